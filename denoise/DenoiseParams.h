@@ -1,0 +1,56 @@
+// The denoising settings of one view, its two presets, and the text form of the frequency shifts.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr int kMaxPathChars = 255;
+inline constexpr int kFreqShiftEntries = 10;
+// Entries 0..9 then, at index 10, the entry count: the block the library is handed.
+inline constexpr int kFreqShiftBlockWords = kFreqShiftEntries + 1;
+inline constexpr const char* kNotSelected = "[not selected]";
+
+struct DenoiseParams {
+    char szCoherentPath[kMaxPathChars + 1];
+    char szNoisePath[kMaxPathChars + 1];
+    BOOL bCoherentChosen;
+    BOOL bNoiseChosen;
+    int32_t nBellReachLog2;
+    double dEnergyThreshold;
+    double dEntropy;
+    double dEntropyRatio;
+    int32_t nFreqShifts[kFreqShiftEntries];
+    int32_t nTimeShift;
+
+    // The construction defaults: no output chosen, reach 2^4, 0.0001, 0.5, 0.7, shifts 19 31, no time shift.
+    DenoiseParams();
+};
+
+// The five parameters a preset sets; bell reach, paths and the view's width stay as they are.
+struct DenoisePreset {
+    double dEnergyThreshold;
+    double dEntropy;
+    double dEntropyRatio;
+    int16_t nFreqShifts[kFreqShiftEntries];
+    int32_t nTimeShift;
+};
+
+inline constexpr DenoisePreset kDefault1{0.0001, 0.5, 0.7, {19, 31}, 0};
+inline constexpr DenoisePreset kDefault2{0.0001, 0.0, 0.35, {19, 31}, 0};  // removes more
+
+// The shifts as shown in their edit: every non-zero entry followed by one space.
+std::string FormatFreqShifts(const int16_t* entries, int count = kFreqShiftEntries);
+
+// Reads the shift text into a block: entry 0 is 0, then up to nine positive numbers in the order
+// typed (narrowed to 16 bits), the count at index 10. Numbers of 0 or less are skipped; a token that
+// is not a whole number ends the reading; a number beyond 32 bits reads as out of range (stored as 0).
+void ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]);
+
+// Checks a read block against the window width; returns the message of the first failure.
+std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth);
+
+inline constexpr const char* kMsgOnlyPositiveShifts = "Only positive shifts are possible.";
+inline constexpr const char* kMsgShiftsBelowHalfWindow = "Only shifts smaller than 1/2 window width are possible.";
