@@ -1,0 +1,77 @@
+// Construction defaults and the text form of the frequency shifts.
+#include "DenoiseParams.h"
+
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+constexpr size_t kShiftTextChars = 253;
+
+enum class Token { number, tooLarge, notNumber };
+
+// A whole number: optional sign, then digits only.
+Token ParseWholeNumber(const std::string& token, int32_t& value) {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (end != last || first == last) return Token::notNumber;
+    if (error == std::errc::result_out_of_range) return Token::tooLarge;
+    if (error != std::errc()) return Token::notNumber;
+    return Token::number;
+}
+
+}  // namespace
+
+DenoiseParams::DenoiseParams()
+    : bCoherentChosen(FALSE),
+      bNoiseChosen(FALSE),
+      nBellReachLog2(4),
+      dEnergyThreshold(kDefault1.dEnergyThreshold),
+      dEntropy(kDefault1.dEntropy),
+      dEntropyRatio(kDefault1.dEntropyRatio),
+      nFreqShifts{},
+      nTimeShift(kDefault1.nTimeShift) {
+    std::strcpy(szCoherentPath, kNotSelected);
+    std::strcpy(szNoisePath, kNotSelected);
+    for (int i = 0; i < kFreqShiftEntries; ++i) nFreqShifts[i] = kDefault1.nFreqShifts[i];
+}
+
+std::string FormatFreqShifts(const int16_t* entries, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        if (entries[i] != 0) text += std::to_string(entries[i]) + ' ';
+    return text;
+}
+
+void ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]) {
+    block[0] = 0;
+    int count = 1;
+    std::istringstream in(text.substr(0, kShiftTextChars));
+    std::string token;
+    while (count < kFreqShiftEntries && in >> token) {
+        int32_t value = 0;
+        const Token kind = ParseWholeNumber(token, value);
+        if (kind == Token::notNumber) break;
+        if (kind == Token::tooLarge) {
+            // Positive beyond 32 bits: stored as 0 so the check refuses it; negative ones are skipped.
+            if (token[0] != '-') block[count++] = 0;
+            continue;
+        }
+        if (value <= 0) continue;
+        block[count++] = static_cast<int16_t>(value);
+    }
+    for (int i = count; i < kFreqShiftEntries; ++i) block[i] = 0;
+    block[kFreqShiftEntries] = static_cast<int16_t>(count);
+}
+
+std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth) {
+    const int count = block[kFreqShiftEntries];
+    for (int i = 1; i < count && i < kFreqShiftEntries; ++i) {
+        if (block[i] <= 0) return kMsgOnlyPositiveShifts;
+        if (block[i] >= windowWidth / 2) return kMsgShiftsBelowHalfWindow;
+    }
+    return std::nullopt;
+}
