@@ -4,22 +4,30 @@
 
 #include <cstdint>
 
+#if defined(__GNUC__)
+#define QW_API __attribute__((visibility("default")))
+#else
+#define QW_API
+#endif
+
 extern "C" {
 
-// Ordinal 2: the additive cost of a run of coefficients, which ordinal 1 minimises over
-// its bases. The engine never calls it; it only hands its address to ordinal 1.
+// Ordinal 2: the additive cost of a run of coefficients, which ordinal 1 minimises over its bases:
+// the sum of (c^2 / energy)^(entropy / 2); with entropy 0, the number of coefficients whose c^2 / energy
+// exceeds energyThreshold. Returns 0 for a zero energy. The engine never calls it; it only hands its
+// address to ordinal 1.
 using QwCostFunction = float (*)(const float* coefficients, int32_t count, float energy,
                                  float entropy, float energyThreshold);
 
-// Ordinal 1: denoises one window of 2^log2Length samples in place.
+// Ordinal 1: denoises one window of 2^log2Length samples in place (see README.md for every argument).
 using QwDenoiseWindowFunction = int32_t (*)(float* window, int32_t log2Length, float energyThreshold,
                                             float entropyRatio, int32_t bellReachLog2, float entropy,
                                             QwCostFunction cost, int32_t step, const int16_t* freqShifts,
                                             int32_t one, float* work1, float* work2, float* work3,
                                             float* work4);
 
-// Ordinal 3: weights a processed window's core with the bell so that overlapping cores sum to the
-// coherent signal.
+// Ordinal 3: weights a processed window's core with the squared bell so that overlapping cores sum to
+// the coherent signal. Reads the mark ordinal 1 left just before the core.
 using QwFinishWindowFunction = int32_t (*)(float* core, int32_t halfBell, const float* bellCentre);
 
 // The entry points by ordinal; the engine takes a table so that tests can hand it a stub.
@@ -30,12 +38,18 @@ struct QwEntryPoints {
 };
 
 // The library's own table.
-const QwEntryPoints* qwEntryPoints();
+QW_API const QwEntryPoints* qwEntryPoints();
 
-int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold, float entropyRatio,
-                        int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
-                        const int16_t* freqShifts, int32_t one, float* work1, float* work2, float* work3,
-                        float* work4);
-float qwCost(const float* coefficients, int32_t count, float energy, float entropy, float energyThreshold);
-int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre);
+QW_API int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold, float entropyRatio,
+                               int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
+                               const int16_t* freqShifts, int32_t one, float* work1, float* work2,
+                               float* work3, float* work4);
+QW_API float qwCost(const float* coefficients, int32_t count, float energy, float entropy,
+                    float energyThreshold);
+QW_API int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre);
+
+// Not an ordinal: the number of threads ordinal 1 may use (1 = the calling thread only); 0 restores the
+// default, which is QWCORE_THREADS when set, else the number of cores up to 8. Returns the count in effect.
+// Results do not depend on it.
+QW_API int32_t qwSetThreadCount(int32_t threads);
 }
