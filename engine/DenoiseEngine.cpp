@@ -1,0 +1,251 @@
+#include "DenoiseEngine.h"
+
+#include "Bell.h"
+#include "SampleConversion.h"
+#include "WindowGeometry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+// A zero-filled float array, 64-byte aligned for the library's vector loads.
+class FloatBuffer {
+public:
+    bool Allocate(size_t count)
+    {
+        m_data = static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t{64}, std::nothrow));
+        if (m_data)
+            std::memset(m_data, 0, count * sizeof(float));
+        return m_data != nullptr;
+    }
+    ~FloatBuffer()
+    {
+        if (m_data)
+            ::operator delete[](m_data, std::align_val_t{64});
+    }
+    float* get() const { return m_data; }
+
+private:
+    float* m_data = nullptr;
+};
+
+// The largest sample data a WAV header can state: RIFF size = data bytes + 36 must fit 32 bits.
+constexpr int64_t kMaxDataBytes = 0xFFFFFFFFll - 36;
+
+DenoiseResult Failure(DenoiseStatus status, std::string detail = {})
+{
+    DenoiseResult result;
+    result.status = status;
+    result.detail = std::move(detail);
+    return result;
+}
+
+DenoiseResult FileFailure(DenoiseStatus status, const CFileException& error)
+{
+    DenoiseResult result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+}  // namespace
+
+std::string DenoiseResult::Message() const
+{
+    switch (status) {
+    case DenoiseStatus::finished:
+        return "Done.";
+    case DenoiseStatus::stopped:
+        return "Stopped; the outputs hold the steps done so far.";
+    case DenoiseStatus::badSettings:
+    case DenoiseStatus::unsupportedFormat:
+        return detail;
+    case DenoiseStatus::noMemory:
+        return "There is not enough memory for the buffers of a run.";
+    case DenoiseStatus::readError:
+        return "The input could not be read to its end (" + (error ? error->GetErrorMessage() : std::string("?")) +
+               "); the outputs hold what was processed before.";
+    case DenoiseStatus::writeError:
+        return "An output could not be written (" + (error ? error->GetErrorMessage() : std::string("?")) +
+               "); the outputs hold what was written before.";
+    }
+    return {};
+}
+
+std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info)
+{
+    constexpr WORD kPcm = 1;
+    const int sampleBytes = SampleBytes(info.wBitsPerSample);
+    if (info.wFormatTag != kPcm || sampleBytes == 0)
+        return "Only integer PCM files of 8, 16, 24 or 32 bits can be denoised; this file has format " +
+               std::to_string(info.wFormatTag) + " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
+    if (info.nBlockAlign == 0 || info.nBlockAlign % sampleBytes != 0)
+        return "The file's frame size (" + std::to_string(info.nBlockAlign) + " bytes) is not a whole number of " +
+               std::to_string(info.wBitsPerSample) + "-bit samples.";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& s)
+{
+    if (!WindowGeometry::IsValidWidth(s.nWindowWidth) || (1 << s.nWindowLog2) != s.nWindowWidth)
+        return "The window width must be a power of two from 16 to 4096.";
+    if (s.nTimeShift < 0 || s.nTimeShift >= s.nWindowWidth)
+        return "The time shift must be at least 0 and below the window width " + std::to_string(s.nWindowWidth) + ".";
+    if (s.nBellReachLog2 < 2 || s.nBellReachLog2 > std::min(12, s.nWindowLog2 + 2))
+        return "The bell reach must be from 2 to " + std::to_string(std::min(12, s.nWindowLog2 + 2)) + ".";
+    const int count = s.nFreqShifts[kShiftBlockWords - 1];
+    if (count < 1 || count > kShiftBlockWords - 1 || s.nFreqShifts[0] != 0)
+        return "The frequency shift block is malformed.";
+    return std::nullopt;
+}
+
+int64_t DenoiseSampleCount(const WaveFileInfo& info, int64_t inputPosition, uint32_t nFrames)
+{
+    const int sampleBytes = SampleBytes(info.wBitsPerSample);
+    const int64_t frameBytes = info.nBlockAlign;
+    if (sampleBytes == 0 || frameBytes == 0 || info.dwDataOffset == kNoData)
+        return 0;
+    const int64_t dataEnd = int64_t{info.dwDataOffset} + int64_t{info.dwFrameCount} * frameBytes;
+    int64_t bytes = std::max<int64_t>(0, dataEnd - inputPosition);
+    if (nFrames != 0)
+        bytes = std::min(bytes, int64_t{nFrames} * frameBytes);
+    bytes = std::min(bytes, kMaxDataBytes);
+    bytes -= bytes % frameBytes;
+    return bytes / sampleBytes;
+}
+
+int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift)
+{
+    if (sampleCount <= 0)
+        return 0;
+    return static_cast<int32_t>((sampleCount + timeShift + windowWidth - 1) / windowWidth);
+}
+
+void AddSamples(const float* source, const float* addend, float* destination, int32_t sourceIndex, int32_t count,
+                int32_t destinationIndex)
+{
+    for (int32_t k = 0; k < count; ++k)
+        destination[destinationIndex + k] = source[sourceIndex + k] + addend[k];
+}
+
+CDenoiseEngine::CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings,
+                               IDenoiseProgress& progress, IMessagePump& pump, const std::atomic<bool>& running)
+    : m_library(library), m_settings(settings), m_progress(progress), m_pump(pump), m_running(running)
+{
+}
+
+DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo,
+                                      uint32_t nFrames, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
+{
+    *pnCoherentBytes = 0;
+    *pnNoiseBytes = 0;
+    if (auto why = CheckDenoiseSettings(m_settings))
+        return Failure(DenoiseStatus::badSettings, *why);
+    if (auto why = CheckDenoiseFormat(*pInfo))
+        return Failure(DenoiseStatus::unsupportedFormat, *why);
+
+    const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
+    const int32_t W = g.width, H = g.hop, N = g.windowLength;
+    const int32_t T = m_settings.nTimeShift;
+    const int16_t bits = static_cast<int16_t>(pInfo->wBitsPerSample);
+
+    FloatBuffer stream, first, seconds[2], output, bell, work1, work2, work3, work4;
+    if (!stream.Allocate(g.streamLength) || !first.Allocate(N) || !seconds[0].Allocate(N) ||
+        !seconds[1].Allocate(N) || !output.Allocate(W) || !bell.Allocate(2 * g.halfBell) || !work1.Allocate(N) ||
+        !work2.Allocate(2 * N) || !work3.Allocate(N) || !work4.Allocate(N))
+        return Failure(DenoiseStatus::noMemory);
+    MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
+    const float* bellCentre = bell.get() + g.halfBell;
+
+    int64_t total = 0;  // samples of the processed input; lowered if the file ends before its data does
+    int64_t read = 0;   // samples taken from the input so far
+    // Reads up to count samples into destination and zeroes what the input does not deliver.
+    auto readStream = [&](float* destination, int32_t count) {
+        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, total - read));
+        int32_t got = 0;
+        if (wanted > 0) {
+            try {
+                got = ReadSamples(pInput, destination, wanted, bits);
+            } catch (const CFileException& e) {
+                if (e.m_cause != CFileException::endOfFile)
+                    throw;
+                // Where the partial read stopped is unknown: the input ends before this read.
+            }
+            if (got < wanted)
+                total = read + got;
+            read += got;
+        }
+        std::fill(destination + got, destination + count, 0.0f);
+    };
+
+    try {
+        total = DenoiseSampleCount(*pInfo, pInput->GetPosition(), nFrames);
+        readStream(stream.get() + g.coreStart + T, 6 * W - T);
+    } catch (const CFileException& e) {
+        return FileFailure(DenoiseStatus::readError, e);
+    }
+
+    const uint32_t frameWindows = (nFrames != 0 ? nFrames : pInfo->dwFrameCount) / static_cast<uint32_t>(W);
+    m_progress.ShowWindowTotal(static_cast<int32_t>(frameWindows), DenoiseStepCount(total, W, T));
+    m_progress.ShowCurrent(0);
+
+    const float energyThreshold = static_cast<float>(m_settings.dEnergyThreshold);
+    const float entropyRatio = static_cast<float>(m_settings.dEntropyRatio);
+    const float entropy = static_cast<float>(m_settings.dEntropy);
+    const int16_t log2Length = static_cast<int16_t>(m_settings.nWindowLog2 + 2);
+    auto denoiseWindow = [&](float* window, int32_t step) {
+        m_library.denoiseWindow(window, log2Length, energyThreshold, entropyRatio, m_settings.nBellReachLog2, entropy,
+                                m_library.cost, step, m_settings.nFreqShifts, 1, work1.get(), work2.get(),
+                                work3.get(), work4.get());
+        std::fill(work4.get(), work4.get() + N, 0.0f);
+        m_pump.DispatchOne();
+    };
+
+    float* second = seconds[0].get();
+    float* previous = seconds[1].get();
+    int64_t written = 0;  // samples produced into each output
+    int32_t step = 0;
+    while (written < total) {
+        if (!m_running.load())
+            return Failure(DenoiseStatus::stopped);
+        for (int32_t i = 0; i < 4 && written < total; ++i) {
+            const float* windowStart = stream.get() + W * i;
+            std::copy(windowStart, windowStart + N, first.get());
+            std::copy(windowStart + H, windowStart + H + N, second);
+            m_progress.ShowCurrent(step + 1);
+
+            denoiseWindow(first.get(), step);
+            denoiseWindow(second, step);
+            m_library.finishWindow(first.get() + g.coreStart, g.halfBell, bellCentre);
+            m_library.finishWindow(second + g.coreStart, g.halfBell, bellCentre);
+
+            AddSamples(previous, first.get() + g.coreStart, output.get(), 4 * H, H, 0);
+            AddSamples(first.get(), second + g.coreStart, output.get(), 4 * H, H, H);
+
+            // The first step's T leading samples lie before the input and are not written.
+            const int32_t from = step == 0 ? T : 0;
+            const int32_t count = static_cast<int32_t>(std::min<int64_t>(W - from, total - written));
+            try {
+                *pnCoherentBytes += WriteSamples(pCoherent, output.get() + from, nullptr, count, bits);
+                *pnNoiseBytes += WriteSamples(pNoise, output.get() + from, windowStart + g.coreStart + from, count, bits);
+            } catch (const CFileException& e) {
+                return FileFailure(DenoiseStatus::writeError, e);
+            }
+            written += count;
+            std::swap(second, previous);
+            ++step;
+        }
+        if (written >= total)
+            break;
+        std::memmove(stream.get(), stream.get() + g.refillLength, (g.streamLength - g.refillLength) * sizeof(float));
+        try {
+            readStream(stream.get() + g.streamLength - g.refillLength, g.refillLength);
+        } catch (const CFileException& e) {
+            return FileFailure(DenoiseStatus::readError, e);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,112 @@
+// The windowed denoising loop around the library: reads the input stream, cuts it into overlapping
+// windows, has the library denoise and finish each one, overlap-adds the cores into the coherent
+// signal and writes it and the noise (input minus coherent). Knows nothing of windows on screen:
+// the caller supplies a progress sink, a message pump and a stop flag.
+#pragma once
+
+#include "platform/base/File.h"
+#include "qwcore/qwcore.h"
+#include "wave/WaveFileInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr int kShiftBlockWords = 11;  // entries 0..9, then the entry count
+
+// What the library is given on every call. The defaults are those of a new view at width 1024.
+struct DenoiseSettings {
+    int32_t nWindowWidth = 1024;  // W, a power of two 16..4096
+    int32_t nWindowLog2 = 10;     // log2 W; the library is told log2 W + 2
+    double dEnergyThreshold = 0.0001;
+    double dEntropyRatio = 0.7;
+    int32_t nBellReachLog2 = 4;
+    double dEntropy = 0.5;
+    // Entry 0 is always 0, then the shifts, the count (1 + shifts) at index 10.
+    int16_t nFreqShifts[kShiftBlockWords] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
+    int16_t nTimeShift = 0;  // T: zero samples put before the input; 0 <= T < W
+};
+
+// Where a run shows how far it is.
+class IDenoiseProgress {
+public:
+    virtual ~IDenoiseProgress() = default;
+    // Once, before the first step. windows is the "Windows:" figure (frames to produce / W);
+    // steps is how many steps the run makes unless stopped, the last value ShowCurrent will get.
+    virtual void ShowWindowTotal(int32_t windows, int32_t steps) = 0;
+    // The "Current:" figure: 0 at the start, then the 1-based number of the step under way.
+    virtual void ShowCurrent(int32_t step) = 0;
+};
+
+// Keeps the caller alive during a run: called once after every window the library denoises.
+class IMessagePump {
+public:
+    virtual ~IMessagePump() = default;
+    // Handles at most one pending message (a Stop click clears the stop flag from here).
+    virtual void DispatchOne() = 0;
+};
+
+enum class DenoiseStatus {
+    finished,           // every sample of the processed input written
+    stopped,            // the running flag was found cleared before a block; whole steps written
+    badSettings,        // width or time shift out of range; nothing read or written
+    unsupportedFormat,  // not 8/16/24/32-bit integer samples; nothing read or written
+    noMemory,           // the buffers could not be allocated; nothing read or written
+    readError,          // the input failed; what was written before is counted
+    writeError,         // an output failed; the counters hold the writes that completed
+};
+
+struct DenoiseResult {
+    DenoiseStatus status = DenoiseStatus::finished;
+    std::optional<CFileException> error;  // the file error behind readError and writeError
+    std::string detail;                   // what is wrong, for badSettings and unsupportedFormat
+
+    // A run that produced its whole output, or was stopped on request.
+    bool Succeeded() const { return status == DenoiseStatus::finished || status == DenoiseStatus::stopped; }
+    // One sentence for the user.
+    std::string Message() const;
+};
+
+// Why the engine cannot process a file of this format faithfully, or nothing when it can: the
+// samples must be integer PCM of 8, 16, 24 or 32 bits and frames whole samples. Callers check this
+// before creating any output.
+std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info);
+
+// Why these settings cannot run, or nothing when they can.
+std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& settings);
+
+// The samples a run of nFrames frames (0: to the end of the data) reads and writes, from an input
+// positioned inputPosition bytes into the file: the data chunk's frames from there on, clipped to
+// the selection and to what a WAV header can count.
+int64_t DenoiseSampleCount(const WaveFileInfo& info, int64_t inputPosition, uint32_t nFrames);
+
+// The steps a run over sampleCount samples makes: the first produces W - T samples, every later one W.
+int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift);
+
+// destination[destinationIndex + k] = source[sourceIndex + k] + addend[k] for k < count.
+void AddSamples(const float* source, const float* addend, float* destination, int32_t sourceIndex, int32_t count,
+                int32_t destinationIndex);
+
+class CDenoiseEngine {
+public:
+    // Every reference must outlive the engine. running is read before every block.
+    CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings, IDenoiseProgress& progress,
+                   IMessagePump& pump, const std::atomic<bool>& running);
+
+    // One run. pInput is open for reading at the first sample to process; pCoherent and pNoise are
+    // positioned after their provisional headers. nFrames limits the frames produced (0: all data
+    // frames). The stream ends at the end of the data chunk (or earlier, where the file does); both
+    // outputs receive exactly the processed input's sample count, aligned with it. The counters are
+    // set to 0 and then grow by the sample bytes each completed write put in its file, so headers
+    // completed from them are valid in every outcome. The three files are left open.
+    DenoiseResult Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo, uint32_t nFrames,
+                          DWORD* pnCoherentBytes, DWORD* pnNoiseBytes);
+
+private:
+    const QwEntryPoints& m_library;
+    const DenoiseSettings& m_settings;
+    IDenoiseProgress& m_progress;
+    IMessagePump& m_pump;
+    const std::atomic<bool>& m_running;
+};

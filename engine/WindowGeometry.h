@@ -1,0 +1,26 @@
+// The window grid of a denoising run: every length counts samples of the interleaved stream.
+#pragma once
+
+#include <cstdint>
+
+struct WindowGeometry {
+    int32_t width;         // W: a window's core, and the samples one step produces
+    int32_t hop;           // H = W/2: from one window's start to the next
+    int32_t halfBell;      // B = W/8
+    int32_t windowLength;  // 4W = 3H + W + 3H
+    int32_t coreStart;     // 3H; the core is samples 3H .. 5H-1 of a window
+    int32_t streamLength;  // 15H: from a block's first window to the end of its last step's second window
+    int32_t refillLength;  // 8H: read between blocks
+
+    static constexpr int32_t kMinWidth = 16;
+    static constexpr int32_t kMaxWidth = 4096;
+
+    static constexpr bool IsValidWidth(int32_t w) { return w >= kMinWidth && w <= kMaxWidth && (w & (w - 1)) == 0; }
+
+    // Expects a valid width.
+    static constexpr WindowGeometry ForWidth(int32_t w)
+    {
+        const int32_t h = w / 2;
+        return {w, h, w / 8, 4 * w, 3 * h, 15 * h, 8 * h};
+    }
+};

@@ -1,0 +1,415 @@
+// The engine around a stub library: geometry, bell, overlap-add figures, output length, call order
+// and arguments, progress, stop, and file failures.
+#include "engine/Bell.h"
+#include "engine/DenoiseEngine.h"
+#include "engine/WindowGeometry.h"
+
+#include "TempDir.h"
+#include "WavFixture.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// What the stub library saw, in call order: 'd' ordinal 1, 'f' ordinal 3, 'p' a pump dispatch.
+struct Call {
+    char kind;
+    int32_t log2Length = 0;
+    float energyThreshold = 0, entropyRatio = 0, entropy = 0;
+    int32_t bellReachLog2 = 0;
+    QwCostFunction cost = nullptr;
+    int32_t step = -1;
+    const int16_t* shifts = nullptr;
+    int32_t one = 0;
+    bool work4Zero = false;
+    float work1Mark = 0;  // what the previous call left in work buffer 1
+    int32_t halfBell = 0;
+    const float* bellCentre = nullptr;
+    std::vector<float> bell;  // bellCentre[-halfBell .. halfBell - 1] as handed over
+};
+
+std::vector<Call> g_calls;
+int g_workLength = 0;
+
+int32_t StubDenoise(float*, int32_t log2Length, float energyThreshold, float entropyRatio, int32_t bellReachLog2,
+                    float entropy, QwCostFunction cost, int32_t step, const int16_t* shifts, int32_t one, float* work1,
+                    float*, float*, float* work4)
+{
+    Call c{'d'};
+    c.log2Length = log2Length;
+    c.energyThreshold = energyThreshold;
+    c.entropyRatio = entropyRatio;
+    c.bellReachLog2 = bellReachLog2;
+    c.entropy = entropy;
+    c.cost = cost;
+    c.step = step;
+    c.shifts = shifts;
+    c.one = one;
+    const int n = 1 << log2Length;
+    c.work4Zero = std::all_of(work4, work4 + n, [](float v) { return v == 0.0f; });
+    c.work1Mark = work1[n - 1];
+    work1[n - 1] += 1.0f;
+    std::fill(work4, work4 + n, 7.0f);  // the engine must clear this before the next call
+    g_workLength = n;
+    g_calls.push_back(c);
+    return 0;
+}
+
+float StubCost(const float*, int32_t, float, float, float) { return 0; }
+
+int32_t StubFinish(float*, int32_t halfBell, const float* bellCentre)
+{
+    Call c{'f'};
+    c.halfBell = halfBell;
+    c.bellCentre = bellCentre;
+    c.bell.assign(bellCentre - halfBell, bellCentre + halfBell);
+    g_calls.push_back(c);
+    return 0;
+}
+
+const QwEntryPoints kPassThrough{StubDenoise, StubCost, StubFinish};
+
+struct RecordingHost : IDenoiseProgress, IMessagePump {
+    std::vector<int32_t> current;
+    int32_t windows = -1, steps = -1;
+    std::atomic<bool>* clearOnDispatch = nullptr;
+    void ShowWindowTotal(int32_t w, int32_t s) override { windows = w, steps = s; }
+    void ShowCurrent(int32_t step) override { current.push_back(step); }
+    void DispatchOne() override
+    {
+        g_calls.push_back(Call{'p'});
+        if (clearOnDispatch)
+            *clearOnDispatch = false;
+    }
+};
+
+DenoiseSettings SettingsForWidth(int width, int timeShift = 0)
+{
+    DenoiseSettings s;
+    s.nWindowWidth = width;
+    s.nWindowLog2 = static_cast<int32_t>(std::log2(width));
+    s.nTimeShift = static_cast<int16_t>(timeShift);
+    return s;
+}
+
+std::vector<int32_t> Ramp(int count, int modulus)
+{
+    std::vector<int32_t> v(count);
+    for (int i = 0; i < count; ++i)
+        v[i] = (i * 7) % modulus - modulus / 2;
+    return v;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+
+    RunOutcome Run(const DenoiseSettings& settings, const WavSpec& spec, uint32_t start = 0, uint32_t nFrames = 0)
+    {
+        input = dir.Write("in.wav", WavBytes(spec));
+        CDenoiseEngine engine(kPassThrough, settings, host, host, running);
+        RunOutcome out = RunOnFiles(engine, input, dir.Path("coherent.wav"), dir.Path("noise.wav"), start, nFrames);
+        coherent = DecodeWritten(TempDir::Read(dir.Path("coherent.wav")), spec.bits);
+        noise = DecodeWritten(TempDir::Read(dir.Path("noise.wav")), spec.bits);
+        return out;
+    }
+
+    TempDir dir;
+    std::string input;
+    RecordingHost host;
+    std::atomic<bool> running{true};
+    WrittenWav coherent, noise;
+};
+
+TEST(WindowGeometry, Width16)
+{
+    const WindowGeometry g = WindowGeometry::ForWidth(16);
+    EXPECT_EQ(g.hop, 8);
+    EXPECT_EQ(g.halfBell, 2);
+    EXPECT_EQ(g.windowLength, 64);
+    EXPECT_EQ(g.coreStart, 24);
+    EXPECT_EQ(g.coreStart + g.width - 1, 39);
+    EXPECT_EQ(g.streamLength, 120);
+    EXPECT_TRUE(WindowGeometry::IsValidWidth(16) && WindowGeometry::IsValidWidth(4096));
+    EXPECT_FALSE(WindowGeometry::IsValidWidth(8) || WindowGeometry::IsValidWidth(8192) ||
+                 WindowGeometry::IsValidWidth(48));
+}
+
+TEST(Bell, Width16ValuesAndPowerComplementarity)
+{
+    float table[4];
+    MakeBell(table, 2);
+    const float expected[] = {0.067444f, 0.476799f, 0.879012f, 0.997723f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(table[i], expected[i], 5e-7) << i;
+
+    for (int16_t b : {1, 2, 128, 512}) {
+        std::vector<float> bell(2 * b);
+        MakeBell(bell.data(), b);
+        for (int i = 0; i < 2 * b; ++i)
+            EXPECT_NEAR(bell[i] * bell[i] + bell[2 * b - 1 - i] * bell[2 * b - 1 - i], 1.0, 1e-6) << b << " " << i;
+        EXPECT_TRUE(std::is_sorted(bell.begin(), bell.end()));
+    }
+
+    float untouched = -1;
+    MakeBell(&untouched, 0);
+    MakeBell(&untouched, -3);
+    EXPECT_EQ(untouched, -1);
+}
+
+TEST(AddSamples, AddsTheAddendToASourceRunAtEachIndex)
+{
+    const float source[] = {1, 2, 3, 4, 5};
+    const float addend[] = {10, 20};
+    float destination[] = {0, 0, 0, 0};
+    AddSamples(source, addend, destination, 3, 2, 1);
+    EXPECT_EQ(std::vector<float>(destination, destination + 4), (std::vector<float>{0, 14, 25, 0}));
+    AddSamples(source, addend, destination, 0, 0, 0);
+    EXPECT_EQ(destination[0], 0);
+}
+
+// A library that leaves every window unchanged makes every output sample the sum of the two window
+// cores over it: the input once where only the first window of the run reaches (the first H - T
+// samples), twice after; the noise is input minus that. Both outputs hold exactly the processed input.
+struct PassThroughCase {
+    const char* name;
+    int width, timeShift, bits, channels;
+    int dataSamples;
+    uint32_t start = 0, nFrames = 0;  // frames
+    std::string trailingChunk = {};
+    int64_t declaredDataBytes = -1;
+    int expectedSamples = -1;  // -1: the data from start on
+};
+
+class PassThrough : public EngineTest, public ::testing::WithParamInterface<PassThroughCase> {};
+
+TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
+{
+    const PassThroughCase& c = GetParam();
+    WavSpec spec;
+    spec.bits = c.bits;
+    spec.channels = c.channels;
+    spec.samples = Ramp(c.dataSamples, c.bits == 8 ? 60 : 2000);
+    spec.trailingChunk = c.trailingChunk;
+    spec.declaredDataBytes = c.declaredDataBytes;
+    const RunOutcome out = Run(SettingsForWidth(c.width, c.timeShift), spec, c.start, c.nFrames);
+    ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
+
+    const int first = static_cast<int>(c.start) * c.channels;
+    const int expectedCount = c.expectedSamples >= 0 ? c.expectedSamples : c.dataSamples - first;
+    ASSERT_EQ(coherent.samples.size(), size_t(expectedCount));
+    ASSERT_EQ(noise.samples.size(), size_t(expectedCount));
+    const int single = c.width / 2 - c.timeShift;
+    for (int k = 0; k < expectedCount; ++k) {
+        const int32_t x = spec.samples[first + k];
+        ASSERT_EQ(coherent.samples[k], k < single ? x : 2 * x) << "coherent sample " << k;
+        ASSERT_EQ(noise.samples[k], k < single ? 0 : -x) << "noise sample " << k;
+    }
+    const DWORD bytes = static_cast<DWORD>(expectedCount * SampleBytes(c.bits));
+    EXPECT_EQ(out.coherentBytes, bytes);
+    EXPECT_EQ(out.noiseBytes, bytes);
+    EXPECT_EQ(coherent.dataBytes, bytes);
+    EXPECT_EQ(noise.fileBytes, bytes + kWrittenHeaderBytes);
+    EXPECT_EQ(host.steps, DenoiseStepCount(expectedCount, c.width, c.timeShift));
+    EXPECT_EQ(host.current.back(), host.steps);
+}
+
+const std::string kListChunk = std::string("LIST\4\0\0\0", 8) + "abcd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, PassThrough,
+    ::testing::Values(
+        PassThroughCase{"mono16_partial_last_step", 16, 0, 16, 1, 100},
+        PassThroughCase{"mono16_time_shift", 16, 5, 16, 1, 300},
+        PassThroughCase{"mono16_time_shift_largest", 16, 15, 16, 1, 130},
+        PassThroughCase{"several_blocks_exact_multiple", 64, 0, 16, 1, 64 * 12},
+        PassThroughCase{"stereo8", 32, 3, 8, 2, 2 * 250},
+        PassThroughCase{"mono24", 16, 0, 24, 1, 77},
+        PassThroughCase{"mono32", 16, 2, 32, 1, 77},
+        PassThroughCase{"input_shorter_than_a_hop", 64, 0, 16, 1, 5},
+        PassThroughCase{"empty_data", 16, 0, 16, 1, 0},
+        PassThroughCase{"chunk_after_data_is_not_read", 16, 0, 16, 1, 40, 0, 0, kListChunk},
+        PassThroughCase{"data_declared_beyond_the_file_ends_with_the_file", 16, 0, 16, 1, 90, 0, 0, "", 400},
+        PassThroughCase{"selection", 1024, 0, 16, 1, 9000, 1000, 2500, "", -1, 2500},
+        PassThroughCase{"selection_stereo_with_shift", 32, 7, 16, 2, 2 * 700, 10, 101, "", -1, 202},
+        PassThroughCase{"selection_clipped_to_the_data_end", 16, 0, 16, 1, 200, 150, 1000, kListChunk, -1, 50},
+        PassThroughCase{"selection_beyond_the_data", 16, 0, 16, 1, 200, 300, 10, "", -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
+{
+    DenoiseSettings s = SettingsForWidth(32, 3);
+    s.dEnergyThreshold = 0.25;
+    s.dEntropyRatio = 0.375;
+    s.dEntropy = 0.125;
+    s.nBellReachLog2 = 3;
+    WavSpec spec;
+    spec.samples = Ramp(32 * 9 + 1, 100);  // ten steps: three blocks, the last one short
+    Run(s, spec);
+
+    const int steps = 10;
+    ASSERT_EQ(g_calls.size(), size_t(6 * steps));
+    const float* bellCentre = g_calls[4].bellCentre;
+    ASSERT_NE(bellCentre, nullptr);
+    std::vector<float> bell(8);
+    MakeBell(bell.data(), 4);
+    int denoiseCalls = 0;
+    for (int step = 0; step < steps; ++step) {
+        const std::string kinds{g_calls[6 * step].kind, g_calls[6 * step + 1].kind, g_calls[6 * step + 2].kind,
+                                g_calls[6 * step + 3].kind, g_calls[6 * step + 4].kind, g_calls[6 * step + 5].kind};
+        ASSERT_EQ(kinds, "dpdpff") << "step " << step;
+        for (int j : {0, 2}) {
+            const Call& c = g_calls[6 * step + j];
+            EXPECT_EQ(c.step, step);
+            EXPECT_EQ(c.log2Length, 7);
+            EXPECT_EQ(c.energyThreshold, 0.25f);
+            EXPECT_EQ(c.entropyRatio, 0.375f);
+            EXPECT_EQ(c.entropy, 0.125f);
+            EXPECT_EQ(c.bellReachLog2, 3);
+            EXPECT_EQ(c.cost, &StubCost);
+            EXPECT_EQ(c.shifts, s.nFreqShifts);
+            EXPECT_EQ(c.one, 1);
+            EXPECT_TRUE(c.work4Zero) << "call " << denoiseCalls;
+            EXPECT_EQ(c.work1Mark, static_cast<float>(denoiseCalls)) << "work buffer 1 kept between calls";
+            ++denoiseCalls;
+        }
+        for (int j : {4, 5}) {
+            EXPECT_EQ(g_calls[6 * step + j].halfBell, 4);
+            EXPECT_EQ(g_calls[6 * step + j].bellCentre, bellCentre);
+            EXPECT_EQ(g_calls[6 * step + j].bell, bell);
+        }
+    }
+    EXPECT_EQ(g_workLength, 128);
+    EXPECT_EQ(host.windows, (32 * 9 + 1) / 32);
+    EXPECT_EQ(host.steps, steps);
+    std::vector<int32_t> shown{0};
+    for (int i = 1; i <= steps; ++i)
+        shown.push_back(i);
+    EXPECT_EQ(host.current, shown);
+}
+
+TEST_F(EngineTest, StopDuringTheFirstBlockFinishesThatBlock)
+{
+    host.clearOnDispatch = &running;
+    WavSpec spec;
+    spec.samples = Ramp(16 * 40, 100);
+    const RunOutcome out = Run(SettingsForWidth(16, 3), spec);
+    EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
+    EXPECT_TRUE(out.result.Succeeded());
+    EXPECT_EQ(coherent.samples.size(), size_t(4 * 16 - 3));
+    EXPECT_EQ(noise.samples.size(), size_t(4 * 16 - 3));
+    EXPECT_EQ(out.coherentBytes, (4 * 16 - 3) * 2u);
+    EXPECT_EQ(out.noiseBytes, (4 * 16 - 3) * 2u);
+    EXPECT_EQ(host.current.back(), 4);
+}
+
+TEST_F(EngineTest, StopBeforeTheRunWritesNothing)
+{
+    running = false;
+    WavSpec spec;
+    spec.samples = Ramp(100, 100);
+    const RunOutcome out = Run(SettingsForWidth(16), spec);
+    EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
+    EXPECT_EQ(out.coherentBytes, 0u);
+    EXPECT_TRUE(coherent.samples.empty());
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
+{
+    struct Case {
+        const char* name;
+        DenoiseSettings settings;
+        WORD formatTag;
+        int bits;
+        DenoiseStatus status;
+    };
+    DenoiseSettings badLog2 = SettingsForWidth(64);
+    badLog2.nWindowLog2 = 5;
+    DenoiseSettings badReach = SettingsForWidth(16);
+    badReach.nBellReachLog2 = 7;
+    const Case cases[] = {
+        {"float samples", SettingsForWidth(16), 3, 32, DenoiseStatus::unsupportedFormat},
+        {"12-bit samples", SettingsForWidth(16), 1, 12, DenoiseStatus::unsupportedFormat},
+        {"time shift of the width", SettingsForWidth(16, 16), 1, 16, DenoiseStatus::badSettings},
+        {"negative time shift", SettingsForWidth(16, -1), 1, 16, DenoiseStatus::badSettings},
+        {"width not a power of two", SettingsForWidth(48), 1, 16, DenoiseStatus::badSettings},
+        {"log2 not the width's", badLog2, 1, 16, DenoiseStatus::badSettings},
+        {"bell reach beyond log2 W + 2", badReach, 1, 16, DenoiseStatus::badSettings},
+    };
+    for (const Case& c : cases) {
+        g_calls.clear();
+        WavSpec spec;
+        spec.formatTag = c.formatTag;
+        spec.bits = c.bits;
+        spec.samples = Ramp(100, 100);
+        const RunOutcome out = Run(c.settings, spec);
+        EXPECT_EQ(out.result.status, c.status) << c.name;
+        EXPECT_FALSE(out.result.Succeeded()) << c.name;
+        EXPECT_FALSE(out.result.Message().empty()) << c.name;
+        EXPECT_EQ(out.coherentBytes + out.noiseBytes, 0u) << c.name;
+        EXPECT_EQ(coherent.fileBytes, kWrittenHeaderBytes) << c.name;
+        EXPECT_TRUE(g_calls.empty()) << c.name;
+    }
+}
+
+// An output on a full device: the failed write adds nothing, the noise write of a step whose coherent
+// write failed is not made, and the result says so.
+TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
+{
+    WavSpec spec;
+    spec.samples = Ramp(500, 100);
+    const std::string in = dir.Write("in.wav", WavBytes(spec));
+    for (bool coherentFails : {false, true}) {
+        CFile input(in, CFile::modeRead);
+        WaveFileInfo info{};
+        ASSERT_TRUE(ReadWaveHeader(input, info));
+        input.Seek(info.dwDataOffset, CFile::begin);
+        CFile good(dir.Path("good.wav"), CFile::modeCreate | CFile::modeWrite);
+        CFile full(::open("/dev/full", O_WRONLY), "/dev/full");
+        const DenoiseSettings s = SettingsForWidth(16, 4);
+        CDenoiseEngine engine(kPassThrough, s, host, host, running);
+        DWORD coherentBytes = 99, noiseBytes = 99;
+        const DenoiseResult r = coherentFails
+                                    ? engine.Denoise(&input, &full, &good, &info, 0, &coherentBytes, &noiseBytes)
+                                    : engine.Denoise(&input, &good, &full, &info, 0, &coherentBytes, &noiseBytes);
+        EXPECT_EQ(r.status, DenoiseStatus::writeError);
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->m_cause, CFileException::diskFull);
+        EXPECT_NE(r.Message().find("could not be written"), std::string::npos);
+        EXPECT_EQ(coherentBytes, coherentFails ? 0u : (16 - 4) * 2u);
+        EXPECT_EQ(noiseBytes, 0u);
+        EXPECT_EQ(good.GetLength(), coherentFails ? 0 : (16 - 4) * 2);
+    }
+}
+
+TEST_F(EngineTest, ReadFailureEndsTheRunBeforeAnyWrite)
+{
+    WavSpec spec;
+    spec.samples = Ramp(500, 100);
+    const std::string in = dir.Write("in.wav", WavBytes(spec));
+    CFile input(::open(in.c_str(), O_WRONLY), in);  // reading it fails
+    WaveFileInfo info{};
+    {
+        CFile reader(in, CFile::modeRead);
+        ASSERT_TRUE(ReadWaveHeader(reader, info));
+    }
+    input.Seek(info.dwDataOffset, CFile::begin);
+    CFile coherentFile(dir.Path("c.wav"), CFile::modeCreate | CFile::modeWrite);
+    CFile noiseFile(dir.Path("n.wav"), CFile::modeCreate | CFile::modeWrite);
+    const DenoiseSettings s = SettingsForWidth(16);
+    CDenoiseEngine engine(kPassThrough, s, host, host, running);
+    DWORD coherentBytes = 0, noiseBytes = 0;
+    const DenoiseResult r = engine.Denoise(&input, &coherentFile, &noiseFile, &info, 0, &coherentBytes, &noiseBytes);
+    EXPECT_EQ(r.status, DenoiseStatus::readError);
+    EXPECT_TRUE(r.error.has_value());
+    EXPECT_EQ(coherentBytes + noiseBytes, 0u);
+    EXPECT_EQ(coherentFile.GetLength(), 0);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(host.current.empty()) << "labels not set";
+}
+
+}  // namespace
