@@ -33,6 +33,7 @@ struct ShiftText {
     const char* text;
     std::vector<int16_t> stored;  // entries 1.. in order; entry 0 is always 0
 };
+void PrintTo(const ShiftText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReadFreqShiftsCases : public testing::TestWithParam<ShiftText> {};
 

@@ -40,6 +40,7 @@ struct HeaderCase {
     uint32_t dataOffset;
     uint32_t frameCount;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<HeaderCase> Cases() {
     const std::string samples(10, '\x11');

@@ -96,6 +96,7 @@ struct ShareCase {
     UINT second;
     bool secondOpens;
 };
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class FileShare : public testing::TestWithParam<ShareCase> {};
 
