@@ -1,10 +1,15 @@
 // The three entry points: argument checks, the run state kept in work buffer 1, the cross-fade.
 #include "qwcore/qwcore.h"
 
+#include "qwcore/Denoiser.h"
 #include "qwcore/Mark.h"
+#include "qwcore/NoiseFloor.h"
+#include "qwcore/ThreadPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -17,19 +22,39 @@ uint32_t takeCallIndex(float* work1) {
     return calls;
 }
 
+float unitRange(float v, float fallback) { return v >= 0.0f && v <= 1.0f ? v : (v > 1.0f ? 1.0f : fallback); }
+
 }  // namespace
 
 extern "C" {
 
-int32_t qwDenoiseWindow(float* window, int32_t log2Length, float /*energyThreshold*/, float /*entropyRatio*/,
-                        int32_t /*bellReachLog2*/, float /*entropy*/, QwCostFunction /*cost*/, int32_t step,
-                        const int16_t* /*freqShifts*/, int32_t /*one*/, float* work1, float* /*work2*/,
+int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold, float entropyRatio,
+                        int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
+                        const int16_t* freqShifts, int32_t /*one*/, float* work1, float* /*work2*/,
                         float* /*work3*/, float* /*work4*/) {
     if (!window || !work1 || log2Length < 6 || log2Length > 14) return 0;
     const int n = 1 << log2Length;
     const bool lead = takeCallIndex(work1) == 0 && step == 0;
-    qw::setLeadMark(window + 3 * n / 8 - 1, lead);
-    return 1;
+    float* mark = window + 3 * n / 8 - 1;
+    int32_t result = 1;
+    try {
+        qw::DenoiseSettings set;
+        set.energyThreshold = unitRange(energyThreshold, 0.0001f);
+        set.entropyRatio = unitRange(entropyRatio, 0.7f);
+        set.cost = {cost ? cost : qwCost, unitRange(entropy, 0.5f), set.energyThreshold};
+        if (freqShifts) {
+            set.shiftCount = std::clamp<int>(freqShifts[10], 1, qw::kMaxShifts);
+            for (int i = 0; i < set.shiftCount; ++i) set.shifts[i] = freqShifts[i];
+        }
+        qw::WorkspaceLease workspace(n, std::clamp(bellReachLog2, 2, log2Length));
+        const float sigma = qw::updateNoiseFloor(work1, n, workspace->coreNoise(window));
+        std::unique_lock<std::mutex> pool(qw::sharedPoolUseLock(), std::try_to_lock);
+        workspace->denoise(window, set, sigma, pool.owns_lock() ? &qw::sharedPool() : nullptr);
+    } catch (...) {
+        result = 0;  // out of memory: the window passes unchanged
+    }
+    qw::setLeadMark(mark, lead);
+    return result;
 }
 
 float qwCost(const float* c, int32_t count, float energy, float entropy, float energyThreshold) {
@@ -75,7 +100,7 @@ int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre) {
     return 1;
 }
 
-int32_t qwSetThreadCount(int32_t /*threads*/) { return 1; }
+int32_t qwSetThreadCount(int32_t threads) { return qw::setSharedPoolThreads(threads); }
 
 const QwEntryPoints* qwEntryPoints() {
     static const QwEntryPoints table{qwDenoiseWindow, qwCost, qwFinishWindow};

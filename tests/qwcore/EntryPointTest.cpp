@@ -18,17 +18,18 @@ std::vector<float> makeBell(int b) {
     return bell;
 }
 
-// Drives ordinal 1 with the engine's arguments on a window filled with `value`, then ordinal 3.
-struct PassThroughRun {
+// Drives ordinal 1 with the engine's arguments on a silent window (which it leaves silent but marks),
+// fills the core with `value`, then runs ordinal 3.
+struct CrossFadeRun {
     int w;
     std::vector<float> work1, work2, work3, work4;
-    explicit PassThroughRun(int width) : w(width), work1(4 * w), work2(8 * w), work3(4 * w), work4(4 * w) {}
+    explicit CrossFadeRun(int width) : w(width), work1(4 * w), work2(8 * w), work3(4 * w), work4(4 * w) {}
     std::vector<float> finishedCore(float value, int step, const std::vector<float>& bell) {
-        std::vector<float> window(4 * w, value);
-        const int16_t noShifts[11] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        // A trivial window: the energy threshold of 1 stops before any extraction.
-        qwDenoiseWindow(window.data(), static_cast<int32_t>(std::log2(w)) + 2, 1.0f, 0.7f, 4, 0.5f, qwCost, step,
-                        noShifts, 1, work1.data(), work2.data(), work3.data(), work4.data());
+        std::vector<float> window(4 * w, 0.0f);
+        const int16_t shifts[11] = {0, static_cast<int16_t>(19 % (w / 2)), static_cast<int16_t>(31 % (w / 2)), 0, 0, 0, 0, 0, 0, 0, 3};
+        qwDenoiseWindow(window.data(), static_cast<int32_t>(std::log2(w)) + 2, 0.0001f, 0.7f, 4, 0.5f, qwCost, step,
+                        shifts, 1, work1.data(), work2.data(), work3.data(), work4.data());
+        std::fill(window.begin() + 3 * w / 2, window.begin() + 5 * w / 2, value);
         qwFinishWindow(window.data() + 3 * w / 2, w / 8, bell.data() + w / 8);
         return {window.begin() + 3 * w / 2, window.begin() + 5 * w / 2};
     }
@@ -39,7 +40,7 @@ TEST(FinishWindow, CoresHalfAWindowApartSumToOneAndTheFirstWindowLeadsAtFullWeig
         SCOPED_TRACE(w);
         const int h = w / 2;
         const auto bell = makeBell(w / 8);
-        PassThroughRun run(w);
+        CrossFadeRun run(w);
         const auto first = run.finishedCore(1.0f, 0, bell);
         const auto second = run.finishedCore(1.0f, 0, bell);
         const auto third = run.finishedCore(1.0f, 1, bell);

@@ -1,0 +1,71 @@
+#include "qwcore/BestBasis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qw {
+
+namespace {
+
+int nodeIndex(int level, int index) { return (1 << level) - 1 + index; }
+
+void collect(const TreeGeometry& g, const BasisScratch& s, int level, int index, std::vector<Leaf>& leaves) {
+    if (level == g.levels - 1 || s.keep[nodeIndex(level, index)]) {
+        leaves.push_back({level, index});
+        return;
+    }
+    collect(g, s, level + 1, 2 * index, leaves);
+    collect(g, s, level + 1, 2 * index + 1, leaves);
+}
+
+}  // namespace
+
+float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
+                std::vector<Leaf>& leaves, BasisScratch& s) {
+    const size_t nodes = (size_t{1} << g.levels) - 1;
+    s.best.resize(nodes);
+    s.keep.resize(nodes);
+    for (int j = g.levels - 1; j >= 0; --j) {
+        const int len = g.segmentLength(j);
+        const float* level = tree + static_cast<ptrdiff_t>(j) * g.n;
+        for (int m = 0; m < g.segments(j); ++m) {
+            const float own = cost.cost(level + m * len, len, energy, cost.entropy, cost.energyThreshold);
+            const int node = nodeIndex(j, m);
+            if (j == g.levels - 1) {
+                s.best[node] = own;
+                s.keep[node] = 1;
+                continue;
+            }
+            const float children = s.best[nodeIndex(j + 1, 2 * m)] + s.best[nodeIndex(j + 1, 2 * m + 1)];
+            s.keep[node] = own <= children;
+            s.best[node] = std::min(own, children);
+        }
+    }
+    leaves.clear();
+    collect(g, s, 0, 0, leaves);
+    return s.best[0];
+}
+
+void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs) {
+    for (const Leaf& leaf : leaves) {
+        const int len = g.segmentLength(leaf.level);
+        const float* from = tree + static_cast<ptrdiff_t>(leaf.level) * g.n + leaf.index * len;
+        std::copy(from, from + len, coefs + leaf.index * len);
+    }
+}
+
+double theoreticalDimension(const float* c, int n) {
+    double sum = 0.0;
+    double weighted = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const float e = c[i] * c[i];
+        if (e > 0.0f) {
+            sum += e;
+            weighted += e * std::log(e);
+        }
+    }
+    if (!(sum > 0.0)) return 0.0;
+    return std::exp(std::log(sum) - weighted / sum);
+}
+
+}  // namespace qw

@@ -1,0 +1,35 @@
+// Best basis search over the local cosine tree (Coifman-Wickerhauser): bottom-up, a parent is kept when
+// its cost is at most the sum of its children's best costs.
+#pragma once
+
+#include "qwcore/LocalCosine.h"
+#include "qwcore/qwcore.h"
+
+#include <vector>
+
+namespace qw {
+
+struct CostParams {
+    QwCostFunction cost;  // ordinal 2 or a caller's own
+    float entropy;        // the exponent p of the l^p cost
+    float energyThreshold;
+};
+
+// Reused between searches so that a search allocates nothing once the first has run.
+struct BasisScratch {
+    std::vector<float> best;
+    std::vector<unsigned char> keep;
+};
+
+// Chooses the segmentation of least total cost of `tree` (the output of analyse) with the costs measured
+// against `energy`; returns its cost and fills `leaves` in time order.
+float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
+                std::vector<Leaf>& leaves, BasisScratch& scratch);
+
+// Copies the coefficients of `leaves` from `tree` into the position-aligned array `coefs` (n floats).
+void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs);
+
+// The theoretical dimension exp(H), H = -sum q ln q, q = c^2 / sum c^2, of n coefficients; 0 for none.
+double theoreticalDimension(const float* coefs, int n);
+
+}  // namespace qw

@@ -1,0 +1,50 @@
+// Orthonormal DCT-IV of runs of equal segments: pre-twiddle, L/2-point complex FFT (fftw3f), post-twiddle.
+// The orthonormal DCT-IV is its own inverse, so the same call analyses and synthesises.
+#pragma once
+
+#include <fftw3.h>
+
+#include <complex>
+#include <vector>
+
+namespace qw {
+
+// A plan for `count` contiguous segments of `length` samples (a power of two, at least 4). Plans are made
+// once per (length, count) for the life of the process, under a lock (FFTW planning is not thread-safe),
+// with FFTW_ESTIMATE; executing one is thread-safe.
+class Dct4 {
+public:
+    static const Dct4& get(int length, int count);
+
+    int length() const { return length_; }
+    int count() const { return count_; }
+
+    // out[s L + k] = sqrt(2/L) sum_n in[s L + n] cos(pi/L (n + 1/2)(k + 1/2)) for each segment s.
+    // `in` and `out` may be the same array. The scratch arrays hold length * count / 2 complex values
+    // each and come from fftwf_malloc (see Dct4Scratch), as the plan assumes their alignment.
+    void run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut) const;
+
+private:
+    Dct4(int length, int count);
+    int length_;
+    int count_;
+    fftwf_plan plan_ = nullptr;
+    std::vector<std::complex<float>> pre_;   // exp(-i pi m / L)
+    std::vector<std::complex<float>> post_;  // sqrt(2/L) exp(-i pi (p + 1/4) / L)
+};
+
+// The complex buffers a Dct4 of up to `samples` samples in all needs, owned by one thread of work.
+class Dct4Scratch {
+public:
+    explicit Dct4Scratch(int samples);
+    ~Dct4Scratch();
+    Dct4Scratch(const Dct4Scratch&) = delete;
+    Dct4Scratch& operator=(const Dct4Scratch&) = delete;
+    void run(const Dct4& dct, const float* in, float* out) { dct.run(in, out, in_, out_); }
+
+private:
+    fftwf_complex* in_;
+    fftwf_complex* out_;
+};
+
+}  // namespace qw

@@ -1,0 +1,172 @@
+#include "qwcore/Denoiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace qw {
+
+struct WindowDenoiser::Slot {
+    explicit Slot(const TreeGeometry& g)
+        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
+          treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n), scratch(g.n) {
+        leaves.reserve(g.segments(g.levels - 1));
+        basis.best.reserve((size_t{1} << g.levels) - 1);
+        basis.keep.reserve((size_t{1} << g.levels) - 1);
+    }
+    std::vector<float> x, r, coefs, pilot, out;  // out: this shift's estimate, rolled back
+    std::vector<float> treeX, treeR;
+    Dct4Scratch scratch;
+    std::vector<Leaf> leaves;
+    BasisScratch basis;
+};
+
+WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
+    : g_(n, bellReachLog2), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)) {}
+
+WindowDenoiser::~WindowDenoiser() = default;
+
+namespace {
+
+double energy(const float* x, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
+    return sum;
+}
+
+}  // namespace
+
+float WindowDenoiser::coreNoise(const float* window) {
+    const int n = g_.n;
+    const int finest = g_.levels - 1;
+    const int len = g_.segmentLength(finest);
+    const int first = (3 * n / 8) / len;
+    const int last = (5 * n / 8 + len - 1) / len;  // one past the last segment meeting the core
+    std::copy(window, window + n, noiseFolded_.begin());
+    for (int m = first; m <= last; ++m) {
+        const int a = (m * len) % n;
+        if (m == last && a == (first * len) % n && m != first) break;  // the whole window: 0 is folded once
+        fold(g_, noiseFolded_.data(), a);
+    }
+    const int count = last - first;
+    noiseScratch_->run(g_.dct(finest, count), noiseFolded_.data() + first * len, noiseCoefs_.data());
+    size_t used = 0;
+    for (int s = 0; s < count; ++s) {
+        const float* c = noiseCoefs_.data() + s * len;
+        if (std::all_of(c, c + len, [](float v) { return v == 0.0f; })) continue;
+        for (int k = len / 2; k < len; ++k) noiseMagnitudes_[used++] = std::fabs(c[k]);
+    }
+    if (used == 0) return 0.0f;
+    auto mid = noiseMagnitudes_.begin() + used / 2;
+    std::nth_element(noiseMagnitudes_.begin(), mid, noiseMagnitudes_.begin() + used);
+    return *mid / 0.6745f;
+}
+
+void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const DenoiseSettings& set, float sigma) {
+    const int n = g_.n;
+    for (int i = 0; i < n; ++i) s.x[i] = window[(i + shift) % n];
+    analyse(g_, s.x.data(), s.treeX.data(), s.out.data(), s.scratch);
+    const double total = energy(s.x.data(), n);
+    const size_t treeSize = s.treeX.size();
+
+    // Pilot: move the coefficients above the extraction threshold from R to P while R, in its best basis,
+    // is still more concentrated than noise.
+    std::copy(s.x.begin(), s.x.end(), s.r.begin());
+    std::copy(s.treeX.begin(), s.treeX.end(), s.treeR.begin());
+    const float cut = kExtractionDeviations * sigma;
+    const double stopDimension = set.entropyRatio * kNoiseDimension * n;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const double left = energy(s.r.data(), n);
+        if (left <= set.energyThreshold * total) break;
+        bestBasis(g_, s.treeR.data(), static_cast<float>(left), set.cost, s.leaves, s.basis);
+        gatherLeaves(g_, s.treeR.data(), s.leaves, s.coefs.data());
+        if (theoreticalDimension(s.coefs.data(), n) >= stopDimension) break;
+        int moved = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool big = std::fabs(s.coefs[i]) > cut;
+            moved += big;
+            s.coefs[i] = big ? s.coefs[i] : 0.0f;
+        }
+        if (moved == 0) break;
+        synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
+        for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
+        analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
+    }
+    // tree(P) = tree(x) - tree(R), kept in treeR.
+    for (size_t i = 0; i < treeSize; ++i) s.treeR[i] = s.treeX[i] - s.treeR[i];
+    const double pilotEnergy = energy(s.treeR.data(), n);
+    if (!(pilotEnergy > 0.0)) {
+        std::fill(s.out.begin(), s.out.end(), 0.0f);
+        return;
+    }
+
+    // Wiener stage in the pilot's best basis.
+    bestBasis(g_, s.treeR.data(), static_cast<float>(pilotEnergy), set.cost, s.leaves, s.basis);
+    gatherLeaves(g_, s.treeX.data(), s.leaves, s.coefs.data());
+    gatherLeaves(g_, s.treeR.data(), s.leaves, s.pilot.data());
+    const float noise = sigma * sigma;
+    for (int i = 0; i < n; ++i) {
+        const float p = s.pilot[i] * s.pilot[i];
+        s.coefs[i] *= p / (p + noise);
+    }
+    synthesise(g_, s.leaves, s.coefs.data(), s.x.data(), s.scratch);
+    for (int i = 0; i < n; ++i) s.out[(i + shift) % n] = s.x[i];
+}
+
+void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, ThreadPool* pool) {
+    const int n = g_.n;
+    if (!(sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
+    const int count = std::clamp(set.shiftCount, 1, kMaxShifts);
+    while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_));
+    auto task = [&](int i) {
+        const int shift = ((set.shifts[i] % n) + n) % n;
+        estimate(*slots_[i], window, shift, set, sigma);
+    };
+    if (pool) {
+        pool->run(count, task);
+    } else {
+        for (int i = 0; i < count; ++i) task(i);
+    }
+    // Averaged in shift order, so the result is the same whichever thread made each estimate.
+    const float scale = 1.0f / count;
+    for (int i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < count; ++k) sum += slots_[k]->out[i];
+        window[i] = sum * scale;
+    }
+}
+
+namespace {
+
+std::mutex& registryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<int, std::vector<std::unique_ptr<WindowDenoiser>>>& registry() {
+    static std::map<int, std::vector<std::unique_ptr<WindowDenoiser>>> idle;
+    return idle;
+}
+
+}  // namespace
+
+WorkspaceLease::WorkspaceLease(int n, int bellReachLog2) : key_(n * 64 + bellReachLog2) {
+    {
+        std::lock_guard<std::mutex> guard(registryLock());
+        auto& idle = registry()[key_];
+        if (!idle.empty()) {
+            denoiser_ = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    if (!denoiser_) denoiser_ = std::make_unique<WindowDenoiser>(n, bellReachLog2);
+}
+
+WorkspaceLease::~WorkspaceLease() {
+    std::lock_guard<std::mutex> guard(registryLock());
+    registry()[key_].push_back(std::move(denoiser_));
+}
+
+}  // namespace qw

@@ -1,0 +1,74 @@
+// The rule for one window of n samples taken as periodic: spin cycling over the shifts; per shift, a pilot
+// by coherent extraction in best local cosine bases, then a Wiener stage in the pilot's best basis.
+#pragma once
+
+#include "qwcore/BestBasis.h"
+#include "qwcore/LocalCosine.h"
+#include "qwcore/ThreadPool.h"
+
+#include <memory>
+#include <vector>
+
+namespace qw {
+
+inline constexpr int kMaxShifts = 10;
+inline constexpr int kMaxPasses = 8;
+// The theoretical dimension of white Gaussian noise in a best basis, as a fraction of n.
+inline constexpr double kNoiseDimension = 0.49;
+// Coefficients above this many noise deviations go into the pilot.
+inline constexpr float kExtractionDeviations = 3.0f;
+
+struct DenoiseSettings {
+    float energyThreshold = 0.0001f;
+    float entropyRatio = 0.7f;
+    CostParams cost{nullptr, 0.5f, 0.0001f};
+    int shifts[kMaxShifts] = {0};
+    int shiftCount = 1;
+};
+
+// The workspace and rule for one window size and reach; everything is allocated when it is made, apart
+// from one set of buffers per shift, made the first time that many shifts are asked for.
+class WindowDenoiser {
+public:
+    WindowDenoiser(int n, int bellReachLog2);
+    ~WindowDenoiser();
+
+    const TreeGeometry& geometry() const { return g_; }
+
+    // The blind noise deviation of the window's core: median |c| / 0.6745 over the upper half of the
+    // frequencies of the finest-level segments that meet the core, leaving out segments that are
+    // exactly zero. 0 when every such segment is zero.
+    float coreNoise(const float* window);
+
+    // Replaces the window by its estimate for noise deviation sigma (sigma 0 leaves it unchanged).
+    void denoise(float* window, const DenoiseSettings& settings, float sigma, ThreadPool* pool);
+
+private:
+    struct Slot;
+    void estimate(Slot& slot, const float* window, int shift, const DenoiseSettings& settings, float sigma);
+
+    TreeGeometry g_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<float> noiseFolded_;
+    std::vector<float> noiseCoefs_;
+    std::vector<float> noiseMagnitudes_;
+    std::unique_ptr<Dct4Scratch> noiseScratch_;
+};
+
+// Lends a workspace of the right size for one call; workspaces are kept for the life of the process and
+// a second one of a size is made only when two calls of that size run at once.
+class WorkspaceLease {
+public:
+    WorkspaceLease(int n, int bellReachLog2);
+    ~WorkspaceLease();
+    WorkspaceLease(const WorkspaceLease&) = delete;
+    WorkspaceLease& operator=(const WorkspaceLease&) = delete;
+    WindowDenoiser& operator*() { return *denoiser_; }
+    WindowDenoiser* operator->() { return denoiser_.get(); }
+
+private:
+    int key_;
+    std::unique_ptr<WindowDenoiser> denoiser_;
+};
+
+}  // namespace qw

@@ -1,0 +1,83 @@
+// Folding: with rho(t) = sin(pi/4 (1 + (3t - t^3)/2)) (the engine's bell is this function sampled) and
+// t_k = (k + 1/2)/r, y[a+k] = rho(t_k) x[a+k] + rho(-t_k) x[a-1-k], y[a-1-k] = rho(t_k) x[a-1-k] -
+// rho(-t_k) x[a+k]: even about the segment's left edge, odd about the right one, as the DCT-IV is.
+#include "qwcore/LocalCosine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qw {
+
+TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
+    const int finest = std::min(n, std::max(2 << std::clamp(bellReachLog2, 0, 20), 32));
+    reach = std::min(1 << std::clamp(bellReachLog2, 0, 20), finest / 2);
+    levels = 1;
+    while ((n >> levels) >= finest) ++levels;
+    rise.resize(reach);
+    fall.resize(reach);
+    for (int k = 0; k < reach; ++k) {
+        const double t = (k + 0.5) / reach;
+        const double shape = (3 * t - t * t * t) / 2;
+        rise[k] = static_cast<float>(std::sin(M_PI / 4 * (1 + shape)));
+        fall[k] = static_cast<float>(std::sin(M_PI / 4 * (1 - shape)));
+    }
+    plans.resize(levels);
+    for (int j = 0; j < levels; ++j) {
+        for (int count = 1; count <= segments(j); ++count) plans[j].push_back(&Dct4::get(segmentLength(j), count));
+    }
+}
+
+void fold(const TreeGeometry& g, float* y, int a) {
+    const int r = g.reach;
+    for (int k = 0; k < r; ++k) {
+        const int right = a + k;
+        const int left = a - 1 - k < 0 ? a - 1 - k + g.n : a - 1 - k;
+        const float xr = y[right];
+        const float xl = y[left];
+        y[right] = g.rise[k] * xr + g.fall[k] * xl;
+        y[left] = g.rise[k] * xl - g.fall[k] * xr;
+    }
+}
+
+void unfold(const TreeGeometry& g, float* y, int a) {
+    const int r = g.reach;
+    for (int k = 0; k < r; ++k) {
+        const int right = a + k;
+        const int left = a - 1 - k < 0 ? a - 1 - k + g.n : a - 1 - k;
+        const float yr = y[right];
+        const float yl = y[left];
+        y[right] = g.rise[k] * yr - g.fall[k] * yl;
+        y[left] = g.fall[k] * yr + g.rise[k] * yl;
+    }
+}
+
+void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch) {
+    std::copy(x, x + g.n, folded);
+    for (int j = 0; j < g.levels; ++j) {
+        const int len = g.segmentLength(j);
+        // Level j adds the boundaries at odd multiples of its segment length (level 0: the wrap at 0).
+        if (j == 0) {
+            fold(g, folded, 0);
+        } else {
+            for (int a = len; a < g.n; a += 2 * len) fold(g, folded, a);
+        }
+        scratch.run(g.dct(j, g.segments(j)), folded, tree + static_cast<ptrdiff_t>(j) * g.n);
+    }
+}
+
+void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,
+                Dct4Scratch& scratch) {
+    // Runs of neighbouring leaves of one level go through one batched transform.
+    size_t i = 0;
+    while (i < leaves.size()) {
+        size_t end = i + 1;
+        while (end < leaves.size() && leaves[end].level == leaves[i].level) ++end;
+        const int len = g.segmentLength(leaves[i].level);
+        const int start = leaves[i].index * len;
+        scratch.run(g.dct(leaves[i].level, static_cast<int>(end - i)), coefs + start, x + start);
+        i = end;
+    }
+    for (const Leaf& leaf : leaves) unfold(g, x, leaf.index * g.segmentLength(leaf.level));
+}
+
+}  // namespace qw

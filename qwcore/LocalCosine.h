@@ -1,0 +1,49 @@
+// The adapted local cosine tree of one periodic window: fold at segment boundaries with the cubic rising
+// cutoff, then an orthonormal DCT-IV per segment. The reach is the same at every level, so folding is
+// level-independent and any dyadic segmentation of the tree is an orthonormal basis.
+#pragma once
+
+#include "qwcore/Dct4.h"
+
+#include <vector>
+
+namespace qw {
+
+// Levels j = 0..levels-1 have segments of n >> j samples, the finest max(2 reach, 32) (at most n); the
+// reach is 2^bellReachLog2 clamped to half the finest segment.
+struct TreeGeometry {
+    int n = 0;
+    int reach = 0;
+    int levels = 0;
+    std::vector<float> rise;  // rho(t_k), t_k = (k + 1/2) / reach, k < reach
+    std::vector<float> fall;  // rho(-t_k)
+
+    TreeGeometry(int n, int bellReachLog2);
+    int segmentLength(int level) const { return n >> level; }
+    int segments(int level) const { return 1 << level; }
+    // The transform of `count` neighbouring segments of a level; all are planned when the geometry is made.
+    const Dct4& dct(int level, int count) const { return *plans[level][count - 1]; }
+
+    std::vector<std::vector<const Dct4*>> plans;
+};
+
+// A segmentation of the window: the leaves of a dyadic tree, in time order.
+struct Leaf {
+    int level;
+    int index;
+};
+
+// Folds (or unfolds) the periodic signal y at boundary a in place.
+void fold(const TreeGeometry& g, float* y, int a);
+void unfold(const TreeGeometry& g, float* y, int a);
+
+// The coefficients of every level of x: tree[j * n + m L_j + k] is coefficient k of segment m at level j.
+// `folded` is n floats of scratch.
+void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch);
+
+// The signal whose coefficients in the segmentation `leaves` are coefs[start of the leaf + k] (the leaves
+// tile [0, n), so one n-long array holds them). `coefs` and `x` may be the same array.
+void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,
+                Dct4Scratch& scratch);
+
+}  // namespace qw
