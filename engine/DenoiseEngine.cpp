@@ -2,6 +2,7 @@
 
 #include "Bell.h"
 #include "SampleConversion.h"
+#include "SampleFormat.h"
 #include "WindowGeometry.h"
 
 #include <algorithm>
@@ -75,13 +76,16 @@ std::string DenoiseResult::Message() const
     return {};
 }
 
-std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info)
+std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat)
 {
-    constexpr WORD kPcm = 1;
     const int sampleBytes = SampleBytes(info.wBitsPerSample);
-    if (info.wFormatTag != kPcm || sampleBytes == 0)
-        return "Only integer PCM files of 8, 16, 24 or 32 bits can be denoised; this file has format " +
-               std::to_string(info.wFormatTag) + " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
+    if (sampleFormat != kWaveFormatPcm || sampleBytes == 0) {
+        std::string format = std::to_string(info.wFormatTag);
+        if (info.wFormatTag == kWaveFormatExtensible)
+            format += " (sub-format " + std::to_string(sampleFormat) + ")";
+        return "Only integer PCM files of 8, 16, 24 or 32 bits can be denoised; this file has format " + format +
+               " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
+    }
     if (info.nBlockAlign == 0 || info.nBlockAlign % sampleBytes != 0)
         return "The file's frame size (" + std::to_string(info.nBlockAlign) + " bytes) is not a whole number of " +
                std::to_string(info.wBitsPerSample) + "-bit samples.";
@@ -144,8 +148,12 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     *pnNoiseBytes = 0;
     if (auto why = CheckDenoiseSettings(m_settings))
         return Failure(DenoiseStatus::badSettings, *why);
-    if (auto why = CheckDenoiseFormat(*pInfo))
-        return Failure(DenoiseStatus::unsupportedFormat, *why);
+    try {
+        if (auto why = CheckDenoiseFormat(*pInfo, ReadSampleFormat(*pInput, *pInfo)))
+            return Failure(DenoiseStatus::unsupportedFormat, *why);
+    } catch (const CFileException& e) {
+        return FileFailure(DenoiseStatus::readError, e);
+    }
 
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
     const int32_t W = g.width, H = g.hop, N = g.windowLength;

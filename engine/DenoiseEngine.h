@@ -69,9 +69,10 @@ struct DenoiseResult {
 };
 
 // Why the engine cannot process a file of this format faithfully, or nothing when it can: the
-// samples must be integer PCM of 8, 16, 24 or 32 bits and frames whole samples. Callers check this
-// before creating any output.
-std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info);
+// samples must be integer PCM of 8, 16, 24 or 32 bits (sampleFormat from ReadSampleFormat, so an
+// extensible header counts by its sub-format) and frames whole samples. Callers check this before
+// creating any output.
+std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat);
 
 // Why these settings cannot run, or nothing when they can.
 std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& settings);
@@ -94,7 +95,7 @@ public:
     CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings, IDenoiseProgress& progress,
                    IMessagePump& pump, const std::atomic<bool>& running);
 
-    // One run. pInput is open for reading at the first sample to process; pCoherent and pNoise are
+    // One run. pInput is open for reading (and seeking) at the first sample to process; pCoherent and pNoise are
     // positioned after their provisional headers. nFrames limits the frames produced (0: all data
     // frames). The stream ends at the end of the data chunk (or earlier, where the file does); both
     // outputs receive exactly the processed input's sample count, aligned with it. The counters are

@@ -15,6 +15,7 @@ struct WavSpec {
     int bits = 16;
     int channels = 1;
     WORD formatTag = 1;
+    WORD subFormat = 0;  // non-zero: an extensible header (40-byte format) with this sub-format code
     std::vector<int32_t> samples;  // interleaved
     std::string trailingChunk;     // whole chunk bytes put after the data chunk
     int64_t declaredDataBytes = -1;  // -1: the real size
@@ -35,16 +36,24 @@ inline std::string WavBytes(const WavSpec& spec)
     const uint32_t dataBytes =
         spec.declaredDataBytes >= 0 ? static_cast<uint32_t>(spec.declaredDataBytes) : static_cast<uint32_t>(data.size());
     const uint32_t blockAlign = static_cast<uint32_t>(spec.channels * sampleBytes);
+    const uint32_t formatBytes = spec.subFormat ? 40 : 16;
     std::string s = "RIFF";
-    PutLe(s, static_cast<uint32_t>(36 + data.size() + spec.trailingChunk.size()), 4);
+    PutLe(s, static_cast<uint32_t>(20 + formatBytes + data.size() + spec.trailingChunk.size()), 4);
     s += "WAVEfmt ";
-    PutLe(s, 16, 4);
-    PutLe(s, spec.formatTag, 2);
+    PutLe(s, formatBytes, 4);
+    PutLe(s, spec.subFormat ? 0xFFFE : spec.formatTag, 2);
     PutLe(s, static_cast<uint32_t>(spec.channels), 2);
     PutLe(s, 8000, 4);
     PutLe(s, 8000 * blockAlign, 4);
     PutLe(s, blockAlign, 2);
     PutLe(s, static_cast<uint32_t>(spec.bits), 2);
+    if (spec.subFormat) {
+        PutLe(s, 22, 2);                                   // extension size
+        PutLe(s, static_cast<uint32_t>(spec.bits), 2);     // valid bits
+        PutLe(s, spec.channels == 2 ? 3 : 4, 4);           // speaker mask
+        PutLe(s, spec.subFormat, 2);                       // the GUID ...-0000-0010-8000-00AA00389B71
+        s += std::string("\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+    }
     s += "data";
     PutLe(s, dataBytes, 4);
     return s + data + spec.trailingChunk;

@@ -28,7 +28,7 @@ struct Call {
     float work1Mark = 0;  // what the previous call left in work buffer 1
     int32_t halfBell = 0;
     const float* bellCentre = nullptr;
-    std::vector<float> bell;  // bellCentre[-halfBell .. halfBell - 1] as handed over
+    std::vector<float> bell = {};  // bellCentre[-halfBell .. halfBell - 1] as handed over
 };
 
 std::vector<Call> g_calls;
@@ -182,6 +182,7 @@ struct PassThroughCase {
     std::string trailingChunk = {};
     int64_t declaredDataBytes = -1;
     int expectedSamples = -1;  // -1: the data from start on
+    WORD subFormat = 0;
 };
 
 class PassThrough : public EngineTest, public ::testing::WithParamInterface<PassThroughCase> {};
@@ -195,6 +196,7 @@ TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
     spec.samples = Ramp(c.dataSamples, c.bits == 8 ? 60 : 2000);
     spec.trailingChunk = c.trailingChunk;
     spec.declaredDataBytes = c.declaredDataBytes;
+    spec.subFormat = c.subFormat;
     const RunOutcome out = Run(SettingsForWidth(c.width, c.timeShift), spec, c.start, c.nFrames);
     ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
 
@@ -236,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"selection", 1024, 0, 16, 1, 9000, 1000, 2500, "", -1, 2500},
         PassThroughCase{"selection_stereo_with_shift", 32, 7, 16, 2, 2 * 700, 10, 101, "", -1, 202},
         PassThroughCase{"selection_clipped_to_the_data_end", 16, 0, 16, 1, 200, 150, 1000, kListChunk, -1, 50},
-        PassThroughCase{"selection_beyond_the_data", 16, 0, 16, 1, 200, 300, 10, "", -1, 0}),
+        PassThroughCase{"selection_beyond_the_data", 16, 0, 16, 1, 200, 300, 10, "", -1, 0},
+        PassThroughCase{"extensible_pcm24_stereo", 16, 1, 24, 2, 2 * 150, 0, 0, "", -1, -1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
@@ -326,6 +329,7 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
         WORD formatTag;
         int bits;
         DenoiseStatus status;
+        WORD subFormat = 0;
     };
     DenoiseSettings badLog2 = SettingsForWidth(64);
     badLog2.nWindowLog2 = 5;
@@ -334,6 +338,7 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
     const Case cases[] = {
         {"float samples", SettingsForWidth(16), 3, 32, DenoiseStatus::unsupportedFormat},
         {"12-bit samples", SettingsForWidth(16), 1, 12, DenoiseStatus::unsupportedFormat},
+        {"extensible float", SettingsForWidth(16), 1, 32, DenoiseStatus::unsupportedFormat, 3},
         {"time shift of the width", SettingsForWidth(16, 16), 1, 16, DenoiseStatus::badSettings},
         {"negative time shift", SettingsForWidth(16, -1), 1, 16, DenoiseStatus::badSettings},
         {"width not a power of two", SettingsForWidth(48), 1, 16, DenoiseStatus::badSettings},
@@ -344,6 +349,7 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
         g_calls.clear();
         WavSpec spec;
         spec.formatTag = c.formatTag;
+        spec.subFormat = c.subFormat;
         spec.bits = c.bits;
         spec.samples = Ramp(100, 100);
         const RunOutcome out = Run(c.settings, spec);

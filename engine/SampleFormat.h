@@ -1,0 +1,13 @@
+// Which sample encoding a WAV file holds, looking through the extensible format to its sub-format.
+#pragma once
+
+#include "platform/base/File.h"
+#include "wave/WaveFileInfo.h"
+
+inline constexpr WORD kWaveFormatPcm = 1;
+inline constexpr WORD kWaveFormatExtensible = 0xFFFE;
+
+// wFormatTag, or for the extensible format the code of its sub-format GUID as found in the file's
+// first "fmt " chunk (0 when that chunk is too short or missing). Restores the file position.
+// Read errors propagate as CFileException.
+WORD ReadSampleFormat(CFile& file, const WaveFileInfo& info);
