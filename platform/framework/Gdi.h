@@ -1,0 +1,152 @@
+// Device contexts over QPainter on an image: the drawing operations of the window system with
+// its conventions (lines exclude their end point, text is placed by its top-left corner on an
+// opaque background unless told otherwise, InvertRect inverts pixels so twice restores them).
+#pragma once
+
+#include "platform/framework/AfxTypes.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <memory>
+
+class CWnd;
+
+class CGdiObject {
+public:
+    virtual ~CGdiObject() = default;
+    virtual BOOL DeleteObject() = 0;
+};
+
+class CFont : public CGdiObject {
+public:
+    // nHeight < 0: character height in device units; > 0: cell height; 0: a default size.
+    // Weight 400 normal, 700 bold. Faces without a font fall back to the system's sans font.
+    BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                    BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                    BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
+    // Tenths of a point at the device's resolution (96 dpi when pDC is null).
+    BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
+    BOOL DeleteObject() override;
+    BOOL IsCreated() const { return m_bCreated; }
+    int GetLogicalHeight() const { return m_nHeight; }
+    // The font at a device resolution.
+    QFont ToQFont(int dpiY) const;
+
+private:
+    BOOL m_bCreated = FALSE;
+    int m_nHeight = 0;
+    int m_nPointSize10 = 0;
+    int m_nWeight = 400;
+    bool m_bItalic = false;
+    bool m_bUnderline = false;
+    bool m_bStrikeOut = false;
+    CString m_strFace;
+};
+
+class CPen : public CGdiObject {
+public:
+    CPen() = default;
+    CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    BOOL DeleteObject() override { return TRUE; }
+    int m_nWidth = 1;
+    COLORREF m_crColor = RGB(0, 0, 0);
+};
+enum : int { PS_SOLID = 0 };
+
+class CRgn : public CGdiObject {
+public:
+    BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
+    BOOL CreateRectRgnIndirect(const CRect* lpRect);
+    BOOL PtInRegion(int x, int y) const;
+    BOOL DeleteObject() override;
+    QRegion m_region;
+};
+
+// Region complexity results of the clip functions.
+enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
+
+class CDC {
+public:
+    CDC();
+    virtual ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // Draws into image (not owned) at dpiX by dpiY pixels per inch. systemClip, when not empty,
+    // bounds every operation (a paint's invalid region); SelectClipRgn narrows inside it.
+    BOOL Attach(QImage* image, int dpiX = 96, int dpiY = 96, const QRegion& systemClip = QRegion());
+    void Detach();
+    QImage* GetImage() const { return m_pImage; }
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(CPoint point) { return MoveTo(point.x, point.y); }
+    CPoint GetCurrentPosition() const { return m_ptCurrent; }
+    // Draws with the current pen from the current position up to, not including, (x, y).
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(CPoint point) { return LineTo(point.x, point.y); }
+    // Top-left at (x, y); background filled with the background colour when OPAQUE.
+    BOOL TextOut(int x, int y, const CString& str);
+    CSize GetTextExtent(const CString& str) const;
+
+    // Returns the previous object; select it back before the selected one is destroyed.
+    CFont* SelectObject(CFont* pFont);
+    CPen* SelectObject(CPen* pPen);
+    // Same as SelectClipRgn.
+    int SelectObject(CRgn* pRgn) { return SelectClipRgn(pRgn); }
+    // Null removes the clip region. Returns the region's complexity.
+    int SelectClipRgn(CRgn* pRgn);
+    int GetClipBox(CRect* lpRect) const;
+
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_crText; }
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_crBk; }
+    int SetBkMode(int nBkMode);
+    int GetBkMode() const { return m_nBkMode; }
+
+    // Inverts every pixel's colour inside the rectangle and the clip.
+    void InvertRect(const CRect* lpRect);
+    void InvertRect(const CRect& rect) { InvertRect(&rect); }
+    void FillSolidRect(const CRect* lpRect, COLORREF crColor);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor) { CRect r(x, y, x + cx, y + cy); FillSolidRect(&r, crColor); }
+    COLORREF GetPixel(int x, int y) const;
+    COLORREF SetPixel(int x, int y, COLORREF crColor);
+
+    // LOGPIXELSX/Y: the resolution given to Attach; HORZRES/VERTRES: the image size.
+    int GetDeviceCaps(int nIndex) const;
+    BOOL IsPrinting() const { return m_bPrinting; }
+    BOOL m_bPrinting = FALSE;
+
+private:
+    QRegion EffectiveClip() const;
+    void PlotPixel(int x, int y, QRgb rgb, const QRegion& clip);
+
+    QImage* m_pImage = nullptr;
+    int m_nDpiX = 96;
+    int m_nDpiY = 96;
+    QRegion m_systemClip;
+    QRegion m_clip;
+    bool m_bHasClip = false;
+    CPoint m_ptCurrent;
+    CFont m_stockFont;
+    CFont* m_pFont = nullptr;
+    CPen m_stockPen;
+    CPen* m_pPen = nullptr;
+    COLORREF m_crText = RGB(0, 0, 0);
+    COLORREF m_crBk = RGB(255, 255, 255);
+    int m_nBkMode = OPAQUE;
+};
+
+// A device context on a window's client area (for a view, its backing image); the screen shows
+// what was drawn once the context is gone.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC() override;
+
+private:
+    CWnd* m_pWnd;
+};
