@@ -185,6 +185,8 @@ struct PassThroughCase {
     WORD subFormat = 0;
 };
 
+void PrintTo(const PassThroughCase& c, std::ostream* os) { *os << c.name; }
+
 class PassThrough : public EngineTest, public ::testing::WithParamInterface<PassThroughCase> {};
 
 TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)

@@ -17,6 +17,8 @@ struct SplitCase {
     uint32_t start = 0, nFrames = 0;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 class RealLibrarySplit : public ::testing::TestWithParam<SplitCase> {};
 
 // A chord with vibrato plus white noise at about 10 dB SNR, scaled to the width's range.

@@ -1,0 +1,252 @@
+// wavedesk-denoise as a user runs it: exit codes and messages for bad arguments, --info, refused
+// output paths that leave the input untouched, and a run's outputs.
+#include "TempDir.h"
+#include "WavFixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the tool in folder dir with the given arguments (and environment assignments before them).
+ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args, const std::string& env = "")
+{
+    std::string command = "cd " + Quote(dir.Path("")) + " && " + env + " " + Quote(WAVEDESK_DENOISE);
+    for (const std::string& a : args)
+        command += " " + Quote(a);
+    command += " >" + Quote(dir.Path(".stdout")) + " 2>" + Quote(dir.Path(".stderr")) + " </dev/null";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = TempDir::Read(dir.Path(".stdout"));
+    run.err = TempDir::Read(dir.Path(".stderr"));
+    fs::remove(dir.Path(".stdout"));
+    fs::remove(dir.Path(".stderr"));
+    return run;
+}
+
+std::vector<std::string> Listing(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ToneWav(int frames, int channels = 1, int bits = 16)
+{
+    WavSpec spec;
+    spec.bits = bits;
+    spec.channels = channels;
+    for (int i = 0; i < frames * channels; ++i)
+        spec.samples.push_back(static_cast<int32_t>((bits == 8 ? 50 : 8000) * std::sin(i * 0.05)) + (i * 37) % 11);
+    return WavBytes(spec);
+}
+
+TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--window", "100"}, "--window: Please enter a power of two between 16 and 4096."},
+        {{"--window", "8"}, "--window: Please enter an integer between 16 and 4096."},
+        {{"--window", "1k"}, "--window: Please enter an integer."},
+        {{"--preset", "3"}, "--preset: Please enter an integer between 1 and 2."},
+        {{"--energy-threshold", "1.5"}, "--energy-threshold: Please enter a number between 0 and 1."},
+        {{"--entropy-ratio", "-0.1"}, "--entropy-ratio: Please enter a number between 0 and 1."},
+        {{"--entropy", "half"}, "--entropy: Please enter a number."},
+        {{"--entropy", "nan"}, "--entropy: Please enter a number between 0 and 1."},
+        {{"--bell-reach-log2", "13", "--window", "4096"}, "--bell-reach-log2: Please enter an integer between 2 and 12."},
+        {{"--bell-reach-log2", "11", "--window", "256"}, "--bell-reach-log2: Please enter an integer between 2 and 10."},
+        {{"--time-shift", "2049"}, "--time-shift: Please enter an integer between 0 and 2048."},
+        {{"--time-shift", "512", "--window", "512"}, "--time-shift: Please enter an integer between 0 and 511."},
+        {{"--shifts", "512"}, "--shifts: Only shifts smaller than 1/2 window width are possible."},
+        {{"--shifts", "40000"}, "--shifts: Only positive shifts are possible."},
+        {{"--window", "16"}, "--shifts: Only shifts smaller than 1/2 window width are possible."},
+        {{"--start", "-1", "--length", "10"}, "--start: Please enter an integer between 0 and 2147483647."},
+        {{"--length", "0"}, "--length: Please enter an integer between 1 and 2147483647."},
+        {{"--start", "10"}, "--length"},
+        {{"--frobnicate"}, "--frobnicate"},
+    };
+    TempDir dir;
+    dir.Write("in.wav", ToneWav(3000));
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"in.wav", "c.wav", "n.wav"});
+        const ToolRun run = RunTool(dir, args);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(dir), std::vector<std::string>{"in.wav"}) << c.message;
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.wav", "c.wav"},
+                                                 {"in.wav", "c.wav", "n.wav", "extra.wav"},
+                                                 {"--info", "in.wav", "c.wav"}}) {
+        const ToolRun run = RunTool(dir, args);
+        EXPECT_EQ(run.exitCode, 2) << args.size();
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+TEST(Tool, HelpListsTheOptions)
+{
+    TempDir dir;
+    const ToolRun run = RunTool(dir, {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--window", "--preset", "--bell-reach-log2", "--energy-threshold", "--entropy",
+                               "--entropy-ratio", "--shifts", "--time-shift", "--start", "--length", "--quiet", "--info"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(Tool, InfoPrintsTheRecordInFieldOrder)
+{
+    TempDir dir;
+    WavSpec spec;
+    spec.channels = 2;
+    spec.samples.assign(2 * 5, 1);
+    spec.samples.push_back(0);  // half a frame: not counted
+    spec.trailingChunk = std::string("LIST\3\0\0\0abc\0", 12);
+    dir.Write("stereo.wav", WavBytes(spec));
+    const ToolRun run = RunTool(dir, {"--info", "stereo.wav"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "ckidRiff: RIFF\n"
+              "cksizeRiff: 70\n"
+              "fccWave: WAVE\n"
+              "ckidFmt: fmt \n"
+              "cksizeFmt: 16\n"
+              "wFormatTag: 1\n"
+              "nChannels: 2\n"
+              "nSamplesPerSec: 8000\n"
+              "nAvgBytesPerSec: 32000\n"
+              "nBlockAlign: 4\n"
+              "wBitsPerSample: 16\n"
+              "dwDataOffset: 44\n"
+              "dwFrameCount: 5\n");
+}
+
+TEST(Tool, InfoRefusals)
+{
+    TempDir dir;
+    dir.Write("text.wav", "RIFF\0\0\0\0AVI LIST");
+    ToolRun run = RunTool(dir, {"--info", "text.wav"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "This file cannot be loaded. Maybe not a .WAV file.\n");
+    EXPECT_TRUE(run.out.empty());
+
+    run = RunTool(dir, {"--info", "missing.wav"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("missing.wav"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No such file"), std::string::npos) << run.err;
+}
+
+// Every spelling of the input, or of the other output, is refused before any file is created.
+TEST(Tool, OutputPathsNamingTheInputOrEachOtherAreRefused)
+{
+    TempDir dir;
+    const std::string original = ToneWav(5000);
+    dir.Write("in.wav", original);
+    fs::create_directory(dir.Path("sub"));
+    fs::create_symlink("in.wav", dir.Path("link.wav"));
+    fs::create_hard_link(dir.Path("in.wav"), dir.Path("hard.wav"));
+    fs::create_symlink("nowhere.wav", dir.Path("dangling.wav"));
+    const auto before = Listing(dir);
+    struct Case {
+        std::vector<std::string> paths;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"in.wav", "in.wav", "n.wav"}, "coherent output file is identical with input file"},
+        {{"in.wav", "./in.wav", "n.wav"}, "coherent output file is identical with input file"},
+        {{"in.wav", "sub/../in.wav", "n.wav"}, "coherent output file is identical with input file"},
+        {{"in.wav", "c.wav", dir.Path("in.wav")}, "noise output file is identical with input file"},
+        {{"in.wav", "link.wav", "n.wav"}, "coherent output file is identical with input file"},
+        {{"link.wav", "c.wav", "hard.wav"}, "noise output file is identical with input file"},
+        {{"in.wav", "c.wav", "c.wav"}, "noise output file is identical with coherent output file"},
+        {{"in.wav", "c.wav", "sub/../c.wav"}, "noise output file is identical with coherent output file"},
+        {{"in.wav", "dangling.wav", "nowhere.wav"}, "noise output file is identical with coherent output file"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(dir, c.paths);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(TempDir::Read(dir.Path("in.wav")), original);
+        EXPECT_EQ(Listing(dir), before) << "nothing created";
+    }
+}
+
+TEST(Tool, RunWritesBothOutputsOfTheInputsLengthAndLeavesTheInput)
+{
+    TempDir dir;
+    const std::string original = ToneWav(6000, 2, 16);
+    dir.Write("in.wav", original);
+    ToolRun run = RunTool(dir, {"--quiet", "in.wav", "c.wav", "n.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("BENCH_COMPUTE_S="), std::string::npos);
+    EXPECT_EQ(TempDir::Read(dir.Path("in.wav")), original);
+    for (const char* output : {"c.wav", "n.wav"}) {
+        const WrittenWav w = DecodeWritten(TempDir::Read(dir.Path(output)), 16);
+        EXPECT_EQ(w.samples.size(), 12000u) << output;
+        EXPECT_EQ(w.dataBytes, 24000u) << output;
+    }
+    // The input's format fields are repeated in both headers.
+    EXPECT_EQ(TempDir::Read(dir.Path("c.wav")).substr(20, 16), original.substr(20, 16));
+
+    run = RunTool(dir, {"--quiet", "--start", "1000", "--length", "2500", "in.wav", "c.wav", "n.wav"},
+                  "WAVEDESK_BENCH_COMPUTE=1");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("BENCH_COMPUTE_S="), std::string::npos) << run.err;
+    EXPECT_EQ(DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16).samples.size(), 5000u);
+}
+
+TEST(Tool, FileErrorsExitWith1)
+{
+    TempDir dir;
+    WavSpec floatSpec;
+    floatSpec.formatTag = 3;
+    floatSpec.bits = 32;
+    floatSpec.samples.assign(100, 0);
+    dir.Write("float.wav", WavBytes(floatSpec));
+    dir.Write("text.wav", "not a wave file at all, just text");
+    dir.Write("in.wav", ToneWav(100));
+    struct Case {
+        std::vector<std::string> paths;
+        const char* message;
+        std::vector<std::string> leftBehind;
+    };
+    const Case cases[] = {
+        {{"float.wav", "c.wav", "n.wav"}, "Only integer PCM files", {}},
+        {{"text.wav", "c.wav", "n.wav"}, "This file cannot be loaded. Maybe not a .WAV file.", {}},
+        {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found", {}},
+        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav", {}},
+    };
+    for (const Case& c : cases) {
+        const auto before = Listing(dir);
+        const ToolRun run = RunTool(dir, c.paths);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(dir), before) << c.message;
+    }
+}
+
+}  // namespace
