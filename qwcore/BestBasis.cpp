@@ -1,5 +1,7 @@
 #include "qwcore/BestBasis.h"
 
+#include "qwcore/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,14 +59,9 @@ void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Le
 double theoreticalDimension(const float* c, int n) {
     double sum = 0.0;
     double weighted = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const float e = c[i] * c[i];
-        if (e > 0.0f) {
-            sum += e;
-            weighted += e * std::log(e);
-        }
-    }
+    entropySums(c, n, sum, weighted);
     if (!(sum > 0.0)) return 0.0;
+    // H = ln S - (1/S) sum c^2 ln c^2.
     return std::exp(std::log(sum) - weighted / sum);
 }
 

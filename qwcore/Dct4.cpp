@@ -3,11 +3,16 @@
 #include "qwcore/Dct4.h"
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qw {
 
@@ -20,14 +25,18 @@ std::mutex& planLock() {
 
 }  // namespace
 
-Dct4::Dct4(int length, int count) : length_(length), count_(count), pre_(length / 2), post_(length / 2) {
+Dct4::Dct4(int length, int count)
+    : length_(length), count_(count), preRe_(length / 2), preIm_(length / 2), postRe_(length / 2),
+      postIm_(length / 2) {
     const int half = length / 2;
     const double scale = std::sqrt(2.0 / length);
     for (int m = 0; m < half; ++m) {
         const double a = -M_PI * m / length;
-        pre_[m] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+        preRe_[m] = static_cast<float>(std::cos(a));
+        preIm_[m] = static_cast<float>(std::sin(a));
         const double b = -M_PI * (m + 0.25) / length;
-        post_[m] = {static_cast<float>(scale * std::cos(b)), static_cast<float>(scale * std::sin(b))};
+        postRe_[m] = static_cast<float>(scale * std::cos(b));
+        postIm_[m] = static_cast<float>(scale * std::sin(b));
     }
     auto* in = fftwf_alloc_complex(static_cast<size_t>(half) * count);
     auto* out = fftwf_alloc_complex(static_cast<size_t>(half) * count);
@@ -48,34 +57,92 @@ const Dct4& Dct4::get(int length, int count) {
     return *slot;
 }
 
+namespace {
+
+// z_m = (x[2m] + i x[L-1-2m]) (c_m + i d_m), interleaved.
+void preTwiddle(const float* x, int length, const float* c, const float* d, float* z) {
+    const int half = length / 2;
+    int m = 0;
+#if defined(__SSE2__)
+    for (; m + 4 <= half; m += 4) {
+        const __m128 v0 = _mm_loadu_ps(x + 2 * m);
+        const __m128 v1 = _mm_loadu_ps(x + 2 * m + 4);
+        const __m128 u0 = _mm_loadu_ps(x + length - 4 - 2 * m);
+        const __m128 u1 = _mm_loadu_ps(x + length - 8 - 2 * m);
+        const __m128 a = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));  // x[2m], ..., x[2m+6]
+        const __m128 b = _mm_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 3, 1, 3));  // x[L-1-2m], ..., x[L-7-2m]
+        const __m128 cr = _mm_loadu_ps(c + m);
+        const __m128 ci = _mm_loadu_ps(d + m);
+        const __m128 re = _mm_sub_ps(_mm_mul_ps(a, cr), _mm_mul_ps(b, ci));
+        const __m128 im = _mm_add_ps(_mm_mul_ps(a, ci), _mm_mul_ps(b, cr));
+        _mm_storeu_ps(z + 2 * m, _mm_unpacklo_ps(re, im));
+        _mm_storeu_ps(z + 2 * m + 4, _mm_unpackhi_ps(re, im));
+    }
+#endif
+    for (; m < half; ++m) {
+        const float a = x[2 * m];
+        const float b = x[length - 1 - 2 * m];
+        z[2 * m] = a * c[m] - b * d[m];
+        z[2 * m + 1] = a * d[m] + b * c[m];
+    }
+}
+
+// With Y_p = U_p (c_p + i d_p): y[2p] = Re Y_p, y[L-1-2p] = -Im Y_p. `tmp` holds L floats.
+void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
+    const int half = length / 2;
+    float* yr = tmp;
+    float* yi = tmp + half;
+    int p = 0;
+#if defined(__SSE2__)
+    if (half % 4 == 0) {
+        for (; p < half; p += 4) {
+            const __m128 w0 = _mm_loadu_ps(u + 2 * p);
+            const __m128 w1 = _mm_loadu_ps(u + 2 * p + 4);
+            const __m128 a = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 cr = _mm_loadu_ps(c + p);
+            const __m128 ci = _mm_loadu_ps(d + p);
+            _mm_storeu_ps(yr + p, _mm_sub_ps(_mm_mul_ps(a, cr), _mm_mul_ps(b, ci)));
+            _mm_storeu_ps(yi + p, _mm_add_ps(_mm_mul_ps(a, ci), _mm_mul_ps(b, cr)));
+        }
+        // y[8q + 2j] = yr[4q + j]; y[8q + 2j + 1] = -yi[half - 1 - 4q - j].
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        for (int q = 0; q < half; q += 4) {
+            const __m128 even = _mm_loadu_ps(yr + q);
+            __m128 odd = _mm_loadu_ps(yi + half - 4 - q);
+            odd = _mm_xor_ps(_mm_shuffle_ps(odd, odd, _MM_SHUFFLE(0, 1, 2, 3)), sign);
+            _mm_storeu_ps(y + 2 * q, _mm_unpacklo_ps(even, odd));
+            _mm_storeu_ps(y + 2 * q + 4, _mm_unpackhi_ps(even, odd));
+        }
+        return;
+    }
+#endif
+    for (; p < half; ++p) {
+        const float a = u[2 * p];
+        const float b = u[2 * p + 1];
+        yr[p] = a * c[p] - b * d[p];
+        yi[p] = a * d[p] + b * c[p];
+    }
+    for (p = 0; p < half; ++p) {
+        y[2 * p] = yr[p];
+        y[length - 1 - 2 * p] = -yi[p];
+    }
+}
+
+}  // namespace
+
 void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut) const {
     const int half = length_ / 2;
-    const std::complex<float>* pre = pre_.data();
-    const std::complex<float>* post = post_.data();
     for (int s = 0; s < count_; ++s) {
-        const float* x = in + static_cast<ptrdiff_t>(s) * length_;
-        float* z = reinterpret_cast<float*>(scratchIn + static_cast<ptrdiff_t>(s) * half);
-        for (int m = 0; m < half; ++m) {
-            const float a = x[2 * m];
-            const float b = x[length_ - 1 - 2 * m];
-            const float c = pre[m].real();
-            const float d = pre[m].imag();
-            z[2 * m] = a * c - b * d;
-            z[2 * m + 1] = a * d + b * c;
-        }
+        preTwiddle(in + static_cast<ptrdiff_t>(s) * length_, length_, preRe_.data(), preIm_.data(),
+                   reinterpret_cast<float*>(scratchIn + static_cast<ptrdiff_t>(s) * half));
     }
     fftwf_execute_dft(plan_, scratchIn, scratchOut);
+    // The input side is free again: each segment's post-twiddle uses its own part of it as scratch.
     for (int s = 0; s < count_; ++s) {
-        float* y = out + static_cast<ptrdiff_t>(s) * length_;
-        const float* u = reinterpret_cast<const float*>(scratchOut + static_cast<ptrdiff_t>(s) * half);
-        for (int p = 0; p < half; ++p) {
-            const float a = u[2 * p];
-            const float b = u[2 * p + 1];
-            const float c = post[p].real();
-            const float d = post[p].imag();
-            y[2 * p] = a * c - b * d;
-            y[length_ - 1 - 2 * p] = -(a * d + b * c);
-        }
+        postTwiddle(reinterpret_cast<const float*>(scratchOut + static_cast<ptrdiff_t>(s) * half), length_,
+                    postRe_.data(), postIm_.data(), reinterpret_cast<float*>(scratchIn + static_cast<ptrdiff_t>(s) * half),
+                    out + static_cast<ptrdiff_t>(s) * length_);
     }
 }
 

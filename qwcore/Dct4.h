@@ -4,7 +4,6 @@
 
 #include <fftw3.h>
 
-#include <complex>
 #include <vector>
 
 namespace qw {
@@ -29,8 +28,8 @@ private:
     int length_;
     int count_;
     fftwf_plan plan_ = nullptr;
-    std::vector<std::complex<float>> pre_;   // exp(-i pi m / L)
-    std::vector<std::complex<float>> post_;  // sqrt(2/L) exp(-i pi (p + 1/4) / L)
+    // exp(-i pi m / L) and sqrt(2/L) exp(-i pi (p + 1/4) / L), real and imaginary parts apart.
+    std::vector<float> preRe_, preIm_, postRe_, postIm_;
 };
 
 // The complex buffers a Dct4 of up to `samples` samples in all needs, owned by one thread of work.

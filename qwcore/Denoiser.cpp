@@ -1,5 +1,7 @@
 #include "qwcore/Denoiser.h"
 
+#include "qwcore/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -30,10 +32,18 @@ WindowDenoiser::~WindowDenoiser() = default;
 
 namespace {
 
-double energy(const float* x, int n) {
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
-    return sum;
+double energy(const float* x, int n) { return sumSquares(x, n); }
+
+// to[i] = from[(i + shift) mod n]
+void roll(const float* from, int n, int shift, float* to) {
+    std::copy(from + shift, from + n, to);
+    std::copy(from, from + shift, to + (n - shift));
+}
+
+// to[(i + shift) mod n] = from[i]
+void unroll(const float* from, int n, int shift, float* to) {
+    std::copy(from, from + (n - shift), to + shift);
+    std::copy(from + (n - shift), from + n, to);
 }
 
 }  // namespace
@@ -66,22 +76,22 @@ float WindowDenoiser::coreNoise(const float* window) {
 
 void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const DenoiseSettings& set, float sigma) {
     const int n = g_.n;
-    for (int i = 0; i < n; ++i) s.x[i] = window[(i + shift) % n];
+    roll(window, n, shift, s.x.data());
     analyse(g_, s.x.data(), s.treeX.data(), s.out.data(), s.scratch);
     const double total = energy(s.x.data(), n);
-    const size_t treeSize = s.treeX.size();
 
     // Pilot: move the coefficients above the extraction threshold from R to P while R, in its best basis,
-    // is still more concentrated than noise.
-    std::copy(s.x.begin(), s.x.end(), s.r.begin());
-    std::copy(s.treeX.begin(), s.treeX.end(), s.treeR.begin());
+    // is still more concentrated than noise. R starts as x, whose tree is treeX.
+    const float* treeR = s.treeX.data();
+    const float* r = s.x.data();
     const float cut = kExtractionDeviations * sigma;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
+    bool extracted = false;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double left = energy(s.r.data(), n);
+        const double left = energy(r, n);
         if (left <= set.energyThreshold * total) break;
-        bestBasis(g_, s.treeR.data(), static_cast<float>(left), set.cost, s.leaves, s.basis);
-        gatherLeaves(g_, s.treeR.data(), s.leaves, s.coefs.data());
+        bestBasis(g_, treeR, static_cast<float>(left), set.cost, s.leaves, s.basis);
+        gatherLeaves(g_, treeR, s.leaves, s.coefs.data());
         if (theoreticalDimension(s.coefs.data(), n) >= stopDimension) break;
         int moved = 0;
         for (int i = 0; i < n; ++i) {
@@ -91,10 +101,19 @@ void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const Den
         }
         if (moved == 0) break;
         synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
+        if (!extracted) std::copy(s.x.begin(), s.x.end(), s.r.begin());
         for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
         analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
+        treeR = s.treeR.data();
+        r = s.r.data();
+        extracted = true;
+    }
+    if (!extracted) {  // R is all of x: the pilot, and so the estimate, is zero
+        std::fill(s.out.begin(), s.out.end(), 0.0f);
+        return;
     }
     // tree(P) = tree(x) - tree(R), kept in treeR.
+    const size_t treeSize = s.treeX.size();
     for (size_t i = 0; i < treeSize; ++i) s.treeR[i] = s.treeX[i] - s.treeR[i];
     const double pilotEnergy = energy(s.treeR.data(), n);
     if (!(pilotEnergy > 0.0)) {
@@ -112,7 +131,7 @@ void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const Den
         s.coefs[i] *= p / (p + noise);
     }
     synthesise(g_, s.leaves, s.coefs.data(), s.x.data(), s.scratch);
-    for (int i = 0; i < n; ++i) s.out[(i + shift) % n] = s.x[i];
+    unroll(s.x.data(), n, shift, s.out.data());
 }
 
 void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, ThreadPool* pool) {

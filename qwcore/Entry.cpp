@@ -2,6 +2,7 @@
 #include "qwcore/qwcore.h"
 
 #include "qwcore/Denoiser.h"
+#include "qwcore/Kernels.h"
 #include "qwcore/Mark.h"
 #include "qwcore/NoiseFloor.h"
 #include "qwcore/ThreadPool.h"
@@ -59,22 +60,12 @@ int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold
 
 float qwCost(const float* c, int32_t count, float energy, float entropy, float energyThreshold) {
     if (!c || count <= 0 || !(energy > 0.0f)) return 0.0f;
+    if (entropy <= 0.0f) return static_cast<float>(qw::countSquaresAbove(c, count, energyThreshold * energy));
+    if (entropy == 1.0f) return qw::sumAbs(c, count) / std::sqrt(energy);
+    if (entropy == 0.5f) return qw::sumSqrtAbs(c, count) / std::sqrt(std::sqrt(energy));
+    const float half = 0.5f * entropy;
     const float inv = 1.0f / energy;
     float sum = 0.0f;
-    if (entropy <= 0.0f) {
-        int kept = 0;
-        for (int32_t i = 0; i < count; ++i) kept += c[i] * c[i] * inv > energyThreshold;
-        return static_cast<float>(kept);
-    }
-    if (entropy == 1.0f) {
-        for (int32_t i = 0; i < count; ++i) sum += std::fabs(c[i]);
-        return sum * std::sqrt(inv);
-    }
-    if (entropy == 0.5f) {
-        for (int32_t i = 0; i < count; ++i) sum += std::sqrt(std::fabs(c[i]));
-        return sum * std::sqrt(std::sqrt(inv));
-    }
-    const float half = 0.5f * entropy;
     for (int32_t i = 0; i < count; ++i) sum += std::pow(c[i] * c[i] * inv, half);
     return sum;
 }

@@ -1,0 +1,167 @@
+#include "qwcore/Kernels.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qw {
+
+#if defined(__SSE2__)
+
+namespace {
+
+inline __m128 absPs(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))); }
+
+inline float horizontal(__m128 v) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+// ln x for x > 0 (Cephes' single-precision polynomial, about 1e-7 relative): x = m 2^e, m in [sqrt(1/2), sqrt 2).
+inline __m128 logPs(__m128 x) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128i bits = _mm_castps_si128(x);
+    __m128i e = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
+    __m128 m = _mm_or_ps(_mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x007FFFFF))), one);  // [1, 2)
+    const __m128 big = _mm_cmpgt_ps(m, _mm_set1_ps(1.41421356f));
+    m = _mm_sub_ps(_mm_or_ps(_mm_and_ps(big, _mm_mul_ps(m, _mm_set1_ps(0.5f))), _mm_andnot_ps(big, m)), one);
+    e = _mm_sub_epi32(e, _mm_castps_si128(big));  // big is all ones: e + 1
+    const __m128 z = _mm_mul_ps(m, m);
+    __m128 y = _mm_set1_ps(7.0376836292e-2f);
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(-1.1514610310e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(1.1676998740e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(-1.2420140846e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(1.4249322787e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(-1.6668057665e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(2.0000714765e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(-2.4999993993e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, m), _mm_set1_ps(3.3333331174e-1f));
+    y = _mm_mul_ps(_mm_mul_ps(y, m), z);
+    y = _mm_sub_ps(y, _mm_mul_ps(z, _mm_set1_ps(0.5f)));
+    const __m128 ef = _mm_cvtepi32_ps(e);
+    return _mm_add_ps(_mm_add_ps(m, y), _mm_mul_ps(ef, _mm_set1_ps(0.693147180559945f)));
+}
+
+}  // namespace
+
+double sumSquares(const float* x, int n) {
+    __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128d lo = _mm_cvtps_pd(v);
+        const __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+        a = _mm_add_pd(a, _mm_mul_pd(lo, lo));
+        b = _mm_add_pd(b, _mm_mul_pd(hi, hi));
+    }
+    alignas(16) double lanes[4];
+    _mm_store_pd(lanes, a);
+    _mm_store_pd(lanes + 2, b);
+    double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    for (; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
+    return sum;
+}
+
+float sumAbs(const float* x, int n) {
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        a = _mm_add_ps(a, absPs(_mm_loadu_ps(x + i)));
+        b = _mm_add_ps(b, absPs(_mm_loadu_ps(x + i + 4)));
+    }
+    float sum = horizontal(_mm_add_ps(a, b));
+    for (; i < n; ++i) sum += std::fabs(x[i]);
+    return sum;
+}
+
+float sumSqrtAbs(const float* x, int n) {
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        a = _mm_add_ps(a, _mm_sqrt_ps(absPs(_mm_loadu_ps(x + i))));
+        b = _mm_add_ps(b, _mm_sqrt_ps(absPs(_mm_loadu_ps(x + i + 4))));
+    }
+    float sum = horizontal(_mm_add_ps(a, b));
+    for (; i < n; ++i) sum += std::sqrt(std::fabs(x[i]));
+    return sum;
+}
+
+int countSquaresAbove(const float* x, int n, float level) {
+    __m128i count = _mm_setzero_si128();
+    const __m128 l = _mm_set1_ps(level);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        count = _mm_sub_epi32(count, _mm_castps_si128(_mm_cmpgt_ps(_mm_mul_ps(v, v), l)));
+    }
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
+    int total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < n; ++i) total += x[i] * x[i] > level;
+    return total;
+}
+
+void entropySums(const float* x, int n, double& energy, double& weighted) {
+    __m128 e = _mm_setzero_ps(), w = _mm_setzero_ps();
+    const __m128 tiny = _mm_set1_ps(1e-30f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 s = _mm_mul_ps(v, v);
+        const __m128 live = _mm_cmpgt_ps(s, tiny);
+        e = _mm_add_ps(e, s);
+        w = _mm_add_ps(w, _mm_and_ps(live, _mm_mul_ps(s, logPs(_mm_max_ps(s, tiny)))));
+    }
+    energy = horizontal(e);
+    weighted = horizontal(w);
+    for (; i < n; ++i) {
+        const float s = x[i] * x[i];
+        energy += s;
+        if (s > 1e-30f) weighted += s * std::log(s);
+    }
+}
+
+#else
+
+double sumSquares(const float* x, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
+    return sum;
+}
+
+float sumAbs(const float* x, int n) {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) sum += std::fabs(x[i]);
+    return sum;
+}
+
+float sumSqrtAbs(const float* x, int n) {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) sum += std::sqrt(std::fabs(x[i]));
+    return sum;
+}
+
+int countSquaresAbove(const float* x, int n, float level) {
+    int total = 0;
+    for (int i = 0; i < n; ++i) total += x[i] * x[i] > level;
+    return total;
+}
+
+void entropySums(const float* x, int n, double& energy, double& weighted) {
+    energy = 0.0;
+    weighted = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const float s = x[i] * x[i];
+        energy += s;
+        if (s > 1e-30f) weighted += s * std::log(s);
+    }
+}
+
+#endif
+
+}  // namespace qw
