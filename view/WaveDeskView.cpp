@@ -1,0 +1,66 @@
+#include "WaveDeskView.h"
+
+#include "PositionDisplay.h"
+#include "platform/framework/App.h"
+
+CWaveDeskView* g_pActiveView = nullptr;
+
+IMPLEMENT_DYNCREATE(CWaveDeskView, CView)
+
+// The playback, scrolling, zoom, mouse, printing and Configure entries join this map with the
+// code that carries them out, so no command shows enabled before it works.
+BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
+END_MESSAGE_MAP()
+
+CWaveDeskView::CWaveDeskView() = default;
+
+CWaveDeskView::~CWaveDeskView()
+{
+    // A view closed without being told of its deactivation must not stay the spin's target.
+    if (g_pActiveView == this)
+        g_pActiveView = nullptr;
+}
+
+CWaveDeskDoc* CWaveDeskView::GetDocument() const
+{
+    return static_cast<CWaveDeskDoc*>(m_pDocument);
+}
+
+BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CView::PreCreateWindow(cs);
+}
+
+void CWaveDeskView::OnDraw(CDC*) {}
+
+int CWaveDeskView::PositionSampleRate() const
+{
+    const CWaveDeskDoc* pDoc = GetDocument();
+    return pDoc && pDoc->m_bLoaded ? static_cast<int>(pDoc->m_waveInfo.nSamplesPerSec) : 1;
+}
+
+void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (bActivate) {
+        if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
+            pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), TRUE);
+        g_pActiveView = this;
+    } else {
+        g_pActiveView = nullptr;
+    }
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CWaveDeskView::SetSelection(int nAnchor, int nCurrent)
+{
+    const Selection selection = SelectionBetween(nAnchor, nCurrent);
+    m_nSelStart = selection.nStart;
+    m_nSelLength = selection.nLength;
+}
+
+void CWaveDeskView::SetWindowWidth(int n)
+{
+    m_nWindowWidth = n;
+    m_nWindowLog2 = WindowLog2(n);
+    m_params.nBellReachLog2 = CappedBellReachLog2(m_params.nBellReachLog2, m_nWindowLog2);
+}

@@ -1,0 +1,156 @@
+#include "WaveDeskDoc.h"
+
+#include "WaveHeader.h"
+#include "platform/framework/App.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CWaveDeskDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CWaveDeskDoc, CDocument)
+END_MESSAGE_MAP()
+
+namespace {
+
+// However it is spelled (links, "./"), or when it is gone and the names agree.
+bool SameFile(const CString& a, const CString& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error)
+        return true;
+    return std::filesystem::absolute(a, error).lexically_normal() == std::filesystem::absolute(b, error).lexically_normal();
+}
+
+// Copies source to target byte for byte. The bytes go to a temporary file beside target, which
+// replaces target only once everything is written, so a failure leaves target as it was.
+void CopyFileBytes(const CString& source, const CString& target)
+{
+    CFile input(source, CFile::modeRead | CFile::shareDenyWrite);
+
+    const std::filesystem::path targetPath(target);
+    std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw CFileException(CFileException::OsErrorToCause(errno), errno, target);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
+    try {
+        CFile output(fd, pattern);
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const UINT got = input.Read(buffer.data(), UINT(buffer.size()));
+            if (got == 0)
+                break;
+            output.Write(buffer.data(), got);
+        }
+        output.Flush();
+        output.Close();
+        if (std::rename(pattern.c_str(), target.c_str()) != 0)
+            throw CFileException(CFileException::OsErrorToCause(errno), errno, target);
+    } catch (const CFileException& e) {
+        ::unlink(pattern.c_str());
+        // Report the path the user chose, not the temporary one.
+        throw CFileException(e.m_cause, e.m_lOsError, e.m_strFileName == pattern ? target : e.m_strFileName);
+    }
+}
+
+}  // namespace
+
+CWaveDeskDoc::CWaveDeskDoc() = default;
+
+CWaveDeskDoc::~CWaveDeskDoc() = default;
+
+void CWaveDeskDoc::Serialize(CArchive&) {}
+
+BOOL CWaveDeskDoc::OnNewDocument()
+{
+    m_bLoaded = FALSE;
+    return CDocument::OnNewDocument() ? TRUE : FALSE;
+}
+
+BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    CFile file;
+    CFileException openError;
+    if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &openError)) {
+        ReportSaveLoadException(lpszPathName, &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+
+    DeleteContents();
+    BeginWaitCursor();
+    WaveFileInfo info;
+    BOOL bWave = FALSE;
+    try {
+        bWave = ReadWaveHeader(file, info);
+    } catch (const CFileException& e) {
+        file.Abort();
+        EndWaitCursor();
+        ReportSaveLoadException(lpszPathName, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    EndWaitCursor();
+    file.Abort();  // read only: closing cannot lose anything, and no box waits while the file is held
+
+    if (!bWave) {
+        MessageBox(nullptr, AfxLoadString(IDS_NOT_A_WAVE_FILE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+
+    m_waveInfo = info;
+    m_bLoaded = TRUE;
+    SetPathName(lpszPathName, TRUE);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CWaveDeskDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    // A null name means the user is asked for one: Save As, or Save of an untitled document.
+    if (!m_bLoaded) {
+        AfxMessageBox(IDS_NOTHING_TO_SAVE, MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+    m_bSavingAs = lpszPathName == nullptr;
+    const BOOL bDone = CDocument::DoSave(lpszPathName, bReplace);
+    m_bSavingAs = FALSE;
+    return bDone;
+}
+
+BOOL CWaveDeskDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (!m_bLoaded)
+        return FALSE;
+    if (SameFile(lpszPathName, GetPathName())) {
+        if (m_bSavingAs) {
+            AfxMessageBox(IDS_SAVE_AS_OWN_FILE, MB_OK | MB_ICONINFORMATION);
+            return FALSE;
+        }
+        return TRUE;  // nothing in the document differs from its file
+    }
+    try {
+        CopyFileBytes(GetPathName(), lpszPathName);
+    } catch (const CFileException& e) {
+        ReportSaveLoadException(lpszPathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CWaveDeskDoc::GetWaveInfo(WaveFileInfo& info) const
+{
+    if (!m_bLoaded)
+        return FALSE;
+    info = m_waveInfo;
+    return TRUE;
+}

@@ -1,0 +1,42 @@
+// The wave document: one open WAV file, known by its path and its header record; it holds no samples
+// and never writes to its file.
+#pragma once
+
+#include "WaveFileInfo.h"
+#include "platform/framework/DocView.h"
+
+enum : UINT {
+    IDS_NOT_A_WAVE_FILE = 61446,
+    IDS_NOTHING_TO_SAVE = 200,
+    IDS_SAVE_AS_OWN_FILE = 201,
+};
+
+class CWaveDeskDoc : public CDocument {
+    DECLARE_DYNCREATE(CWaveDeskDoc)
+public:
+    CWaveDeskDoc();
+    ~CWaveDeskDoc() override;
+
+    // Stores and loads nothing: the file is the document.
+    void Serialize(CArchive& ar) override;
+    // An untitled document with no file.
+    BOOL OnNewDocument() override;
+    // Reads the header (nothing else) and names the document after the file; the file is closed
+    // again in every outcome, and every failure is reported to the user.
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // Save leaves the document's file as it is. Save As writes a byte copy of it to the new path
+    // (through a temporary file, so a failed copy leaves an existing file there untouched) and
+    // refuses the document's own file.
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+
+    // Copies the header record out; FALSE, leaving info untouched, while no file is loaded.
+    BOOL GetWaveInfo(WaveFileInfo& info) const;
+
+    WaveFileInfo m_waveInfo{};  // meaningful only while m_bLoaded
+    BOOL m_bLoaded = FALSE;
+
+protected:
+    BOOL m_bSavingAs = FALSE;  // inside a Save As (a name was asked for)
+    DECLARE_MESSAGE_MAP()
+};
