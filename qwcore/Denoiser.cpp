@@ -128,7 +128,8 @@ void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const Den
     const float noise = sigma * sigma;
     for (int i = 0; i < n; ++i) {
         const float p = s.pilot[i] * s.pilot[i];
-        s.coefs[i] *= p / (p + noise);
+        const float sum = p + noise;
+        s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
     }
     synthesise(g_, s.leaves, s.coefs.data(), s.x.data(), s.scratch);
     unroll(s.x.data(), n, shift, s.out.data());

@@ -1,0 +1,167 @@
+// Ordinal 1 on synthetic windows: noise is removed, silence stays silence, and the thread count never
+// changes a result.
+#include "qwcore/qwcore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int16_t kDefaultShifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
+
+// A run of ordinal 1 calls with the engine's arguments and work buffers, at the default parameters.
+class LibraryRun {
+public:
+    explicit LibraryRun(int w) : w_(w), work1_(4 * w), work2_(8 * w), work3_(4 * w), work4_(4 * w) {}
+    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f) {
+        qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w_)), 0.0001f, ratio, 4, entropy, qwCost,
+                        calls_ / 2, kDefaultShifts, 1, work1_.data(), work2_.data(), work3_.data(), work4_.data());
+        ++calls_;
+    }
+
+private:
+    int w_;
+    int calls_ = 0;
+    std::vector<float> work1_, work2_, work3_, work4_;
+};
+
+// Two tones with a slow swell, and white noise of deviation sigma; windows of 4W taken every W/2.
+struct NoisyTones {
+    std::vector<float> clean, noisy;
+    NoisyTones(int samples, float sigma, unsigned seed) : clean(samples), noisy(samples) {
+        std::mt19937 rng(seed);
+        std::normal_distribution<float> d(0.0f, sigma);
+        for (int i = 0; i < samples; ++i) {
+            clean[i] = static_cast<float>(3000 * std::sin(0.031 * i) * (1 + 0.5 * std::sin(0.0007 * i)) +
+                                          1500 * std::sin(0.2 * i + 1));
+            noisy[i] = clean[i] + d(rng);
+        }
+    }
+};
+
+double coreError(const std::vector<float>& window, const std::vector<float>& clean, int start, int w) {
+    double e = 0;
+    for (int k = 3 * w / 2; k < 5 * w / 2; ++k) e += std::pow(window[k] - clean[start + k], 2);
+    return e;
+}
+
+TEST(DenoiseWindow, RemovesMostOfTheNoiseFromTones) {
+    const int w = 1024;
+    const float sigma = 800.0f;
+    NoisyTones s(40 * w, sigma, 3);
+    LibraryRun run(w);
+    double before = 0, after = 0;
+    for (int start = 0; start + 4 * w <= static_cast<int>(s.noisy.size()); start += w / 2) {
+        std::vector<float> window(s.noisy.begin() + start, s.noisy.begin() + start + 4 * w);
+        before += coreError(window, s.clean, start, w);
+        run.denoise(window);
+        after += coreError(window, s.clean, start, w);
+    }
+    const double gainDb = 10 * std::log10(before / after);
+    EXPECT_GT(gainDb, 10.0);
+}
+
+TEST(DenoiseWindow, TheStrongerPresetRemovesMore) {
+    const int w = 256;
+    NoisyTones s(64 * w, 1500.0f, 4);
+    LibraryRun normal(w), strong(w);
+    double removedNormal = 0, removedStrong = 0;
+    for (int start = 0; start + 4 * w <= static_cast<int>(s.noisy.size()); start += w / 2) {
+        std::vector<float> a(s.noisy.begin() + start, s.noisy.begin() + start + 4 * w), b = a;
+        normal.denoise(a);
+        strong.denoise(b, 0.0f, 0.35f);
+        for (int k = 3 * w / 2; k < 5 * w / 2; ++k) {
+            removedNormal += std::pow(s.noisy[start + k] - a[k], 2);
+            removedStrong += std::pow(s.noisy[start + k] - b[k], 2);
+        }
+    }
+    EXPECT_GT(removedStrong, removedNormal);
+}
+
+bool allFinite(const std::vector<float>& v, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        if (!std::isfinite(v[i])) return false;
+    }
+    return true;
+}
+
+TEST(DenoiseWindow, SilenceStaysSilenceAndNothingTurnsIntoNaN) {
+    const int w = 64;
+    struct Case {
+        const char* name;
+        std::vector<float> window;
+    };
+    std::vector<float> impulse(4 * w, 0.0f);
+    impulse[2 * w] = 32767.0f;
+    std::vector<float> tiny(4 * w);
+    for (int i = 0; i < 4 * w; ++i) tiny[i] = (i % 3 == 0) ? 1e-30f : -1e-30f;
+    std::vector<float> leadIn(4 * w, 0.0f);  // the engine's first window: zeros, then the signal
+    for (int i = 3 * w / 2; i < 4 * w; ++i) leadIn[i] = static_cast<float>((i * 7919) % 200 - 100);
+    const std::vector<Case> table = {
+        {"digital silence", std::vector<float>(4 * w, 0.0f)},
+        {"constant", std::vector<float>(4 * w, -128.0f)},
+        {"one impulse", impulse},
+        {"denormal-sized values", tiny},
+        {"lead-in then signal", leadIn},
+        {"full-scale square", [&] {
+             std::vector<float> v(4 * w);
+             for (int i = 0; i < 4 * w; ++i) v[i] = (i / 8) % 2 ? 32767.0f : -32768.0f;
+             return v;
+         }()},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        LibraryRun run(w);
+        for (int call = 0; call < 4; ++call) {  // the first call and later ones keep different state
+            auto window = c.window;
+            run.denoise(window);
+            ASSERT_TRUE(allFinite(window, 3 * w / 2, 5 * w / 2));
+        }
+    }
+    LibraryRun run(w);
+    std::vector<float> silence(4 * w, 0.0f);
+    run.denoise(silence);
+    run.denoise(silence);
+    for (int k = 3 * w / 2; k < 5 * w / 2; ++k) EXPECT_EQ(silence[k], 0.0f);
+}
+
+TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount) {
+    const int w = 512;
+    NoisyTones s(24 * w, 600.0f, 5);
+    std::vector<std::vector<float>> results[2];
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+        qwSetThreadCount(threads[t]);
+        LibraryRun run(w);
+        for (int start = 0; start + 4 * w <= static_cast<int>(s.noisy.size()); start += w / 2) {
+            std::vector<float> window(s.noisy.begin() + start, s.noisy.begin() + start + 4 * w);
+            run.denoise(window);
+            results[t].push_back(window);
+        }
+    }
+    qwSetThreadCount(0);
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t i = 0; i < results[0].size(); ++i) {
+        for (int k = 3 * w / 2; k < 5 * w / 2; ++k) ASSERT_EQ(results[0][i][k], results[1][i][k]) << i << " " << k;
+    }
+}
+
+TEST(Cost, IsTheLpCostOfTheNormalisedCoefficients) {
+    const float c[] = {3.0f, -4.0f, 0.0f, 0.5f, -0.01f, 2.0f, 1.0f, -1.0f, 7.0f};
+    const int n = 9;
+    double energy = 0;
+    for (float v : c) energy += v * v;
+    for (float p : {0.5f, 1.0f, 1.5f}) {
+        double expected = 0;
+        for (float v : c) expected += std::pow(v * v / energy, p / 2);
+        EXPECT_NEAR(qwCost(c, n, static_cast<float>(energy), p, 0.0001f), expected, 1e-4 * expected) << p;
+    }
+    // p = 0 counts the coefficients holding more than the threshold's share of the energy.
+    EXPECT_EQ(qwCost(c, n, static_cast<float>(energy), 0.0f, 0.01f), 6.0f);
+    EXPECT_EQ(qwCost(c, n, 0.0f, 0.5f, 0.01f), 0.0f);
+}
+
+}  // namespace

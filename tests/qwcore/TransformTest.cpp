@@ -1,0 +1,120 @@
+// The transforms: the DCT-IV against its definition, and the local cosine tree as an orthonormal basis
+// for every dyadic segmentation.
+#include "qwcore/BestBasis.h"
+#include "qwcore/Dct4.h"
+#include "qwcore/LocalCosine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<float> gaussian(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> d;
+    std::vector<float> x(n);
+    for (auto& v : x) v = d(rng);
+    return x;
+}
+
+// A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
+TEST(Dct4, BasisToneLandsInItsCoefficient) {
+    for (int len : {4, 8, 32, 256, 4096}) {
+        for (int k0 : {0, 1, len / 3, len - 1}) {
+            SCOPED_TRACE(testing::Message() << "length " << len << " tone " << k0);
+            std::vector<float> x(len), y(len);
+            for (int n = 0; n < len; ++n) {
+                x[n] = static_cast<float>(std::sqrt(2.0 / len) * std::cos(M_PI / len * (n + 0.5) * (k0 + 0.5)));
+            }
+            qw::Dct4Scratch scratch(len);
+            scratch.run(qw::Dct4::get(len, 1), x.data(), y.data());
+            for (int k = 0; k < len; ++k) EXPECT_NEAR(y[k], k == k0 ? 1.0f : 0.0f, 2e-5f) << k;
+        }
+    }
+}
+
+// Orthonormal and its own inverse, segment by segment, in place.
+TEST(Dct4, BatchedSegmentsRoundTripInPlace) {
+    const int len = 64, count = 8;
+    const auto x = gaussian(len * count, 1);
+    auto y = x;
+    qw::Dct4Scratch scratch(len * count);
+    scratch.run(qw::Dct4::get(len, count), y.data(), y.data());
+    double ex = 0, ey = 0;
+    for (int i = 0; i < len * count; ++i) ex += x[i] * x[i], ey += y[i] * y[i];
+    EXPECT_NEAR(ey / ex, 1.0, 1e-5);
+    scratch.run(qw::Dct4::get(len, count), y.data(), y.data());
+    for (int i = 0; i < len * count; ++i) EXPECT_NEAR(y[i], x[i], 1e-4f) << i;
+}
+
+// Segmentations of a 256-sample window: the leaves of dyadic trees, levels 0 (256) to 3 (32).
+struct Segmentation {
+    const char* name;
+    std::vector<qw::Leaf> leaves;
+};
+
+TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
+    const std::vector<Segmentation> table = {
+        {"whole window", {{0, 0}}},
+        {"halves", {{1, 0}, {1, 1}}},
+        {"finest", {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}},
+        {"mixed", {{2, 0}, {3, 2}, {3, 3}, {1, 1}}},
+        {"mixed the other way", {{1, 0}, {3, 4}, {3, 5}, {2, 3}}},
+    };
+    for (int reachLog2 : {2, 4}) {
+        qw::TreeGeometry g(256, reachLog2);
+        ASSERT_EQ(g.levels, 4);
+        const auto x = gaussian(g.n, 2);
+        std::vector<float> tree(g.levels * g.n), folded(g.n), coefs(g.n), y(g.n);
+        qw::Dct4Scratch scratch(g.n);
+        qw::analyse(g, x.data(), tree.data(), folded.data(), scratch);
+        for (const auto& s : table) {
+            SCOPED_TRACE(testing::Message() << s.name << ", reach 2^" << reachLog2);
+            qw::gatherLeaves(g, tree.data(), s.leaves, coefs.data());
+            double ec = 0, ex = 0;
+            for (int i = 0; i < g.n; ++i) ec += coefs[i] * coefs[i], ex += x[i] * x[i];
+            EXPECT_NEAR(ec / ex, 1.0, 1e-5);  // orthonormal: the basis keeps the energy
+            qw::synthesise(g, s.leaves, coefs.data(), y.data(), scratch);
+            for (int i = 0; i < g.n; ++i) ASSERT_NEAR(y[i], x[i], 1e-4f) << i;
+        }
+    }
+}
+
+// A basis function of one segment, made by synthesis, analyses back to that single coefficient at its
+// level: the levels of the tree are consistent with one another.
+TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel) {
+    qw::TreeGeometry g(512, 4);
+    qw::Dct4Scratch scratch(g.n);
+    std::vector<float> coefs(g.n, 0.0f), x(g.n), tree(g.levels * g.n), folded(g.n);
+    std::vector<qw::Leaf> leaves = {{1, 0}, {2, 2}, {2, 3}};
+    coefs[256 + 7] = 1.0f;  // segment 2 of level 2, frequency 7
+    qw::synthesise(g, leaves, coefs.data(), x.data(), scratch);
+    qw::analyse(g, x.data(), tree.data(), folded.data(), scratch);
+    const float* level2 = tree.data() + 2 * g.n;
+    for (int i = 0; i < g.n; ++i) EXPECT_NEAR(level2[i], i == 256 + 7 ? 1.0f : 0.0f, 1e-5f) << i;
+}
+
+TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32) {
+    struct Case { int n, reachLog2, levels, reach; };
+    for (const Case& c : {Case{4096, 4, 8, 16}, Case{4096, 2, 8, 4}, Case{4096, 6, 6, 64}, Case{64, 4, 2, 16},
+                          Case{64, 8, 1, 32}}) {
+        qw::TreeGeometry g(c.n, c.reachLog2);
+        EXPECT_EQ(g.levels, c.levels) << c.n << " " << c.reachLog2;
+        EXPECT_EQ(g.reach, c.reach) << c.n << " " << c.reachLog2;
+    }
+}
+
+TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale) {
+    std::vector<float> c(100, 0.0f);
+    for (int i = 0; i < 10; ++i) c[i * 7] = 3.0f;
+    EXPECT_NEAR(qw::theoreticalDimension(c.data(), 100), 10.0, 1e-4);
+    for (auto& v : c) v *= 1000.0f;
+    EXPECT_NEAR(qw::theoreticalDimension(c.data(), 100), 10.0, 1e-4);
+    std::vector<float> zero(100, 0.0f);
+    EXPECT_EQ(qw::theoreticalDimension(zero.data(), 100), 0.0);
+}
+
+}  // namespace
