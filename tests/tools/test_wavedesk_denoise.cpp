@@ -29,7 +29,9 @@ std::string Quote(const std::string& s)
 // Runs the tool in folder dir with the given arguments (and environment assignments before them).
 ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args, const std::string& env = "")
 {
-    std::string command = "cd " + Quote(dir.Path("")) + " && " + env + " " + Quote(WAVEDESK_DENOISE);
+    std::string command = "cd ";
+    command += Quote(dir.Path(""));
+    command += " && " + env + " " + Quote(WAVEDESK_DENOISE);
     for (const std::string& a : args)
         command += " " + Quote(a);
     command += " >" + Quote(dir.Path(".stdout")) + " 2>" + Quote(dir.Path(".stderr")) + " </dev/null";
