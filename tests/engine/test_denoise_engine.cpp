@@ -216,6 +216,7 @@ TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
     EXPECT_EQ(out.coherentBytes, bytes);
     EXPECT_EQ(out.noiseBytes, bytes);
     EXPECT_EQ(coherent.dataBytes, bytes);
+    EXPECT_EQ(coherent.fileBytes, bytes + kWrittenHeaderBytes);
     EXPECT_EQ(noise.fileBytes, bytes + kWrittenHeaderBytes);
     EXPECT_EQ(host.steps, DenoiseStepCount(expectedCount, c.width, c.timeShift));
     EXPECT_EQ(host.current.back(), host.steps);
