@@ -1,0 +1,359 @@
+// The running application, offscreen: start-up, opening files into the two halves, the recent-file
+// list across a restart, the About box, the disabled commands, the position bar and its spin.
+#include "TempDir.h"
+#include "platform/framework/testing/ModalAnswer.h"
+#include "shell/ChildFrm.h"
+#include "shell/MainFrm.h"
+#include "shell/Resource.h"
+#include "shell/WaveDeskApp.h"
+#include "view/ViewCommands.h"
+#include "view/WaveDeskView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+std::string MonoWave(uint32_t rate, uint32_t frames)
+{
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + 2 * frames) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(2 * rate) +
+           u16(2) + u16(16) + "data" + u32(2 * frames) + std::string(2 * frames, '\0');
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path("config").c_str(), 1); }
+    void TearDown() override { Stop(); }
+
+    void Start(const std::vector<CString>& args = {})
+    {
+        m_app = std::make_unique<CWaveDeskApp>();
+        m_app->SetCommandLine(args);
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        ASSERT_NE(m_frame, nullptr);
+        QApplication::processEvents();
+    }
+
+    void Stop()
+    {
+        if (!m_app)
+            return;
+        if (m_frame && m_frame->IsWindow())
+            m_frame->SendCommand(ID_APP_EXIT);
+        QApplication::processEvents();
+        m_app->ExitInstance();
+        m_app.reset();
+        m_frame = nullptr;
+    }
+
+    std::string Wave(const std::string& name, uint32_t rate = 22050, uint32_t frames = 1000)
+    {
+        return m_dir.Write(name, MonoWave(rate, frames));
+    }
+
+    // File > Open through its accelerator, the file dialog answered with path.
+    void OpenWithKeys(const std::string& path)
+    {
+        AnswerNextFileDialog(QString::fromStdString(path));
+        QMainWindow* window = m_frame->GetMainWindow();
+        window->activateWindow();
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+
+    CString Box(UINT nID) const { return m_frame->m_wndPositionBar.GetDlgItem(int(nID))->GetWindowText(); }
+    CSpinButtonCtrl* Spin() const
+    {
+        return static_cast<CSpinButtonCtrl*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_WIDTH_SPIN));
+    }
+    CWaveDeskView* ActiveView() const
+    {
+        CMDIChildWnd* child = m_frame->MDIGetActive();
+        return child ? dynamic_cast<CWaveDeskView*>(child->GetActiveView()) : nullptr;
+    }
+    CRect FrameRect(CMDIChildWnd* child) const
+    {
+        CRect rect;
+        child->GetFrameRect(&rect);
+        return rect;
+    }
+    CRect ClientRect() const
+    {
+        CRect rect;
+        m_frame->GetMDIClient()->GetClientRect(&rect);
+        return rect;
+    }
+    QStringList MenuTitles() const
+    {
+        QStringList titles;
+        for (QAction* action : m_frame->GetMainWindow()->menuBar()->actions())
+            titles << action->text();
+        return titles;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<CWaveDeskApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
+{
+    for (const std::vector<CString>& args : {std::vector<CString>{}, std::vector<CString>{Wave("alone.wav")}}) {
+        Start(args);
+        QMainWindow* window = m_frame->GetMainWindow();
+        EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(window->windowTitle(), "WaveDesk");
+        EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&Help"}));
+        EXPECT_TRUE(m_frame->GetChildFrames().empty()) << "a lone file name is not opened";
+
+        EXPECT_EQ(m_frame->m_wndToolBar.GetCount(), 26);
+        EXPECT_TRUE(m_frame->m_wndToolBar.IsVisible());
+        EXPECT_TRUE(m_frame->m_wndPositionBar.IsVisible());
+        EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "Ready");
+        EXPECT_EQ(m_frame->m_wndStatusBar.GetCount(), 4);
+
+        EXPECT_EQ(Box(IDC_POS_WIDTH), "1,024");
+        EXPECT_EQ(Box(IDC_POS_START), "");
+        EXPECT_EQ(Box(IDC_POS_END), "");
+        EXPECT_EQ(Box(IDC_POS_LENGTH), "");
+        EXPECT_EQ(Box(IDC_POS_UNITS), "Samples:");
+
+        // The position bar sits above the status bar.
+        QWidget* bar = m_frame->m_wndPositionBar.GetSafeHwnd();
+        QWidget* status = m_frame->m_wndStatusBar.GetSafeHwnd();
+        EXPECT_LT(bar->mapTo(window, QPoint(0, 0)).y(), status->mapTo(window, QPoint(0, 0)).y());
+        Stop();
+    }
+}
+
+TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
+{
+    for (const char* flag : {"/dde", "-Embedding", "/Automation"}) {
+        Start({flag});
+        EXPECT_TRUE(m_frame->GetChildFrames().empty()) << flag;
+        Stop();
+    }
+    // Printing from the command line ends the program before its window shows.
+    m_app = std::make_unique<CWaveDeskApp>();
+    m_app->SetCommandLine({"/p", Wave("print.wav")});
+    ModalAutoAnswer answers;
+    EXPECT_FALSE(m_app->InitInstance());
+    m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    if (m_frame && m_frame->IsWindow())
+        EXPECT_FALSE(m_frame->IsWindowVisible());
+}
+
+TEST_F(Shell, OpensFilesIntoTheUpperThenTheLowerHalf)
+{
+    Start();
+    OpenWithKeys(Wave("first.wav"));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(MenuTitles(), QStringList({"&File", "&Edit", "&View", "&Window", "&Denoise", "&Help"}));
+    const CRect client = ClientRect();
+    CMDIChildWnd* upper = m_frame->GetChildFrames()[0];
+    EXPECT_EQ(FrameRect(upper), CRect(0, 0, client.right, client.bottom - client.bottom / 2));
+    EXPECT_NE(QString::fromStdString(upper->GetWindowText()).indexOf("first.wav"), -1);
+    EXPECT_NE(m_frame->GetMainWindow()->windowTitle().indexOf("first.wav"), -1);
+
+    OpenWithKeys(Wave("second.wav"));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]), CRect(0, client.bottom / 2, client.right, client.bottom));
+    EXPECT_EQ(CChildFrame::s_nFrameCount, 2);
+
+    // Window > New Window counts like any other: a third frame goes to the upper half.
+    m_frame->SendCommand(ID_WINDOW_NEW);
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 3u);
+    EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[2]).top, 0);
+}
+
+TEST_F(Shell, ClosingTheUpperOfTwoPutsTheNextFileBelow)
+{
+    Start();
+    OpenWithKeys(Wave("a.wav"));
+    OpenWithKeys(Wave("b.wav"));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    m_frame->MDIActivate(m_frame->GetChildFrames()[0]);
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(CChildFrame::s_nFrameCount, 1);
+
+    OpenWithKeys(Wave("c.wav"));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]).top, ClientRect().bottom / 2);
+}
+
+TEST_F(Shell, RefusedFilesOpenNoWindow)
+{
+    Start();
+    const std::string text = m_dir.Write("notes.wav", "not a recording at all, only some words of text");
+    ModalSeen seen;
+    AnswerNextMessageBox({}, &seen);
+    OpenWithKeys(text);
+    EXPECT_EQ(seen.text, "This file cannot be loaded. Maybe not a .WAV file.");
+    EXPECT_EQ(seen.icon, int(QMessageBox::Information));
+    EXPECT_TRUE(m_frame->GetChildFrames().empty());
+
+    ModalSeen failure;
+    AnswerNextMessageBox({}, &failure);
+    EXPECT_EQ(m_app->OpenDocumentFile(m_dir.Path("missing.wav").c_str()), nullptr);
+    EXPECT_TRUE(failure.shown);
+    EXPECT_NE(failure.text.indexOf("missing.wav"), -1);
+    EXPECT_TRUE(m_frame->GetChildFrames().empty());
+    EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 0);
+}
+
+TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
+{
+    Start();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 5; ++i) {
+        paths.push_back(Wave("rec" + std::to_string(i) + ".wav"));
+        ASSERT_NE(m_app->OpenDocumentFile(paths.back().c_str()), nullptr);
+    }
+    EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 4);
+    Stop();
+
+    Start();
+    ASSERT_EQ(m_app->m_pRecentFileList->GetCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((*m_app->m_pRecentFileList)[i], paths[4 - i]);
+    // An entry of the list opens its file.
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(m_frame->GetChildFrames()[0]->GetActiveDocument()->GetPathName(), paths[4]);
+}
+
+TEST_F(Shell, AboutBoxShowsModallyAndCloses)
+{
+    Start();
+    ModalSeen seen;
+    AnswerNextModal(
+        [](QWidget* dialog) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+        },
+        &seen);
+    EXPECT_TRUE(m_frame->SendCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "About Quellwave...");
+    EXPECT_TRUE(m_frame->GetChildFrames().empty());
+}
+
+TEST_F(Shell, CommandsNothingHandlesAreGreyedAndTheirKeysDoNothing)
+{
+    Start();
+    OpenWithKeys(Wave("doc.wav"));
+    ASSERT_NE(ActiveView(), nullptr);
+    for (UINT id : {UINT(ID_EDIT_UNDO), UINT(ID_EDIT_CUT), UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE),
+                    UINT(ID_JUMP_TO_SELECTION), UINT(ID_NEXT_PANE), UINT(ID_PREV_PANE)})
+        EXPECT_FALSE(m_frame->IsCommandEnabled(id)) << id;
+    for (UINT id : {UINT(ID_FILE_OPEN), UINT(ID_FILE_CLOSE), UINT(ID_FILE_SAVE), UINT(ID_APP_ABOUT), UINT(ID_WINDOW_NEW)})
+        EXPECT_TRUE(m_frame->IsCommandEnabled(id)) << id;
+    EXPECT_EQ(m_frame->m_wndToolBar.GetButtonAction(m_frame->m_wndToolBar.CommandToIndex(ID_EDIT_CUT))->isEnabled(), false);
+
+    // Ctrl+Z, Ctrl+X, Shift+Delete, Ctrl+V... leave the document window as it was.
+    QWidget* view = ActiveView()->GetSafeHwnd();
+    for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                            {Qt::Key_Delete, Qt::ShiftModifier}, {Qt::Key_V, Qt::ControlModifier},
+                            {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::AltModifier}})
+        QTest::keyClick(view, key, mods);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Shell, SpinDoublesAndHalvesWithinRangeAndTheActiveViewFollows)
+{
+    Start();
+    // With no view the spin still steps.
+    Spin()->Step(+1);
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "2,048");
+    Spin()->Step(-1);
+    Spin()->Step(-1);
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "512");
+
+    OpenWithKeys(Wave("w.wav"));
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "1,024") << "activation resets the spin to the view's width";
+
+    view->m_params.nBellReachLog2 = 12;
+    struct Step { int delta; int width; const char* shown; };
+    const Step steps[] = {{+1, 2048, "2,048"}, {+1, 4096, "4,096"}, {+1, 4096, "4,096"}, {-1, 2048, "2,048"}};
+    for (const Step& s : steps) {
+        Spin()->Step(s.delta);
+        EXPECT_EQ(view->m_nWindowWidth, s.width);
+        EXPECT_EQ(Box(IDC_POS_WIDTH), s.shown);
+    }
+    for (int i = 0; i < 12; ++i)
+        Spin()->Step(-1);
+    EXPECT_EQ(view->m_nWindowWidth, 8);
+    EXPECT_EQ(view->m_nWindowLog2, 3);
+    EXPECT_EQ(view->m_params.nBellReachLog2, 5);
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "8");
+}
+
+TEST_F(Shell, ActivationAndTheUnitButtonRewriteThePositionBar)
+{
+    Start();
+    // Before any view: the unit button shows zeros in seconds and keeps the width.
+    static_cast<CButton*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS))->Click();
+    EXPECT_EQ(Box(IDC_POS_UNITS), "Seconds:");
+    EXPECT_EQ(Box(IDC_POS_START), "0.000000");
+    EXPECT_EQ(Box(IDC_POS_LENGTH), "0.000000");
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "1,024");
+    static_cast<CButton*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS))->Click();
+    EXPECT_EQ(Box(IDC_POS_UNITS), "Samples:");
+
+    OpenWithKeys(Wave("a.wav", 22050));
+    CMDIChildWnd* first = m_frame->MDIGetActive();
+    CWaveDeskView* a = ActiveView();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(g_pActiveView, a);
+    a->SetSelection(22050, 33075);
+    a->SetWindowWidth(256);
+
+    OpenWithKeys(Wave("b.wav", 44100));
+    CWaveDeskView* b = ActiveView();
+    ASSERT_NE(b, a);
+    EXPECT_EQ(g_pActiveView, b);
+    EXPECT_EQ(Box(IDC_POS_START), "0");
+    EXPECT_EQ(Box(IDC_POS_LENGTH), "0");
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "1,024");
+
+    m_frame->MDIActivate(first);
+    QApplication::processEvents();
+    EXPECT_EQ(g_pActiveView, a);
+    EXPECT_EQ(Box(IDC_POS_START), "22050");
+    EXPECT_EQ(Box(IDC_POS_END), "33075");
+    EXPECT_EQ(Box(IDC_POS_LENGTH), "11025");
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "256");
+
+    QTest::mouseClick(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS)->GetSafeHwnd(), Qt::LeftButton);
+    EXPECT_EQ(Box(IDC_POS_UNITS), "Seconds:");
+    EXPECT_EQ(Box(IDC_POS_START), "1.000000");
+    EXPECT_EQ(Box(IDC_POS_END), "1.500000");
+    EXPECT_EQ(Box(IDC_POS_LENGTH), "0.500000");
+    EXPECT_EQ(static_cast<CButton*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS))->GetCheck(), 1);
+
+    // The spin's width survives a unit switch.
+    Spin()->Step(+1);
+    QTest::mouseClick(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS)->GetSafeHwnd(), Qt::LeftButton);
+    EXPECT_EQ(Box(IDC_POS_START), "22050");
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "512");
+    EXPECT_EQ(a->m_nWindowWidth, 512);
+}
+
+}  // namespace
