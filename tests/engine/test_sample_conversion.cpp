@@ -56,7 +56,7 @@ TEST(WriteSamples, CountsBytesOfItsWidth) {
     TempDir dir;
     CFile out(dir.Path("count.raw"), CFile::modeCreate | CFile::modeWrite);
     const std::vector<float> samples(4096, 1.0f);
-    for (const auto [bits, bytes] : {std::pair{8, 4096}, {16, 8192}, {24, 12288}, {32, 16384}})
+    for (const auto& [bits, bytes] : {std::pair{8, 4096}, {16, 8192}, {24, 12288}, {32, 16384}})
         EXPECT_EQ(WriteSamples(&out, samples.data(), nullptr, 4096, static_cast<int16_t>(bits)), bytes);
     EXPECT_EQ(WriteSamples(&out, samples.data(), nullptr, 0, 16), 0);
     EXPECT_EQ(WriteSamples(&out, samples.data(), nullptr, -5, 16), 0);
