@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -26,7 +27,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)) {}
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
 
@@ -74,14 +75,15 @@ float WindowDenoiser::coreNoise(const float* window) {
     return *mid / 0.6745f;
 }
 
-void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const DenoiseSettings& set, float sigma) {
+void WindowDenoiser::extractPilot(Slot& s, const float* window, int shift, const DenoiseSettings& set,
+                                  float sigma) {
     const int n = g_.n;
     roll(window, n, shift, s.x.data());
     analyse(g_, s.x.data(), s.treeX.data(), s.out.data(), s.scratch);
     const double total = energy(s.x.data(), n);
 
-    // Pilot: move the coefficients above the extraction threshold from R to P while R, in its best basis,
-    // is still more concentrated than noise. R starts as x, whose tree is treeX.
+    // Move the coefficients above the extraction threshold from R to P while R, in its best basis, is
+    // still more concentrated than noise. R starts as x, whose tree is treeX.
     const float* treeR = s.treeX.data();
     const float* r = s.x.data();
     const float cut = kExtractionDeviations * sigma;
@@ -103,25 +105,29 @@ void WindowDenoiser::estimate(Slot& s, const float* window, int shift, const Den
         synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
         if (!extracted) std::copy(s.x.begin(), s.x.end(), s.r.begin());
         for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
-        analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
+        if (pass + 1 < kMaxPasses) analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
         treeR = s.treeR.data();
         r = s.r.data();
         extracted = true;
     }
-    if (!extracted) {  // R is all of x: the pilot, and so the estimate, is zero
+    // P = x - R, rolled back.
+    if (!extracted) {
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-    // tree(P) = tree(x) - tree(R), kept in treeR.
-    const size_t treeSize = s.treeX.size();
-    for (size_t i = 0; i < treeSize; ++i) s.treeR[i] = s.treeX[i] - s.treeR[i];
-    const double pilotEnergy = energy(s.treeR.data(), n);
+    for (int i = 0; i < n; ++i) s.coefs[i] = s.x[i] - s.r[i];
+    unroll(s.coefs.data(), n, shift, s.out.data());
+}
+
+void WindowDenoiser::wiener(Slot& s, const float* pilot, int shift, const DenoiseSettings& set, float sigma) {
+    const int n = g_.n;
+    roll(pilot, n, shift, s.r.data());
+    const double pilotEnergy = energy(s.r.data(), n);
     if (!(pilotEnergy > 0.0)) {
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-
-    // Wiener stage in the pilot's best basis.
+    analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
     bestBasis(g_, s.treeR.data(), static_cast<float>(pilotEnergy), set.cost, s.leaves, s.basis);
     gatherLeaves(g_, s.treeX.data(), s.leaves, s.coefs.data());
     gatherLeaves(g_, s.treeR.data(), s.leaves, s.pilot.data());
@@ -140,22 +146,30 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     if (!(sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
     const int count = std::clamp(set.shiftCount, 1, kMaxShifts);
     while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_));
-    auto task = [&](int i) {
-        const int shift = ((set.shifts[i] % n) + n) % n;
-        estimate(*slots_[i], window, shift, set, sigma);
+    int shifts[kMaxShifts];
+    for (int i = 0; i < count; ++i) shifts[i] = ((set.shifts[i] % n) + n) % n;
+    auto runAll = [&](const std::function<void(int)>& task) {
+        if (pool) {
+            pool->run(count, task);
+        } else {
+            for (int i = 0; i < count; ++i) task(i);
+        }
     };
-    if (pool) {
-        pool->run(count, task);
-    } else {
-        for (int i = 0; i < count; ++i) task(i);
-    }
-    // Averaged in shift order, so the result is the same whichever thread made each estimate.
-    const float scale = 1.0f / count;
-    for (int i = 0; i < n; ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < count; ++k) sum += slots_[k]->out[i];
-        window[i] = sum * scale;
-    }
+    // Averages the shifts' outputs in shift order, so that the result is the same whichever thread made
+    // each of them.
+    auto average = [&](float* to) {
+        const float scale = 1.0f / count;
+        for (int i = 0; i < n; ++i) {
+            float sum = 0.0f;
+            for (int k = 0; k < count; ++k) sum += slots_[k]->out[i];
+            to[i] = sum * scale;
+        }
+    };
+    runAll([&](int i) { extractPilot(*slots_[i], window, shifts[i], set, sigma); });
+    // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots.
+    average(pilot_.data());
+    runAll([&](int i) { wiener(*slots_[i], pilot_.data(), shifts[i], set, sigma); });
+    average(window);
 }
 
 namespace {
