@@ -2,6 +2,9 @@
 // Y_p = Z_p exp(-i pi (p + 1/4)/L) gives X[2p] = Re Y_p and X[L-1-2p] = -Im Y_p.
 #include "qwcore/Dct4.h"
 
+#include "qwcore/Avx2.h"
+#include "qwcore/Kernels.h"
+
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -62,6 +65,7 @@ namespace {
 // z_m = (x[2m] + i x[L-1-2m]) (c_m + i d_m), interleaved.
 void preTwiddle(const float* x, int length, const float* c, const float* d, float* z) {
     const int half = length / 2;
+    if (half % 8 == 0 && useAvx2()) return avx2::preTwiddle(x, length, c, d, z);
     int m = 0;
 #if defined(__SSE2__)
     for (; m + 4 <= half; m += 4) {
@@ -92,6 +96,7 @@ void postTwiddle(const float* u, int length, const float* c, const float* d, flo
     const int half = length / 2;
     float* yr = tmp;
     float* yi = tmp + half;
+    if (half % 8 == 0 && useAvx2()) return avx2::postTwiddle(u, length, c, d, tmp, y);
     int p = 0;
 #if defined(__SSE2__)
     if (half % 4 == 0) {

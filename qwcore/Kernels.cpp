@@ -1,7 +1,10 @@
 #include "qwcore/Kernels.h"
 
+#include "qwcore/Avx2.h"
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -9,6 +12,12 @@
 #endif
 
 namespace qw {
+
+bool useAvx2() {
+    // QWCORE_NO_AVX2 keeps the SSE2 forms, for results that match across x86-64 machines.
+    static const bool available = avx2::available() && !std::getenv("QWCORE_NO_AVX2");
+    return available;
+}
 
 #if defined(__SSE2__)
 
@@ -50,6 +59,7 @@ inline __m128 logPs(__m128 x) {
 }  // namespace
 
 double sumSquares(const float* x, int n) {
+    if (n % 8 == 0 && useAvx2()) return avx2::sumSquares(x, n);
     __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -80,6 +90,7 @@ float sumAbs(const float* x, int n) {
 }
 
 float sumSqrtAbs(const float* x, int n) {
+    if (n % 8 == 0 && useAvx2()) return avx2::sumSqrtAbs(x, n);
     __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -107,6 +118,7 @@ int countSquaresAbove(const float* x, int n, float level) {
 }
 
 void entropySums(const float* x, int n, double& energy, double& weighted) {
+    if (n % 8 == 0 && useAvx2()) return avx2::entropySums(x, n, &energy, &weighted);
     __m128 e = _mm_setzero_ps(), w = _mm_setzero_ps();
     const __m128 tiny = _mm_set1_ps(1e-30f);
     int i = 0;
@@ -127,6 +139,8 @@ void entropySums(const float* x, int n, double& energy, double& weighted) {
 }
 
 #else
+
+bool useAvx2() { return false; }
 
 double sumSquares(const float* x, int n) {
     double sum = 0.0;

@@ -1,8 +1,11 @@
-// The inner loops of the rule, in SSE2 where the target has it (the x86-64 baseline), else plain C++.
-// Sums are taken in a fixed lane order, so a result depends only on its input.
+// The inner loops of the rule: AVX2 where the processor has it, else SSE2 (the x86-64 baseline), else
+// plain C++. Sums are taken in a fixed lane order, so on one machine a result depends only on its input.
 #pragma once
 
 namespace qw {
+
+// Whether the AVX2 forms are taken (decided once per process).
+bool useAvx2();
 
 double sumSquares(const float* x, int n);
 float sumAbs(const float* x, int n);

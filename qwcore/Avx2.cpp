@@ -1,0 +1,151 @@
+#include "qwcore/Avx2.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace qw::avx2 {
+
+bool available() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+
+namespace {
+
+inline __m256 evenOdd(__m256 v0, __m256 v1, bool odd) {
+    const __m256 s = odd ? _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)) : _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+inline void storeInterleaved(float* to, __m256 a, __m256 b) {
+    const __m256 lo = _mm256_unpacklo_ps(a, b);
+    const __m256 hi = _mm256_unpackhi_ps(a, b);
+    _mm256_storeu_ps(to, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_storeu_ps(to + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+}
+
+inline float horizontal(__m256 v) {
+    float lanes[8];
+    _mm256_storeu_ps(lanes, v);
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+inline __m256 absPs(__m256 v) { return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))); }
+
+// ln x for x > 0, the polynomial of Kernels.cpp.
+inline __m256 logPs(__m256 x) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i bits = _mm256_castps_si256(x);
+    __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+    __m256 m = _mm256_or_ps(_mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x007FFFFF))), one);
+    const __m256 big = _mm256_cmp_ps(m, _mm256_set1_ps(1.41421356f), _CMP_GT_OQ);
+    m = _mm256_sub_ps(_mm256_blendv_ps(m, _mm256_mul_ps(m, _mm256_set1_ps(0.5f)), big), one);
+    e = _mm256_sub_epi32(e, _mm256_castps_si256(big));
+    const __m256 z = _mm256_mul_ps(m, m);
+    __m256 y = _mm256_set1_ps(7.0376836292e-2f);
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(-1.1514610310e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(1.1676998740e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(-1.2420140846e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(1.4249322787e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(-1.6668057665e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(2.0000714765e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(-2.4999993993e-1f));
+    y = _mm256_fmadd_ps(y, m, _mm256_set1_ps(3.3333331174e-1f));
+    y = _mm256_mul_ps(_mm256_mul_ps(y, m), z);
+    y = _mm256_fnmadd_ps(z, _mm256_set1_ps(0.5f), y);
+    return _mm256_fmadd_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(0.693147180559945f), _mm256_add_ps(m, y));
+}
+
+}  // namespace
+
+void preTwiddle(const float* x, int length, const float* c, const float* d, float* z) {
+    const int half = length / 2;
+    for (int m = 0; m < half; m += 8) {
+        const __m256 a = evenOdd(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), false);
+        // x[L-1-2m], x[L-3-2m], ..., x[L-15-2m]: the odd entries of the two blocks below, reversed.
+        const __m256 u0 = _mm256_loadu_ps(x + length - 8 - 2 * m);
+        const __m256 u1 = _mm256_loadu_ps(x + length - 16 - 2 * m);
+        const __m256 s = _mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 3, 1, 3));
+        const __m256 b = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(1, 3, 0, 2)));
+        const __m256 cr = _mm256_loadu_ps(c + m);
+        const __m256 ci = _mm256_loadu_ps(d + m);
+        const __m256 re = _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci));
+        const __m256 im = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
+        storeInterleaved(z + 2 * m, re, im);
+    }
+}
+
+void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
+    const int half = length / 2;
+    float* yr = tmp;
+    float* yi = tmp + half;
+    for (int p = 0; p < half; p += 8) {
+        const __m256 w0 = _mm256_loadu_ps(u + 2 * p);
+        const __m256 w1 = _mm256_loadu_ps(u + 2 * p + 8);
+        const __m256 a = evenOdd(w0, w1, false);
+        const __m256 b = evenOdd(w0, w1, true);
+        const __m256 cr = _mm256_loadu_ps(c + p);
+        const __m256 ci = _mm256_loadu_ps(d + p);
+        _mm256_storeu_ps(yr + p, _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci)));
+        _mm256_storeu_ps(yi + p, _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr)));
+    }
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    for (int q = 0; q < half; q += 8) {
+        const __m256 even = _mm256_loadu_ps(yr + q);
+        const __m256 odd = _mm256_xor_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(yi + half - 8 - q), reverse), sign);
+        storeInterleaved(y + 2 * q, even, odd);
+    }
+}
+
+double sumSquares(const float* x, int n) {
+    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd();
+    for (int i = 0; i < n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+        const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+        a = _mm256_fmadd_pd(lo, lo, a);
+        b = _mm256_fmadd_pd(hi, hi, b);
+    }
+    double lanes[8];
+    _mm256_storeu_pd(lanes, a);
+    _mm256_storeu_pd(lanes + 4, b);
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+float sumSqrtAbs(const float* x, int n) {
+    __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        a = _mm256_add_ps(a, _mm256_sqrt_ps(absPs(_mm256_loadu_ps(x + i))));
+        b = _mm256_add_ps(b, _mm256_sqrt_ps(absPs(_mm256_loadu_ps(x + i + 8))));
+    }
+    if (i < n) a = _mm256_add_ps(a, _mm256_sqrt_ps(absPs(_mm256_loadu_ps(x + i))));
+    return horizontal(_mm256_add_ps(a, b));
+}
+
+void entropySums(const float* x, int n, double* energy, double* weighted) {
+    __m256 e = _mm256_setzero_ps(), w = _mm256_setzero_ps();
+    const __m256 tiny = _mm256_set1_ps(1e-30f);
+    for (int i = 0; i < n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256 s = _mm256_mul_ps(v, v);
+        const __m256 live = _mm256_cmp_ps(s, tiny, _CMP_GT_OQ);
+        e = _mm256_add_ps(e, s);
+        w = _mm256_add_ps(w, _mm256_and_ps(live, _mm256_mul_ps(s, logPs(_mm256_max_ps(s, tiny)))));
+    }
+    *energy = horizontal(e);
+    *weighted = horizontal(w);
+}
+
+}  // namespace qw::avx2
+
+#else
+
+namespace qw::avx2 {
+bool available() { return false; }
+void preTwiddle(const float*, int, const float*, const float*, float*) {}
+void postTwiddle(const float*, int, const float*, const float*, float*, float*) {}
+double sumSquares(const float*, int) { return 0.0; }
+float sumSqrtAbs(const float*, int) { return 0.0f; }
+void entropySums(const float*, int, double*, double*) {}
+}  // namespace qw::avx2
+
+#endif

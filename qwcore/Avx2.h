@@ -1,0 +1,19 @@
+// AVX2 and FMA forms of the hottest loops, compiled apart with -mavx2 -mfma and taken only when the
+// processor has both (see hasAvx2). The file defines no inline or template code of its own, so no
+// AVX instruction can leak into code that runs on other processors.
+#pragma once
+
+namespace qw::avx2 {
+
+bool available();
+
+// As in Dct4.cpp; `half` (= length / 2) a multiple of 8.
+void preTwiddle(const float* x, int length, const float* c, const float* d, float* z);
+void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y);
+
+// As in Kernels.h; lengths a multiple of 8.
+double sumSquares(const float* x, int n);
+float sumSqrtAbs(const float* x, int n);
+void entropySums(const float* x, int n, double* energy, double* weighted);
+
+}  // namespace qw::avx2
