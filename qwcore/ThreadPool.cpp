@@ -1,64 +1,84 @@
 #include "qwcore/ThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
 namespace qw {
 
+namespace {
+
+constexpr auto kSpinTime = std::chrono::microseconds(300);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 ThreadPool::ThreadPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i - 1); });
 }
 
 ThreadPool::~ThreadPool() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
+        stopping_.store(true);
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
 }
 
-void ThreadPool::drain(const std::function<void(int)>& task, int count) {
-    for (int i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) task(i);
+void ThreadPool::drain() {
+    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) (*task_)(i);
 }
 
-void ThreadPool::work() {
-    unsigned seen = 0;
-    std::unique_lock<std::mutex> guard(lock_);
+void ThreadPool::work(int index) {
+    uint64_t seen = 0;
     for (;;) {
-        wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        const auto* task = task_;
-        const int count = count_;
-        guard.unlock();
-        drain(*task, count);
-        guard.lock();
-        if (++finished_ == static_cast<int>(workers_.size())) done_.notify_one();
+        uint64_t now = ticket_.load(std::memory_order_acquire);
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+        for (int spins = 0; now == seen && !stopping_.load(std::memory_order_relaxed); ++spins) {
+            relax();
+            if (spins % 64 == 63 && std::chrono::steady_clock::now() > spinUntil) {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [&] { return stopping_.load() || ticket_.load() != seen; });
+            }
+            now = ticket_.load(std::memory_order_acquire);
+        }
+        if (stopping_.load()) return;
+        seen = now;
+        if (index < static_cast<int>(now & 0xFF)) {
+            drain();
+            finished_.fetch_add(1, std::memory_order_release);
+        }
     }
 }
 
 void ThreadPool::run(int count, const std::function<void(int)>& task) {
-    if (workers_.empty() || count <= 1) {
+    const int active = std::min(static_cast<int>(workers_.size()), count - 1);
+    if (active <= 0) {
         for (int i = 0; i < count; ++i) task(i);
         return;
     }
+    task_ = &task;
+    count_ = count;
+    next_.store(0, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        finished_ = 0;
-        ++generation_;
+        std::lock_guard<std::mutex> guard(lock_);  // a worker going to sleep sees the new ticket
+        const uint64_t batch = (ticket_.load(std::memory_order_relaxed) >> 8) + 1;
+        ticket_.store(batch << 8 | static_cast<uint64_t>(active), std::memory_order_release);
     }
     wake_.notify_all();
-    drain(task, count);
-    // Every worker takes part in every batch, so none can wake into a later one with this one's task.
-    std::unique_lock<std::mutex> guard(lock_);
-    done_.wait(guard, [&] { return finished_ == static_cast<int>(workers_.size()); });
-    task_ = nullptr;
-    count_ = 0;
+    drain();
+    // The batch's workers have each taken their last task; none can still read task_ once they are done.
+    while (finished_.load(std::memory_order_acquire) < active) relax();
 }
 
 namespace {
