@@ -72,7 +72,7 @@ protected:                                              \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
     const AFX_MSGMAP* theClass::GetThisMessageMap()                                   \
     {                                                                                 \
-        using ThisClass = theClass;                                                   \
+        using ThisClass [[maybe_unused]] = theClass;                                  \
         using TheBaseClass = baseClass;                                               \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
@@ -122,6 +122,7 @@ struct AFX_CMDHANDLERINFO {
 };
 
 class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
 public:
     // Looks up nID in this object's map and its bases'. nCode CN_COMMAND executes (pExtra unused),
     // CN_UPDATE_COMMAND_UI calls the update handler with pExtra as CCmdUI*; with pHandlerInfo

@@ -168,7 +168,10 @@ protected:
     friend class CDocument;
     friend class CFrameWnd;
     void ResizeImage(int cx, int cy);
+    void PaintBacking();
     CDocument* m_pDocument = nullptr;
+    CFrameWnd* m_pFrame = nullptr;
+    bool m_bInPaintEvent = false;
     QImage m_image;
     QRegion m_invalid;
     DECLARE_MESSAGE_MAP()

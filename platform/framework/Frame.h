@@ -6,6 +6,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/Wnd.h"
 
+#include <memory>
 #include <vector>
 
 class CDocument;
@@ -92,6 +93,10 @@ public:
 
 protected:
     friend class CControlBar;
+    friend class CToolBar;
+    friend class CStatusBar;
+    friend class CDialogBar;
+    friend class CView;
     friend class CDocTemplate;
     void BuildMenus(UINT nIDResource);
     void ShowMenu(UINT nIDMenu);
@@ -106,6 +111,8 @@ protected:
     DWORD m_dwDockStyle = 0;
     std::vector<CControlBar*> m_bars;
     const AccelResource* m_pAccel = nullptr;
+    // Menus built from the tables, by menu id (private to the layer).
+    std::shared_ptr<struct AfxFrameMenus> m_pMenus;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -143,6 +150,7 @@ public:
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
 
 protected:
+    friend class CFrameWnd;
     friend class CMDIChildWnd;
     void ChildActivated(CMDIChildWnd* pChild);
     void ChildClosing(CMDIChildWnd* pChild);

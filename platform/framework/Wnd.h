@@ -205,5 +205,6 @@ private:
     int m_nLower = 100;  // the control's own default range is 100..0
     int m_nUpper = 0;
     int m_nPos = 0;
-    CWnd* m_pBuddy = nullptr;
+    // Resolved through the widget so a buddy rebound by DDX_Control is still found.
+    QWidget* m_pBuddyWidget = nullptr;
 };
