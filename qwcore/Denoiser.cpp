@@ -27,7 +27,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n) {}
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
 
@@ -73,6 +73,19 @@ float WindowDenoiser::coreNoise(const float* window) {
     auto mid = noiseMagnitudes_.begin() + used / 2;
     std::nth_element(noiseMagnitudes_.begin(), mid, noiseMagnitudes_.begin() + used);
     return *mid / 0.6745f;
+}
+
+float WindowDenoiser::windowLevel(const float* window) {
+    const int n = g_.n;
+    int run = 0;
+    for (int i = 0; i < n; ++i) {
+        run = window[i] == 0.0f ? run + 1 : 0;
+        if (run == kZeroRun) return 0.0f;
+    }
+    std::copy(window, window + n, levelScratch_.begin());
+    auto mid = levelScratch_.begin() + n / 2;
+    std::nth_element(levelScratch_.begin(), mid, levelScratch_.end());
+    return *mid;
 }
 
 void WindowDenoiser::extractPilot(Slot& s, const float* window, int shift, const DenoiseSettings& set,
@@ -165,11 +178,20 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
             to[i] = sum * scale;
         }
     };
+    // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
+    // window's level is taken out first and given back to the estimate whole.
+    const float level = windowLevel(window);
+    if (level != 0.0f) {
+        for (int i = 0; i < n; ++i) window[i] -= level;
+    }
     runAll([&](int i) { extractPilot(*slots_[i], window, shifts[i], set, sigma); });
     // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots.
     average(pilot_.data());
     runAll([&](int i) { wiener(*slots_[i], pilot_.data(), shifts[i], set, sigma); });
     average(window);
+    if (level != 0.0f) {
+        for (int i = 0; i < n; ++i) window[i] += level;
+    }
 }
 
 namespace {

@@ -19,6 +19,10 @@ inline constexpr double kNoiseDimension = 0.49;
 // shifts, 3.5 beat 3 by 0.5 dB on the audio bench (3 by itself: 0.14 dB less than 3.5 on speech).
 inline constexpr float kExtractionDeviations = 3.5f;
 
+// The window's level is its median; a window holding kZeroRun exact zeros in a row (the engine's lead-in,
+// digital silence) keeps level 0, as silence shifted by a level would no longer be silent.
+inline constexpr int kZeroRun = 32;
+
 struct DenoiseSettings {
     float energyThreshold = 0.0001f;
     float entropyRatio = 0.7f;
@@ -46,6 +50,7 @@ public:
 
 private:
     struct Slot;
+    float windowLevel(const float* window);
     // One shift's pilot by coherent extraction, left rolled back in the slot's output.
     void extractPilot(Slot& slot, const float* window, int shift, const DenoiseSettings& settings, float sigma);
     // One shift's Wiener estimate of the window (analysed by extractPilot) given the pilot.
@@ -58,6 +63,7 @@ private:
     std::vector<float> noiseMagnitudes_;
     std::unique_ptr<Dct4Scratch> noiseScratch_;
     std::vector<float> pilot_;  // the pilot averaged over the shifts
+    std::vector<float> levelScratch_;
 };
 
 // Lends a workspace of the right size for one call; workspaces are kept for the life of the process and
