@@ -312,8 +312,9 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     UINT nID = LOWORD(wParam);
     UINT nCode = HIWORD(wParam);
     // From a menu, key or button: a command that has become disabled is dropped.
-    if (lParam == 0 && (nCode == 0 || nCode == 1) && !IsCommandEnabled(nID)) return TRUE;
-    BOOL handled = OnCmdMsg(nID, int(nCode), nullptr, nullptr);
+    bool fromUser = lParam == 0 && (nCode == 0 || nCode == 1);
+    if (fromUser && !IsCommandEnabled(nID)) return TRUE;
+    BOOL handled = OnCmdMsg(nID, fromUser ? CN_COMMAND : int(nCode), nullptr, nullptr);
     if (m_hWnd) {
         QPointer<QWidget> self = m_hWnd;
         QMetaObject::invokeMethod(m_hWnd, [self] {
