@@ -31,6 +31,21 @@ constexpr AccelEntry kAccel[] = {
     {FVIRTKEY | FSHIFT, VK_INSERT, ID_TEST_NOBODY},
 };
 
+constexpr UINT kButtons[] = {ID_TEST_VIEWCMD, ID_SEPARATOR, ID_TEST_NOBODY};
+QImage Strip()
+{
+    QImage img(32, 15, QImage::Format_RGB32);
+    img.fill(qRgb(192, 192, 192));
+    return img;
+}
+constexpr ToolBarResource kToolBars[] = {{IDR_TEST_MAIN, 16, 15, kButtons, Strip}};
+
+constexpr DialogItem kBarItems[] = {
+    {DialogItem::Edit, 1040, "", 2, 1, 36, 12, WS_BORDER | ES_READONLY},
+    {DialogItem::UpDown, 1041, nullptr, 28, 1, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT},
+};
+constexpr DialogResource kBars[] = {{136, 60, 19, nullptr, "MS Sans Serif", 8, WS_CHILD, 0, kBarItems}};
+
 constexpr MenuResource kMenus[] = {{IDR_TEST_MAIN, kMainMenu}};
 constexpr AccelResource kAccels[] = {{IDR_TEST_MAIN, kAccel}};
 
@@ -61,7 +76,16 @@ int CTestMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (CMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 4)) return -1;
+    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(IDR_TEST_MAIN)) return -1;
+    m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    if (!m_wndBar.Create(this, 136, CBRS_BOTTOM, 136)) return -1;
     return 0;
+}
+
+BOOL CTestMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    m_notified.push_back(UINT(wParam));
+    return CMDIFrameWnd::OnNotify(wParam, lParam, pResult);
 }
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
@@ -72,7 +96,7 @@ END_MESSAGE_MAP()
 CTestApp::CTestApp()
 {
     AfxResetResources();
-    AfxRegisterResources({kStrings, kMenus, kAccels, {}, {}, {}, {}});
+    AfxRegisterResources({kStrings, kMenus, kAccels, kToolBars, {}, {}, kBars});
 }
 
 BOOL CTestApp::InitInstance()

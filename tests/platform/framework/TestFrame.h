@@ -49,6 +49,10 @@ class CTestChild : public CMDIChildWnd {
 class CTestMainFrame : public CMDIFrameWnd {
 public:
     CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CDialogBar m_wndBar;
+    std::vector<UINT> m_notified;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreate(LPCREATESTRUCT lpcs) override;
 protected:
     void OnFrameCmd() { Log().calls.push_back("frame"); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 namespace {
 
 class Commands : public ::testing::Test {
@@ -128,6 +130,33 @@ TEST_F(Commands, UntitledDocumentsAreNumberedFromTheDocumentName)
     EXPECT_TRUE(app.m_pTemplate->GetDocString(s, CDocTemplate::filterExt));
     EXPECT_EQ(s, ".WAV");
     EXPECT_FALSE(app.m_pTemplate->GetDocString(s, CDocTemplate::windowTitle));
+}
+
+TEST_F(Commands, ToolBarButtonsFollowTheirCommandsAndDialogBarControlsTellTheFrame)
+{
+    auto* main = static_cast<CTestMainFrame*>(frame);
+    ASSERT_EQ(main->m_wndToolBar.GetCount(), 3);
+    QAction* view = main->m_wndToolBar.GetButtonAction(0);
+    QAction* nobody = main->m_wndToolBar.GetButtonAction(2);
+    ASSERT_TRUE(view && nobody);
+    EXPECT_EQ(main->m_wndToolBar.GetButtonAction(1), nullptr);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(view->isEnabled()) << "no view yet";
+    EXPECT_FALSE(nobody->isEnabled());
+    EXPECT_EQ(view->toolTip(), "View");
+    EXPECT_EQ(view->statusTip(), "View command");
+    ASSERT_NE(OpenOne(), nullptr);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(nobody->isEnabled());
+
+    auto* spin = dynamic_cast<CSpinButtonCtrl*>(main->m_wndBar.GetDlgItem(1041));
+    ASSERT_NE(spin, nullptr);
+    spin->SetRange(8, 4096);
+    spin->SetPos(1024);
+    spin->Step(1);
+    EXPECT_EQ(main->m_notified, std::vector<UINT>{1041});
+    EXPECT_EQ(spin->GetPos(), 1025);
 }
 
 }  // namespace
