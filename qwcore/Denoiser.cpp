@@ -101,13 +101,14 @@ void WindowDenoiser::extractPilot(Slot& s, const float* window, int shift, const
     const float* r = s.x.data();
     const float cut = kExtractionDeviations * sigma;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
+    const bool loud = total > kLoudWindow * n * static_cast<double>(sigma) * sigma;
     bool extracted = false;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         const double left = energy(r, n);
         if (left <= set.energyThreshold * total) break;
         bestBasis(g_, treeR, static_cast<float>(left), set.cost, s.leaves, s.basis);
         gatherLeaves(g_, treeR, s.leaves, s.coefs.data());
-        if (theoreticalDimension(s.coefs.data(), n) >= stopDimension) break;
+        if (!(pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) break;
         int moved = 0;
         for (int i = 0; i < n; ++i) {
             const bool big = std::fabs(s.coefs[i]) > cut;

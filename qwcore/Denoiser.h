@@ -19,6 +19,11 @@ inline constexpr double kNoiseDimension = 0.49;
 // shifts, 3.5 beat 3 by 0.5 dB on the audio bench (3 by itself: 0.14 dB less than 3.5 on speech).
 inline constexpr float kExtractionDeviations = 3.5f;
 
+// A window holding more than this many times the energy of noise alone is never taken for noise whole:
+// its first extraction is made whatever its dimension. Without it a low entropy ratio (Default 2) blanks
+// dense windows at 0 dB (speech 0 dB: +5.8 against +8.5 dB, chord 0 dB: +4.2 against +10.1 dB).
+inline constexpr double kLoudWindow = 1.5;
+
 // The window's level is its median; a window holding kZeroRun exact zeros in a row (the engine's lead-in,
 // digital silence) keeps level 0, as silence shifted by a level would no longer be silent.
 inline constexpr int kZeroRun = 32;

@@ -64,21 +64,26 @@ TEST(DenoiseWindow, RemovesMostOfTheNoiseFromTones) {
     EXPECT_GT(gainDb, 10.0);
 }
 
-TEST(DenoiseWindow, TheStrongerPresetRemovesMore) {
+// A lower entropy ratio stops the extraction sooner, so the pilot is smaller and more is removed; at
+// about -4 dB, where the windows are not loud enough to be extracted from whatever their dimension.
+TEST(DenoiseWindow, ALowerEntropyRatioRemovesMore) {
     const int w = 256;
-    NoisyTones s(64 * w, 1500.0f, 4);
-    LibraryRun normal(w), strong(w);
-    double removedNormal = 0, removedStrong = 0;
-    for (int start = 0; start + 4 * w <= static_cast<int>(s.noisy.size()); start += w / 2) {
-        std::vector<float> a(s.noisy.begin() + start, s.noisy.begin() + start + 4 * w), b = a;
-        normal.denoise(a);
-        strong.denoise(b, 0.0f, 0.35f);
-        for (int k = 3 * w / 2; k < 5 * w / 2; ++k) {
-            removedNormal += std::pow(s.noisy[start + k] - a[k], 2);
-            removedStrong += std::pow(s.noisy[start + k] - b[k], 2);
+    NoisyTones s(64 * w, 4000.0f, 4);
+    for (float entropy : {0.5f, 0.0f}) {
+        SCOPED_TRACE(entropy);
+        LibraryRun normal(w), strong(w);
+        double removedNormal = 0, removedStrong = 0;
+        for (int start = 0; start + 4 * w <= static_cast<int>(s.noisy.size()); start += w / 2) {
+            std::vector<float> a(s.noisy.begin() + start, s.noisy.begin() + start + 4 * w), b = a;
+            normal.denoise(a, entropy, 0.7f);
+            strong.denoise(b, entropy, 0.1f);
+            for (int k = 3 * w / 2; k < 5 * w / 2; ++k) {
+                removedNormal += std::pow(s.noisy[start + k] - a[k], 2);
+                removedStrong += std::pow(s.noisy[start + k] - b[k], 2);
+            }
         }
+        EXPECT_GT(removedStrong, removedNormal);
     }
-    EXPECT_GT(removedStrong, removedNormal);
 }
 
 bool allFinite(const std::vector<float>& v, int from, int to) {
