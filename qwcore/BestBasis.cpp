@@ -22,17 +22,25 @@ void collect(const TreeGeometry& g, const BasisScratch& s, int level, int index,
 
 }  // namespace
 
-float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
-                std::vector<Leaf>& leaves, BasisScratch& s) {
+void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
+                  const CostParams& cost, float* costs) {
+    for (int j = first; j < last; ++j) {
+        const int len = g.segmentLength(j);
+        const float* level = tree + static_cast<ptrdiff_t>(j) * g.n;
+        for (int m = 0; m < g.segments(j); ++m) {
+            costs[nodeIndex(j, m)] = cost.cost(level + m * len, len, energy, cost.entropy, cost.energyThreshold);
+        }
+    }
+}
+
+float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& leaves, BasisScratch& s) {
     const size_t nodes = (size_t{1} << g.levels) - 1;
     s.best.resize(nodes);
     s.keep.resize(nodes);
     for (int j = g.levels - 1; j >= 0; --j) {
-        const int len = g.segmentLength(j);
-        const float* level = tree + static_cast<ptrdiff_t>(j) * g.n;
         for (int m = 0; m < g.segments(j); ++m) {
-            const float own = cost.cost(level + m * len, len, energy, cost.entropy, cost.energyThreshold);
             const int node = nodeIndex(j, m);
+            const float own = costs[node];
             if (j == g.levels - 1) {
                 s.best[node] = own;
                 s.keep[node] = 1;
@@ -46,6 +54,13 @@ float bestBasis(const TreeGeometry& g, const float* tree, float energy, const Co
     leaves.clear();
     collect(g, s, 0, 0, leaves);
     return s.best[0];
+}
+
+float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
+                std::vector<Leaf>& leaves, BasisScratch& s) {
+    s.costs.resize((size_t{1} << g.levels) - 1);
+    segmentCosts(g, tree, 0, g.levels, energy, cost, s.costs.data());
+    return chooseBasis(g, s.costs.data(), leaves, s);
 }
 
 void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs) {

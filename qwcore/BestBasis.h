@@ -17,6 +17,7 @@ struct CostParams {
 
 // Reused between searches so that a search allocates nothing once the first has run.
 struct BasisScratch {
+    std::vector<float> costs;
     std::vector<float> best;
     std::vector<unsigned char> keep;
 };
@@ -25,6 +26,12 @@ struct BasisScratch {
 // against `energy`; returns its cost and fills `leaves` in time order.
 float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
                 std::vector<Leaf>& leaves, BasisScratch& scratch);
+
+// The two halves of bestBasis: the cost of every segment of levels first .. last - 1, into
+// costs[2^j - 1 + m] (2^levels - 1 entries in all), then the choice from the costs of all levels.
+void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
+                  const CostParams& cost, float* costs);
+float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& leaves, BasisScratch& scratch);
 
 // Copies the coefficients of `leaves` from `tree` into the position-aligned array `coefs` (n floats).
 void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs);

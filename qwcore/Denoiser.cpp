@@ -10,26 +10,60 @@
 
 namespace qw {
 
+// One shift's buffers and the state of its extraction between rounds.
 struct WindowDenoiser::Slot {
-    explicit Slot(const TreeGeometry& g)
+    explicit Slot(const TreeGeometry& g, int parts)
         : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
-          treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n), scratch(g.n) {
+          treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
+          costs((size_t{1} << g.levels) - 1), scratch(g.n) {
+        for (int i = 0; i < parts; ++i) {
+            folded.emplace_back(g.n);
+            partScratch.push_back(std::make_unique<Dct4Scratch>(g.n));
+        }
         leaves.reserve(g.segments(g.levels - 1));
-        basis.best.reserve((size_t{1} << g.levels) - 1);
-        basis.keep.reserve((size_t{1} << g.levels) - 1);
+        basis.best.reserve(costs.size());
+        basis.keep.reserve(costs.size());
     }
-    std::vector<float> x, r, coefs, pilot, out;  // out: this shift's estimate, rolled back
+    std::vector<float> x, r, coefs, pilot, out;  // out: this shift's pilot, then its estimate, rolled back
     std::vector<float> treeX, treeR;
+    std::vector<float> costs;                    // of the tree the last round made
     Dct4Scratch scratch;
+    std::vector<std::vector<float>> folded;      // one per part of a tree
+    std::vector<std::unique_ptr<Dct4Scratch>> partScratch;
     std::vector<Leaf> leaves;
     BasisScratch basis;
+
+    int shift = 0;
+    const float* tree = nullptr;  // the tree of R: treeX until the first extraction, then treeR
+    const float* source = nullptr;  // what the next round analyses, into `target`
+    float* target = nullptr;
+    float energy = 0.0f;  // of `source`, for the costs
+    double total = 0.0;   // of x
+    int pass = 0;
+    bool extracted = false;
+    bool pending = false;  // a round is to analyse `source`
 };
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
-    : g_(n, bellReachLog2), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
+    : g_(n, bellReachLog2), parts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
       noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
+
+// Level j of a tree costs about (log2 of its segment length + 3) per sample (transform, fold, cost):
+// the split gives the two parts nearly equal work.
+int WindowDenoiser::partStart(int part) const {
+    if (part == 0) return 0;
+    if (part == parts_) return g_.levels;
+    double all = 0.0;
+    for (int j = 0; j < g_.levels; ++j) all += std::log2(g_.segmentLength(j)) + 3;
+    double sum = 0.0;
+    for (int j = 0; j < g_.levels; ++j) {
+        sum += std::log2(g_.segmentLength(j)) + 3;
+        if (sum >= all * part / parts_) return j + 1;
+    }
+    return g_.levels;
+}
 
 namespace {
 
@@ -88,61 +122,52 @@ float WindowDenoiser::windowLevel(const float* window) {
     return *mid;
 }
 
-void WindowDenoiser::extractPilot(Slot& s, const float* window, int shift, const DenoiseSettings& set,
-                                  float sigma) {
-    const int n = g_.n;
-    roll(window, n, shift, s.x.data());
-    analyse(g_, s.x.data(), s.treeX.data(), s.out.data(), s.scratch);
-    const double total = energy(s.x.data(), n);
-
-    // Move the coefficients above the extraction threshold from R to P while R, in its best basis, is
-    // still more concentrated than noise. R starts as x, whose tree is treeX.
-    const float* treeR = s.treeX.data();
-    const float* r = s.x.data();
-    const float cut = kExtractionDeviations * sigma;
-    const double stopDimension = set.entropyRatio * kNoiseDimension * n;
-    const bool loud = total > kLoudWindow * n * static_cast<double>(sigma) * sigma;
-    bool extracted = false;
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double left = energy(r, n);
-        if (left <= set.energyThreshold * total) break;
-        bestBasis(g_, treeR, static_cast<float>(left), set.cost, s.leaves, s.basis);
-        gatherLeaves(g_, treeR, s.leaves, s.coefs.data());
-        if (!(pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) break;
-        int moved = 0;
-        for (int i = 0; i < n; ++i) {
-            const bool big = std::fabs(s.coefs[i]) > cut;
-            moved += big;
-            s.coefs[i] = big ? s.coefs[i] : 0.0f;
-        }
-        if (moved == 0) break;
-        synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
-        if (!extracted) std::copy(s.x.begin(), s.x.end(), s.r.begin());
-        for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
-        if (pass + 1 < kMaxPasses) analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
-        treeR = s.treeR.data();
-        r = s.r.data();
-        extracted = true;
-    }
-    // P = x - R, rolled back.
-    if (!extracted) {
-        std::fill(s.out.begin(), s.out.end(), 0.0f);
-        return;
-    }
-    for (int i = 0; i < n; ++i) s.coefs[i] = s.x[i] - s.r[i];
-    unroll(s.coefs.data(), n, shift, s.out.data());
+void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
+    const int first = partStart(part);
+    const int last = partStart(part + 1);
+    analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part]);
+    segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data());
 }
 
-void WindowDenoiser::wiener(Slot& s, const float* pilot, int shift, const DenoiseSettings& set, float sigma) {
+void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float sigma) {
     const int n = g_.n;
-    roll(pilot, n, shift, s.r.data());
-    const double pilotEnergy = energy(s.r.data(), n);
-    if (!(pilotEnergy > 0.0)) {
+    s.pending = false;
+    const double left = s.energy;
+    if (left <= set.energyThreshold * s.total) return;
+    chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
+    gatherLeaves(g_, s.tree, s.leaves, s.coefs.data());
+    // R, in its best basis, still more concentrated than noise? A window well above the noise's
+    // energy gets its first extraction whatever its dimension.
+    const bool loud = s.total > kLoudWindow * n * static_cast<double>(sigma) * sigma;
+    const double stopDimension = set.entropyRatio * kNoiseDimension * n;
+    if (!(s.pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) return;
+    const float cut = kExtractionDeviations * sigma;
+    int moved = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool big = std::fabs(s.coefs[i]) > cut;
+        moved += big;
+        s.coefs[i] = big ? s.coefs[i] : 0.0f;
+    }
+    if (moved == 0) return;
+    synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
+    if (!s.extracted) std::copy(s.x.begin(), s.x.end(), s.r.begin());
+    for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
+    s.extracted = true;
+    if (++s.pass == kMaxPasses) return;
+    s.source = s.r.data();
+    s.target = s.treeR.data();
+    s.tree = s.treeR.data();
+    s.energy = static_cast<float>(energy(s.r.data(), n));
+    s.pending = true;
+}
+
+void WindowDenoiser::wienerStep(Slot& s, float sigma) {
+    const int n = g_.n;
+    if (!s.pending) {  // a zero pilot
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-    analyse(g_, s.r.data(), s.treeR.data(), s.out.data(), s.scratch);
-    bestBasis(g_, s.treeR.data(), static_cast<float>(pilotEnergy), set.cost, s.leaves, s.basis);
+    chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
     gatherLeaves(g_, s.treeX.data(), s.leaves, s.coefs.data());
     gatherLeaves(g_, s.treeR.data(), s.leaves, s.pilot.data());
     const float noise = sigma * sigma;
@@ -152,25 +177,34 @@ void WindowDenoiser::wiener(Slot& s, const float* pilot, int shift, const Denois
         s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
     }
     synthesise(g_, s.leaves, s.coefs.data(), s.x.data(), s.scratch);
-    unroll(s.x.data(), n, shift, s.out.data());
+    unroll(s.x.data(), n, s.shift, s.out.data());
 }
 
 void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, ThreadPool* pool) {
     const int n = g_.n;
     if (!(sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
     const int count = std::clamp(set.shiftCount, 1, kMaxShifts);
-    while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_));
-    int shifts[kMaxShifts];
-    for (int i = 0; i < count; ++i) shifts[i] = ((set.shifts[i] % n) + n) % n;
-    auto runAll = [&](const std::function<void(int)>& task) {
+    while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_, parts_));
+
+    // Work is done in rounds: the trees of every shift that needs one, in parts, then each shift's
+    // step between trees. Every task's result is fixed by its inputs, so the thread count never shows.
+    auto runTasks = [&](int tasks, const std::function<void(int)>& task) {
         if (pool) {
-            pool->run(count, task);
+            pool->run(tasks, task);
         } else {
-            for (int i = 0; i < count; ++i) task(i);
+            for (int i = 0; i < tasks; ++i) task(i);
         }
     };
-    // Averages the shifts' outputs in shift order, so that the result is the same whichever thread made
-    // each of them.
+    int pending[kMaxShifts];
+    auto treeRound = [&]() -> int {
+        int waiting = 0;
+        for (int i = 0; i < count; ++i) {
+            if (slots_[i]->pending) pending[waiting++] = i;
+        }
+        runTasks(waiting * parts_, [&](int t) { analysePart(*slots_[pending[t / parts_]], t % parts_, set.cost); });
+        return waiting;
+    };
+    // Averages the shifts' outputs in shift order.
     auto average = [&](float* to) {
         const float scale = 1.0f / count;
         for (int i = 0; i < n; ++i) {
@@ -179,16 +213,55 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
             to[i] = sum * scale;
         }
     };
+
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
     // window's level is taken out first and given back to the estimate whole.
     const float level = windowLevel(window);
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] -= level;
     }
-    runAll([&](int i) { extractPilot(*slots_[i], window, shifts[i], set, sigma); });
-    // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots.
+
+    // Pilot by coherent extraction, per shift.
+    for (int i = 0; i < count; ++i) {
+        Slot& s = *slots_[i];
+        s.shift = ((set.shifts[i] % n) + n) % n;
+        roll(window, n, s.shift, s.x.data());
+        s.total = energy(s.x.data(), n);
+        s.energy = static_cast<float>(s.total);
+        s.source = s.x.data();
+        s.target = s.treeX.data();
+        s.tree = s.treeX.data();
+        s.pass = 0;
+        s.extracted = false;
+        s.pending = true;
+    }
+    for (int waiting = treeRound(); waiting > 0; waiting = treeRound()) {
+        runTasks(waiting, [&](int t) { extractionStep(*slots_[pending[t]], set, sigma); });
+    }
+    for (int i = 0; i < count; ++i) {  // P = x - R, rolled back
+        Slot& s = *slots_[i];
+        if (s.extracted) {
+            for (int k = 0; k < n; ++k) s.coefs[k] = s.x[k] - s.r[k];
+            unroll(s.coefs.data(), n, s.shift, s.out.data());
+        } else {
+            std::fill(s.out.begin(), s.out.end(), 0.0f);
+        }
+    }
+
+    // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots,
+    // in that shift's best basis for it.
     average(pilot_.data());
-    runAll([&](int i) { wiener(*slots_[i], pilot_.data(), shifts[i], set, sigma); });
+    for (int i = 0; i < count; ++i) {
+        Slot& s = *slots_[i];
+        roll(pilot_.data(), n, s.shift, s.r.data());
+        const double pilotEnergy = energy(s.r.data(), n);
+        s.source = s.r.data();
+        s.target = s.treeR.data();
+        s.energy = static_cast<float>(pilotEnergy);
+        s.pending = pilotEnergy > 0.0;
+    }
+    treeRound();
+    runTasks(count, [&](int t) { wienerStep(*slots_[t], sigma); });
     average(window);
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] += level;

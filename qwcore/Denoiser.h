@@ -56,12 +56,17 @@ public:
 private:
     struct Slot;
     float windowLevel(const float* window);
-    // One shift's pilot by coherent extraction, left rolled back in the slot's output.
-    void extractPilot(Slot& slot, const float* window, int shift, const DenoiseSettings& settings, float sigma);
-    // One shift's Wiener estimate of the window (analysed by extractPilot) given the pilot.
-    void wiener(Slot& slot, const float* pilot, int shift, const DenoiseSettings& settings, float sigma);
+    int partStart(int part) const;
+    // One part (a range of levels) of the tree of a slot's source, with the costs of its segments.
+    void analysePart(Slot& slot, int part, const CostParams& cost);
+    // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
+    // the residual needs its tree for another pass.
+    void extractionStep(Slot& slot, const DenoiseSettings& settings, float sigma);
+    // A shift's Wiener stage, in the best basis of the pilot's tree, into the slot's output.
+    void wienerStep(Slot& slot, float sigma);
 
     TreeGeometry g_;
+    int parts_;  // parts a tree is made in
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<float> noiseFolded_;
     std::vector<float> noiseCoefs_;

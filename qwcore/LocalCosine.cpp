@@ -51,18 +51,21 @@ void unfold(const TreeGeometry& g, float* y, int a) {
     }
 }
 
-void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch) {
+void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
+                   Dct4Scratch& scratch) {
     std::copy(x, x + g.n, folded);
-    for (int j = 0; j < g.levels; ++j) {
+    for (int j = first; j < last; ++j) {
         const int len = g.segmentLength(j);
-        // Level j adds the boundaries at odd multiples of its segment length (level 0: the wrap at 0).
-        if (j == 0) {
-            fold(g, folded, 0);
-        } else {
-            for (int a = len; a < g.n; a += 2 * len) fold(g, folded, a);
-        }
+        // Level j folds at every multiple of its segment length: the first level of the range folds
+        // them all, each later one adds the odd multiples (level 0: the wrap at 0).
+        const int step = j == first ? len : 2 * len;
+        for (int a = j == first ? 0 : len; a < g.n; a += step) fold(g, folded, a);
         scratch.run(g.dct(j, g.segments(j)), folded, tree + static_cast<ptrdiff_t>(j) * g.n);
     }
+}
+
+void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch) {
+    analyseLevels(g, x, 0, g.levels, tree, folded, scratch);
 }
 
 void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,

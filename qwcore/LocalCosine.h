@@ -40,6 +40,10 @@ void unfold(const TreeGeometry& g, float* y, int a);
 // The coefficients of every level of x: tree[j * n + m L_j + k] is coefficient k of segment m at level j.
 // `folded` is n floats of scratch.
 void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch);
+// The same for levels first .. last - 1 only (their rows of `tree`), so that parts of one tree can be
+// made on different threads.
+void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
+                   Dct4Scratch& scratch);
 
 // The signal whose coefficients in the segmentation `leaves` are coefs[start of the leaf + k] (the leaves
 // tile [0, n), so one n-long array holds them). `coefs` and `x` may be the same array.

@@ -9,7 +9,7 @@ namespace qw {
 
 namespace {
 
-constexpr auto kSpinTime = std::chrono::microseconds(300);
+constexpr auto kSpinTime = std::chrono::microseconds(2000);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -40,14 +40,18 @@ void ThreadPool::drain() {
 
 void ThreadPool::work(int index) {
     uint64_t seen = 0;
+    // A worker that took part in a batch lately spins between batches (a call makes several in a row,
+    // and the next call follows within microseconds); one that is not needed sleeps at once.
+    auto lastWanted = std::chrono::steady_clock::now();
     for (;;) {
         uint64_t now = ticket_.load(std::memory_order_acquire);
-        const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+        const auto spinUntil = lastWanted + kSpinTime;
         for (int spins = 0; now == seen && !stopping_.load(std::memory_order_relaxed); ++spins) {
-            relax();
             if (spins % 64 == 63 && std::chrono::steady_clock::now() > spinUntil) {
                 std::unique_lock<std::mutex> guard(lock_);
                 wake_.wait(guard, [&] { return stopping_.load() || ticket_.load() != seen; });
+            } else {
+                relax();
             }
             now = ticket_.load(std::memory_order_acquire);
         }
@@ -56,6 +60,7 @@ void ThreadPool::work(int index) {
         if (index < static_cast<int>(now & 0xFF)) {
             drain();
             finished_.fetch_add(1, std::memory_order_release);
+            lastWanted = std::chrono::steady_clock::now();
         }
     }
 }

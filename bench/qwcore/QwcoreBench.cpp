@@ -110,10 +110,11 @@ void BM_Run60s(benchmark::State& state) {
     }
     setRealTime(state, kSeconds);
 }
-BENCHMARK(BM_Run60s)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Run60s)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The floor: the transforms the rule needs per window and shift, timed alone. Each extraction pass costs
-// one synthesis and one tree analysis on top of the window's first analysis and the final synthesis.
+// The floor: the transforms the rule needs per window and shift, timed alone. With p extraction passes a
+// shift analyses the window, p residuals (the last one for the stopping test) and the pilot, and
+// synthesises p extractions and the estimate. Measured windows take one pass nearly always.
 void BM_TransformFloor(benchmark::State& state) {
     const int n = 4096;
     const int passes = static_cast<int>(state.range(0));
@@ -129,6 +130,7 @@ void BM_TransformFloor(benchmark::State& state) {
             qw::synthesise(g, leaves, tree.data() + 3 * n, y.data(), scratch);
             qw::analyse(g, y.data(), tree.data(), folded.data(), scratch);
         }
+        qw::analyse(g, y.data(), tree.data(), folded.data(), scratch);
         qw::synthesise(g, leaves, tree.data() + 3 * n, y.data(), scratch);
         benchmark::DoNotOptimize(y.data());
     }
