@@ -122,6 +122,24 @@ float WindowDenoiser::windowLevel(const float* window) {
     return *mid;
 }
 
+float WindowDenoiser::survey(const float* window, ThreadPool* pool) {
+    float noise = 0.0f;
+    auto task = [&](int i) {
+        if (i == 0) {
+            noise = coreNoise(window);
+        } else {
+            level_ = windowLevel(window);
+        }
+    };
+    if (pool) {
+        pool->run(2, task);
+    } else {
+        task(0);
+        task(1);
+    }
+    return noise;
+}
+
 void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     const int first = partStart(part);
     const int last = partStart(part + 1);
@@ -216,7 +234,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
 
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
     // window's level is taken out first and given back to the estimate whole.
-    const float level = windowLevel(window);
+    const float level = level_;
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] -= level;
     }

@@ -50,7 +50,11 @@ public:
     // exactly zero. 0 when every such segment is zero.
     float coreNoise(const float* window);
 
-    // Replaces the window by its estimate for noise deviation sigma (sigma 0 leaves it unchanged).
+    // The window's core noise (as coreNoise) and its level (for denoise), made side by side.
+    float survey(const float* window, ThreadPool* pool);
+
+    // Replaces the window by its estimate for noise deviation sigma (sigma 0 leaves it unchanged);
+    // survey() must have seen the same window first.
     void denoise(float* window, const DenoiseSettings& settings, float sigma, ThreadPool* pool);
 
 private:
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Dct4Scratch> noiseScratch_;
     std::vector<float> pilot_;  // the pilot averaged over the shifts
     std::vector<float> levelScratch_;
+    float level_ = 0.0f;  // of the window survey() saw
 };
 
 // Lends a workspace of the right size for one call; workspaces are kept for the life of the process and

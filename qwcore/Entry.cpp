@@ -48,9 +48,10 @@ int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold
             for (int i = 0; i < set.shiftCount; ++i) set.shifts[i] = freqShifts[i];
         }
         qw::WorkspaceLease workspace(n, std::clamp(bellReachLog2, 2, log2Length));
-        const float sigma = qw::updateNoiseFloor(work1, n, workspace->coreNoise(window));
-        std::unique_lock<std::mutex> pool(qw::sharedPoolUseLock(), std::try_to_lock);
-        workspace->denoise(window, set, sigma, pool.owns_lock() ? &qw::sharedPool() : nullptr);
+        std::unique_lock<std::mutex> poolUse(qw::sharedPoolUseLock(), std::try_to_lock);
+        qw::ThreadPool* pool = poolUse.owns_lock() ? &qw::sharedPool() : nullptr;
+        const float sigma = qw::updateNoiseFloor(work1, n, workspace->survey(window, pool));
+        workspace->denoise(window, set, sigma, pool);
     } catch (...) {
         result = 0;  // out of memory: the window passes unchanged
     }
