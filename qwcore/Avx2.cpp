@@ -72,26 +72,49 @@ void preTwiddle(const float* x, int length, const float* c, const float* d, floa
     }
 }
 
+namespace {
+
+inline void twiddleBlock(const float* u, const float* c, const float* d, int p, __m256& yr, __m256& yi) {
+    const __m256 w0 = _mm256_loadu_ps(u + 2 * p);
+    const __m256 w1 = _mm256_loadu_ps(u + 2 * p + 8);
+    const __m256 a = evenOdd(w0, w1, false);
+    const __m256 b = evenOdd(w0, w1, true);
+    const __m256 cr = _mm256_loadu_ps(c + p);
+    const __m256 ci = _mm256_loadu_ps(d + p);
+    yr = _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci));
+    yi = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
+}
+
+}  // namespace
+
 void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
     const int half = length / 2;
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    auto negatedReverse = [&](__m256 v) { return _mm256_xor_ps(_mm256_permutevar8x32_ps(v, reverse), sign); };
+    if (half % 16 == 0) {
+        // y[2q + 2j] = Yr[q + j] and y[2q + 2j + 1] = -Yi[half - 1 - q - j]: block q pairs with its mirror
+        // block m = half - 8 - q, so both are written from registers.
+        for (int q = 0; q < half / 2; q += 8) {
+            const int m = half - 8 - q;
+            __m256 yrq, yiq, yrm, yim;
+            twiddleBlock(u, c, d, q, yrq, yiq);
+            twiddleBlock(u, c, d, m, yrm, yim);
+            storeInterleaved(y + 2 * q, yrq, negatedReverse(yim));
+            storeInterleaved(y + 2 * m, yrm, negatedReverse(yiq));
+        }
+        return;
+    }
     float* yr = tmp;
     float* yi = tmp + half;
     for (int p = 0; p < half; p += 8) {
-        const __m256 w0 = _mm256_loadu_ps(u + 2 * p);
-        const __m256 w1 = _mm256_loadu_ps(u + 2 * p + 8);
-        const __m256 a = evenOdd(w0, w1, false);
-        const __m256 b = evenOdd(w0, w1, true);
-        const __m256 cr = _mm256_loadu_ps(c + p);
-        const __m256 ci = _mm256_loadu_ps(d + p);
-        _mm256_storeu_ps(yr + p, _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci)));
-        _mm256_storeu_ps(yi + p, _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr)));
+        __m256 a, b;
+        twiddleBlock(u, c, d, p, a, b);
+        _mm256_storeu_ps(yr + p, a);
+        _mm256_storeu_ps(yi + p, b);
     }
-    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
     for (int q = 0; q < half; q += 8) {
-        const __m256 even = _mm256_loadu_ps(yr + q);
-        const __m256 odd = _mm256_xor_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(yi + half - 8 - q), reverse), sign);
-        storeInterleaved(y + 2 * q, even, odd);
+        storeInterleaved(y + 2 * q, _mm256_loadu_ps(yr + q), negatedReverse(_mm256_loadu_ps(yi + half - 8 - q)));
     }
 }
 

@@ -23,7 +23,8 @@ uint32_t takeCallIndex(float* work1) {
     return calls;
 }
 
-float unitRange(float v, float fallback) { return v >= 0.0f && v <= 1.0f ? v : (v > 1.0f ? 1.0f : fallback); }
+// The parameters' range is 0..1; NaN takes the default.
+float unitRange(float v, float fallback) { return std::isnan(v) ? fallback : std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 
