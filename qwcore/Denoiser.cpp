@@ -21,6 +21,7 @@ struct WindowDenoiser::Slot {
             partScratch.push_back(std::make_unique<Dct4Scratch>(g.n));
         }
         leaves.reserve(g.segments(g.levels - 1));
+        windowBasis.reserve(g.segments(g.levels - 1));
         basis.best.reserve(costs.size());
         basis.keep.reserve(costs.size());
     }
@@ -31,6 +32,7 @@ struct WindowDenoiser::Slot {
     std::vector<std::vector<float>> folded;      // one per part of a tree
     std::vector<std::unique_ptr<Dct4Scratch>> partScratch;
     std::vector<Leaf> leaves;
+    std::vector<Leaf> windowBasis;  // the best basis of the window itself, where the Wiener stage works
     BasisScratch basis;
 
     int shift = 0;
@@ -153,6 +155,7 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float s
     const double left = s.energy;
     if (left <= set.energyThreshold * s.total) return;
     chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
+    if (s.pass == 0) s.windowBasis = s.leaves;
     gatherLeaves(g_, s.tree, s.leaves, s.coefs.data());
     // R, in its best basis, still more concentrated than noise? A window well above the noise's
     // energy gets its first extraction whatever its dimension.
@@ -181,20 +184,19 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float s
 
 void WindowDenoiser::wienerStep(Slot& s, float sigma) {
     const int n = g_.n;
-    if (!s.pending) {  // a zero pilot
+    if (s.windowBasis.empty() || !(energy(s.r.data(), n) > 0.0)) {  // a zero pilot
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-    chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
-    gatherLeaves(g_, s.treeX.data(), s.leaves, s.coefs.data());
-    gatherLeaves(g_, s.treeR.data(), s.leaves, s.pilot.data());
+    analyseBasis(g_, s.windowBasis, s.r.data(), s.pilot.data(), s.folded[0].data(), s.scratch);
+    gatherLeaves(g_, s.treeX.data(), s.windowBasis, s.coefs.data());
     const float noise = sigma * sigma;
     for (int i = 0; i < n; ++i) {
         const float p = s.pilot[i] * s.pilot[i];
         const float sum = p + noise;
         s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
     }
-    synthesise(g_, s.leaves, s.coefs.data(), s.x.data(), s.scratch);
+    synthesise(g_, s.windowBasis, s.coefs.data(), s.x.data(), s.scratch);
     unroll(s.x.data(), n, s.shift, s.out.data());
 }
 
@@ -250,6 +252,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.target = s.treeX.data();
         s.tree = s.treeX.data();
         s.pass = 0;
+        s.windowBasis.clear();
         s.extracted = false;
         s.pending = true;
     }
@@ -267,18 +270,9 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     }
 
     // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots,
-    // in that shift's best basis for it.
+    // in the window's own best basis for that shift.
     average(pilot_.data());
-    for (int i = 0; i < count; ++i) {
-        Slot& s = *slots_[i];
-        roll(pilot_.data(), n, s.shift, s.r.data());
-        const double pilotEnergy = energy(s.r.data(), n);
-        s.source = s.r.data();
-        s.target = s.treeR.data();
-        s.energy = static_cast<float>(pilotEnergy);
-        s.pending = pilotEnergy > 0.0;
-    }
-    treeRound();
+    for (int i = 0; i < count; ++i) roll(pilot_.data(), n, slots_[i]->shift, slots_[i]->r.data());
     runTasks(count, [&](int t) { wienerStep(*slots_[t], sigma); });
     average(window);
     if (level != 0.0f) {

@@ -66,7 +66,8 @@ private:
     // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
     // the residual needs its tree for another pass.
     void extractionStep(Slot& slot, const DenoiseSettings& settings, float sigma);
-    // A shift's Wiener stage, in the best basis of the pilot's tree, into the slot's output.
+    // A shift's Wiener stage, given the pilot rolled into the slot's r: in the window's best basis (the
+    // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot, float sigma);
 
     TreeGeometry g_;

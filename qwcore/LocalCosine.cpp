@@ -68,18 +68,33 @@ void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, 
     analyseLevels(g, x, 0, g.levels, tree, folded, scratch);
 }
 
-void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,
-                Dct4Scratch& scratch) {
-    // Runs of neighbouring leaves of one level go through one batched transform.
+namespace {
+
+// The transforms of each leaf, runs of neighbouring leaves of one level batched.
+void transformLeaves(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* from, float* to,
+                     Dct4Scratch& scratch) {
     size_t i = 0;
     while (i < leaves.size()) {
         size_t end = i + 1;
         while (end < leaves.size() && leaves[end].level == leaves[i].level) ++end;
-        const int len = g.segmentLength(leaves[i].level);
-        const int start = leaves[i].index * len;
-        scratch.run(g.dct(leaves[i].level, static_cast<int>(end - i)), coefs + start, x + start);
+        const int start = leaves[i].index * g.segmentLength(leaves[i].level);
+        scratch.run(g.dct(leaves[i].level, static_cast<int>(end - i)), from + start, to + start);
         i = end;
     }
+}
+
+}  // namespace
+
+void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, float* coefs,
+                  float* folded, Dct4Scratch& scratch) {
+    std::copy(x, x + g.n, folded);
+    for (const Leaf& leaf : leaves) fold(g, folded, leaf.index * g.segmentLength(leaf.level));
+    transformLeaves(g, leaves, folded, coefs, scratch);
+}
+
+void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,
+                Dct4Scratch& scratch) {
+    transformLeaves(g, leaves, coefs, x, scratch);
     for (const Leaf& leaf : leaves) unfold(g, x, leaf.index * g.segmentLength(leaf.level));
 }
 

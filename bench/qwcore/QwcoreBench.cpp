@@ -113,14 +113,15 @@ void BM_Run60s(benchmark::State& state) {
 BENCHMARK(BM_Run60s)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The floor: the transforms the rule needs per window and shift, timed alone. With p extraction passes a
-// shift analyses the window, p residuals (the last one for the stopping test) and the pilot, and
-// synthesises p extractions and the estimate. Measured windows take one pass nearly always.
+// shift analyses the window and p residuals (the last one for the stopping test) in the whole tree,
+// synthesises p extractions, analyses the pilot in one basis and synthesises the estimate. Measured
+// windows take one pass nearly always.
 void BM_TransformFloor(benchmark::State& state) {
     const int n = 4096;
     const int passes = static_cast<int>(state.range(0));
     qw::TreeGeometry g(n, 4);
     const auto x = noisyMusic(n);
-    std::vector<float> tree(static_cast<size_t>(g.levels) * n), folded(n), y(n);
+    std::vector<float> tree(static_cast<size_t>(g.levels) * n), folded(n), y(n), c(n);
     qw::Dct4Scratch scratch(n);
     std::vector<qw::Leaf> leaves;
     for (int i = 0; i < g.segments(3); ++i) leaves.push_back({3, i});  // a typical basis: 512-sample segments
@@ -130,8 +131,8 @@ void BM_TransformFloor(benchmark::State& state) {
             qw::synthesise(g, leaves, tree.data() + 3 * n, y.data(), scratch);
             qw::analyse(g, y.data(), tree.data(), folded.data(), scratch);
         }
-        qw::analyse(g, y.data(), tree.data(), folded.data(), scratch);
-        qw::synthesise(g, leaves, tree.data() + 3 * n, y.data(), scratch);
+        qw::analyseBasis(g, leaves, x.data(), c.data(), folded.data(), scratch);
+        qw::synthesise(g, leaves, c.data(), y.data(), scratch);
         benchmark::DoNotOptimize(y.data());
     }
     // Three shifts and two windows per 1024 output samples.

@@ -79,6 +79,9 @@ TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
             EXPECT_NEAR(ec / ex, 1.0, 1e-5);  // orthonormal: the basis keeps the energy
             qw::synthesise(g, s.leaves, coefs.data(), y.data(), scratch);
             for (int i = 0; i < g.n; ++i) ASSERT_NEAR(y[i], x[i], 1e-4f) << i;
+            // Analysing in the segmentation alone gives the tree's coefficients of its leaves.
+            qw::analyseBasis(g, s.leaves, x.data(), y.data(), folded.data(), scratch);
+            for (int i = 0; i < g.n; ++i) ASSERT_NEAR(y[i], coefs[i], 1e-4f) << i;
         }
     }
 }
