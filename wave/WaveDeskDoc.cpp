@@ -120,7 +120,7 @@ BOOL CWaveDeskDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         AfxMessageBox(IDS_NOTHING_TO_SAVE, MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
-    m_bSavingAs = lpszPathName == nullptr;
+    m_bSavingAs = !lpszPathName || !*lpszPathName;
     const BOOL bDone = CDocument::DoSave(lpszPathName, bReplace);
     m_bSavingAs = FALSE;
     return bDone;

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -19,6 +21,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace {
@@ -29,6 +33,28 @@ std::string MonoWave(uint32_t rate, uint32_t frames)
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     return "RIFF" + u32(36 + 2 * frames) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(2 * rate) +
            u16(2) + u16(16) + "data" + u32(2 * frames) + std::string(2 * frames, '\0');
+}
+
+// Chooses path in the next file dialog, then arms `then` for what follows it. Should the dialog turn
+// the accept down, the answer is tried again.
+void AnswerFileDialog(const QString& path, std::function<void()> then = {}, int tries = 20)
+{
+    AnswerNextModal([path, then, tries](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        // Typed, as a user would: selectFile alone waits for the folder to load.
+        dialog->selectFile(path);
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            edit->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible() && tries > 0)
+            AnswerFileDialog(path, then, tries - 1);
+        else if (then)
+            then();
+    });
 }
 
 class Shell : public ::testing::Test {
@@ -63,12 +89,17 @@ protected:
         return m_dir.Write(name, MonoWave(rate, frames));
     }
 
-    // File > Open through its accelerator, the file dialog answered with path.
-    void OpenWithKeys(const std::string& path)
+    // File > Open through its accelerator, the file dialog answered with path; a message box that
+    // follows is answered and recorded in *boxAfter.
+    void OpenWithKeys(const std::string& path, ModalSeen* boxAfter = nullptr)
     {
-        AnswerNextFileDialog(QString::fromStdString(path));
         QMainWindow* window = m_frame->GetMainWindow();
         window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        std::function<void()> then;
+        if (boxAfter)
+            then = [boxAfter] { AnswerNextMessageBox({}, boxAfter); };
+        AnswerFileDialog(QString::fromStdString(path), then);
         QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
         QApplication::processEvents();
     }
@@ -151,8 +182,9 @@ TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
     ModalAutoAnswer answers;
     EXPECT_FALSE(m_app->InitInstance());
     m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-    if (m_frame && m_frame->IsWindow())
+    if (m_frame && m_frame->IsWindow()) {
         EXPECT_FALSE(m_frame->IsWindowVisible());
+    }
 }
 
 TEST_F(Shell, OpensFilesIntoTheUpperThenTheLowerHalf)
@@ -200,8 +232,7 @@ TEST_F(Shell, RefusedFilesOpenNoWindow)
     Start();
     const std::string text = m_dir.Write("notes.wav", "not a recording at all, only some words of text");
     ModalSeen seen;
-    AnswerNextMessageBox({}, &seen);
-    OpenWithKeys(text);
+    OpenWithKeys(text, &seen);
     EXPECT_EQ(seen.text, "This file cannot be loaded. Maybe not a .WAV file.");
     EXPECT_EQ(seen.icon, int(QMessageBox::Information));
     EXPECT_TRUE(m_frame->GetChildFrames().empty());

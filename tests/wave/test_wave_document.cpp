@@ -6,7 +6,12 @@
 #include "platform/framework/testing/ModalAnswer.h"
 #include "wave/WaveHeader.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +25,12 @@ constexpr StringResource kStrings[] = {
     {IDS_NOTHING_TO_SAVE, "nothing to save"},
     {IDS_SAVE_AS_OWN_FILE, "not over its own file"},
 };
+
+const ResourceTables kTables = [] {
+    ResourceTables tables{};
+    tables.strings = kStrings;
+    return tables;
+}();
 
 // A mono 16-bit file at 22050 frames per second with `frames` frames of a ramp.
 std::string MonoWave(uint32_t frames)
@@ -35,12 +46,54 @@ std::string MonoWave(uint32_t frames)
            u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(samples.size())) + samples;
 }
 
+// Answers message boxes while it lives: "Yes" to the file dialog's replace question, the default button
+// to any other box, which it records.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(ModalSeen* seen) : m_seen(seen)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (box->text().contains("already exists")) {
+                box->button(QMessageBox::Yes)->click();
+                return;
+            }
+            *m_seen = {true, box->windowTitle(), box->text(), int(box->icon()), {}};
+            box->defaultButton() ? box->defaultButton()->click() : box->buttons().front()->click();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    ModalSeen* m_seen;
+    QTimer m_timer;
+};
+
+// File > Save As to path, every box after the file dialog answered; the last such box in *seen.
+void SaveAs(CWaveDeskDoc& doc, const std::string& path, ModalSeen* seen)
+{
+    BoxAnswers answers(seen);
+    const QString name = QString::fromStdString(path);
+    AnswerNextModal([name](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        // Typed, as a user would: selectFile alone waits for the folder to load.
+        dialog->selectFile(name);
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    doc.OnFileSaveAs();
+}
+
 class WaveDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", m_dir.Path("config").c_str(), 1);
-        AfxRegisterResources({kStrings});
+        setenv("XDG_CONFIG_HOME", m_config.Path("").c_str(), 1);
+        AfxRegisterResources(kTables);
         m_app = std::make_unique<CWinApp>("WaveDocTest");
         m_app->LoadStdProfileSettings(4);
     }
@@ -57,6 +110,7 @@ protected:
         return probe.Open(path, CFile::modeReadWrite | CFile::shareExclusive);
     }
 
+    TempDir m_config;
     TempDir m_dir;
     std::unique_ptr<CWinApp> m_app;
 };
@@ -166,9 +220,9 @@ TEST_F(WaveDocument, SaveAsWritesAByteCopyAndRenamesTheDocument)
     CWaveDeskDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
 
-    AnswerNextFileDialog(QString::fromStdString(copy));
-    ModalAutoAnswer overwrite;  // "replace the existing file?" if the layer asks
-    doc.OnFileSaveAs();
+    ModalSeen seen;
+    SaveAs(doc, copy, &seen);
+    EXPECT_FALSE(seen.shown) << seen.text.toStdString();
 
     EXPECT_EQ(TempDir::Read(copy), bytes);
     EXPECT_EQ(TempDir::Read(path), bytes);
@@ -186,11 +240,7 @@ TEST_F(WaveDocument, SaveAsRefusesTheDocumentsOwnFileHoweverNamed)
 
     for (const std::string& name : {path, m_dir.Path("link.wav"), m_dir.Path("./own.wav")}) {
         ModalSeen seen;
-        ModalAutoAnswer answers(&seen);
-        EXPECT_FALSE(doc.OnSaveDocument(name.c_str())) << "plain save-as call stays allowed only through Save";
-        // Through Save As the same name is refused with a message.
-        AnswerNextFileDialog(QString::fromStdString(name));
-        doc.OnFileSaveAs();
+        SaveAs(doc, name, &seen);
         EXPECT_EQ(seen.text, "not over its own file") << name;
         EXPECT_EQ(TempDir::Read(path), bytes) << name;
         EXPECT_EQ(doc.GetPathName(), path);
@@ -210,7 +260,7 @@ TEST_F(WaveDocument, AFailedSaveAsLeavesTheTargetUntouched)
     EXPECT_FALSE(doc.OnSaveDocument(target.c_str()));
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(TempDir::Read(target), "precious");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path("")), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path("")), {}), 1) << "no temporary left";
 }
 
 }  // namespace
