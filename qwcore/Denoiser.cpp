@@ -48,7 +48,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), parts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n) {}
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(2048) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
 
@@ -118,10 +118,7 @@ float WindowDenoiser::windowLevel(const float* window) {
         run = window[i] == 0.0f ? run + 1 : 0;
         if (run == kZeroRun) return 0.0f;
     }
-    std::copy(window, window + n, levelScratch_.begin());
-    auto mid = levelScratch_.begin() + n / 2;
-    std::nth_element(levelScratch_.begin(), mid, levelScratch_.end());
-    return *mid;
+    return selectRank(window, n, n / 2, levelHistogram_.data(), levelScratch_.data());
 }
 
 float WindowDenoiser::survey(const float* window, ThreadPool* pool) {

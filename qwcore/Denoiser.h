@@ -79,6 +79,7 @@ private:
     std::unique_ptr<Dct4Scratch> noiseScratch_;
     std::vector<float> pilot_;  // the pilot averaged over the shifts
     std::vector<float> levelScratch_;
+    std::vector<int> levelHistogram_;
     float level_ = 0.0f;  // of the window survey() saw
 };
 

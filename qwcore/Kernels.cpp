@@ -2,6 +2,7 @@
 
 #include "qwcore/Avx2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,33 @@
 #endif
 
 namespace qw {
+
+namespace {
+
+// Order-preserving map of a float's bits to an unsigned integer.
+uint32_t orderKey(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+}  // namespace
+
+// A histogram of the top 11 bits of the order keys finds the bucket of rank k, and only that bucket is
+// selected in (a window's 4096 samples took 18 us by nth_element alone).
+float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
+    std::fill(histogram, histogram + 2048, 0);
+    for (int i = 0; i < n; ++i) ++histogram[orderKey(x[i]) >> 21];
+    int bucket = 0;
+    int below = 0;
+    while (below + histogram[bucket] <= k) below += histogram[bucket++];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<int>(orderKey(x[i]) >> 21) == bucket) scratch[m++] = x[i];
+    }
+    std::nth_element(scratch, scratch + (k - below), scratch + m);
+    return scratch[k - below];
+}
 
 bool useAvx2() {
     // QWCORE_NO_AVX2 keeps the SSE2 forms, for results that match across x86-64 machines.

@@ -15,4 +15,8 @@ int countSquaresAbove(const float* x, int n, float level);
 // sum x^2 and sum x^2 ln x^2 (terms with x = 0 count 0).
 void entropySums(const float* x, int n, double& energy, double& weighted);
 
+// The value of rank k (0-based) among x[0..n), the one nth_element would put at k. `histogram` holds
+// 2048 ints, `scratch` n floats.
+float selectRank(const float* x, int n, int k, int* histogram, float* scratch);
+
 }  // namespace qw
