@@ -8,8 +8,8 @@
 #include <cmath>
 
 namespace {
-// One letter per pixel: '.' and 's' silver (the ground), 'k' black, 'w' white, 'g' grey, 'y' yellow,
-// 'o' olive, 'G' green, 'b' navy, 'r' red.
+// One letter per pixel: '.' the grey ground, left transparent so the bar's own face shows through it,
+// 's' silver, 'k' black, 'w' white, 'g' grey, 'y' yellow, 'o' olive, 'G' green, 'b' navy, 'r' red.
 QRgb PaletteColour(char c)
 {
     switch (c) {
@@ -21,6 +21,7 @@ QRgb PaletteColour(char c)
     case 'G': return qRgb(0, 255, 0);
     case 'b': return qRgb(0, 0, 128);
     case 'r': return qRgb(255, 0, 0);
+    case '.': return qRgba(0, 0, 0, 0);
     default: return qRgb(192, 192, 192);
     }
 }
@@ -451,7 +452,7 @@ constexpr const char* kPositionGrids[kPositionPictures][kPositionPictureHeight] 
 
 QImage FromGrid(const char* const* rows, int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, PaletteColour(rows[y][x]));
@@ -462,7 +463,7 @@ QImage FromGrid(const char* const* rows, int width, int height)
 
 QImage ToolBarStrip()
 {
-    QImage strip(kToolBarPictureWidth * kToolBarPictures, kToolBarPictureHeight, QImage::Format_RGB32);
+    QImage strip(kToolBarPictureWidth * kToolBarPictures, kToolBarPictureHeight, QImage::Format_ARGB32);
     for (int i = 0; i < kToolBarPictures; ++i) {
         const QImage picture = FromGrid(kToolBarGrids[i], kToolBarPictureWidth, kToolBarPictureHeight);
         for (int y = 0; y < kToolBarPictureHeight; ++y)

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 
@@ -167,6 +168,19 @@ TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
         EXPECT_LT(bar->mapTo(window, QPoint(0, 0)).y(), status->mapTo(window, QPoint(0, 0)).y());
         Stop();
     }
+}
+
+TEST_F(Shell, FileExitFromTheMenuEndsCleanly)
+{
+    Start();
+    OpenWithKeys(Wave("open.wav"));
+    QPointer<QMainWindow> window = m_frame->GetMainWindow();
+    // As the menu item sends it: WM_COMMAND with the id, posted to the main window.
+    m_frame->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    m_frame = nullptr;
 }
 
 TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
