@@ -1,6 +1,7 @@
 #include "AppResources.h"
 
 #include "Pictures.h"
+#include "PositionRules.h"
 #include "Resource.h"
 #include "view/ViewCommands.h"
 #include "wave/WaveDeskDoc.h"
@@ -9,11 +10,14 @@
 
 namespace {
 
+constexpr const char* kAppName = "WaveDesk";  // the main window's title and the message boxes' caption
+constexpr const char* kOpenRecentPrompt = "Open this document";
+
 // Each command's prompt: the status bar text, then after "\n" the tool tip.
 constexpr StringResource kStrings[] = {
-    {IDR_MAINFRAME, "WaveDesk"},
+    {IDR_MAINFRAME, kAppName},
     {IDR_WAVEDTYPE, "\nWaveD\nWaveD\nWaveD Files (*.wav)\n.WAV\nWaveDesk.Document\nWaveD Document"},
-    {AFX_IDS_APP_TITLE, "WaveDesk"},
+    {AFX_IDS_APP_TITLE, kAppName},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {IDS_NOT_A_WAVE_FILE, "This file cannot be loaded. Maybe not a .WAV file."},
     {IDS_NOTHING_TO_SAVE, "This document holds no recording, so there is nothing to save."},
@@ -34,10 +38,10 @@ constexpr StringResource kStrings[] = {
     {ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
     {ID_FILE_PRINT, "Print the active document\nPrint"},
     {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
-    {ID_FILE_MRU_FILE1, "Open this document"},
-    {ID_FILE_MRU_FILE2, "Open this document"},
-    {ID_FILE_MRU_FILE3, "Open this document"},
-    {ID_FILE_MRU_FILE4, "Open this document"},
+    {ID_FILE_MRU_FILE1, kOpenRecentPrompt},
+    {ID_FILE_MRU_FILE2, kOpenRecentPrompt},
+    {ID_FILE_MRU_FILE3, kOpenRecentPrompt},
+    {ID_FILE_MRU_FILE4, kOpenRecentPrompt},
     {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},
@@ -75,32 +79,44 @@ using M = MenuEntry;
 constexpr M kSeparator{M::Separator};
 constexpr M kEndPopup{M::EndPopup};
 
+// Items both menus share.
+constexpr M kFileNew{M::Item, ID_FILE_NEW, "&New\tCtrl+N"};
+constexpr M kFileOpen{M::Item, ID_FILE_OPEN, "&Open...\tCtrl+O"};
+constexpr M kFilePrintSetup{M::Item, ID_FILE_PRINT_SETUP, "P&rint Setup..."};
+constexpr M kRecentFiles{M::Item, ID_FILE_MRU_FILE1, "Recent File"};  // greyed until the list has entries
+constexpr M kFileExit{M::Item, ID_APP_EXIT, "E&xit"};
+constexpr M kViewToolBar{M::Item, ID_VIEW_TOOLBAR, "&Toolbar"};
+constexpr M kViewStatusBar{M::Item, ID_VIEW_STATUS_BAR, "&Status Bar"};
+constexpr M kFilePopup{M::Popup, 0, "&File"};
+constexpr M kViewPopup{M::Popup, 0, "&View"};
+constexpr M kHelpPopup{M::Popup, 0, "&Help"};
+
 // Menu 128: the main window while no document window is open.
 constexpr MenuEntry kMainMenu[] = {
-    {M::Popup, 0, "&File"},
-        {M::Item, ID_FILE_NEW, "&New\tCtrl+N"},
-        {M::Item, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    kFilePopup,
+        kFileNew,
+        kFileOpen,
         kSeparator,
-        {M::Item, ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+        kFilePrintSetup,
         kSeparator,
-        {M::Item, ID_FILE_MRU_FILE1, "Recent File"},
+        kRecentFiles,
         kSeparator,
-        {M::Item, ID_APP_EXIT, "E&xit"},
+        kFileExit,
     kEndPopup,
-    {M::Popup, 0, "&View"},
-        {M::Item, ID_VIEW_TOOLBAR, "&Toolbar"},
-        {M::Item, ID_VIEW_STATUS_BAR, "&Status Bar"},
+    kViewPopup,
+        kViewToolBar,
+        kViewStatusBar,
     kEndPopup,
-    {M::Popup, 0, "&Help"},
+    kHelpPopup,
         {M::Item, ID_APP_ABOUT, "&About Quellwave..."},
     kEndPopup,
 };
 
 // Menu 129: document windows.
 constexpr MenuEntry kDocumentMenu[] = {
-    {M::Popup, 0, "&File"},
-        {M::Item, ID_FILE_NEW, "&New\tCtrl+N"},
-        {M::Item, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    kFilePopup,
+        kFileNew,
+        kFileOpen,
         {M::Item, ID_FILE_CLOSE, "&Close"},
         {M::Item, ID_FILE_SAVE, "&Save\tCtrl+S"},
         {M::Item, ID_FILE_SAVE_AS, "Save &As..."},
@@ -111,11 +127,11 @@ constexpr MenuEntry kDocumentMenu[] = {
         kSeparator,
         {M::Item, ID_FILE_PRINT, "&Print...\tCtrl+P"},
         {M::Item, ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
-        {M::Item, ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+        kFilePrintSetup,
         kSeparator,
-        {M::Item, ID_FILE_MRU_FILE1, "Recent File"},
+        kRecentFiles,
         kSeparator,
-        {M::Item, ID_APP_EXIT, "E&xit"},
+        kFileExit,
     kEndPopup,
     {M::Popup, 0, "&Edit"},
         {M::Item, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
@@ -124,9 +140,9 @@ constexpr MenuEntry kDocumentMenu[] = {
         {M::Item, ID_EDIT_COPY, "&Copy\tCtrl+C"},
         {M::Item, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
     kEndPopup,
-    {M::Popup, 0, "&View"},
-        {M::Item, ID_VIEW_TOOLBAR, "&Toolbar"},
-        {M::Item, ID_VIEW_STATUS_BAR, "&Status Bar"},
+    kViewPopup,
+        kViewToolBar,
+        kViewStatusBar,
         kSeparator,
         {M::Item, ID_BACK_SCREEN, "Back one screen"},
         {M::Item, ID_BACK_INCH, "Back one inch"},
@@ -149,7 +165,7 @@ constexpr MenuEntry kDocumentMenu[] = {
     {M::Popup, 0, "&Denoise"},
         {M::Item, ID_DENOISE_CONFIGURE, "&Configure..."},
     kEndPopup,
-    {M::Popup, 0, "&Help"},
+    kHelpPopup,
         {M::Item, ID_APP_ABOUT, "&About Quellwave.."},
     kEndPopup,
 };
@@ -231,7 +247,7 @@ constexpr DialogItem kAboutItems[] = {
 constexpr DWORD kReadOnlyBox = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kInertSpin = WS_DISABLED | UDS_ARROWKEYS;
 constexpr DialogItem kPositionBarItems[] = {
-    {D::CheckBox, IDC_POS_UNITS, "Samples:", 2, 2, 37, 11, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
+    {D::CheckBox, IDC_POS_UNITS, kUnitLabelFrames, 2, 2, 37, 11, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
     {D::Edit, IDC_POS_START, "", 54, 1, 40, 12, kReadOnlyBox},
     {D::UpDown, 1025, nullptr, 95, 1, 17, 12, kInertSpin | UDS_HORZ | UDS_AUTOBUDDY | UDS_SETBUDDYINT},
     {D::UpDown, 1026, nullptr, 113, 1, 9, 12, kInertSpin | UDS_AUTOBUDDY | UDS_SETBUDDYINT},

@@ -16,6 +16,10 @@ struct PlacementRect {
 // child frames exists (itself counted), else the lower part. With an odd height the halves share a row.
 PlacementRect ChildPlacement(const PlacementRect& client, int frameCount);
 
+// The unit button's text while frames, and while seconds, are shown.
+inline constexpr const char* kUnitLabelFrames = "Samples:";
+inline constexpr const char* kUnitLabelSeconds = "Seconds:";
+
 // What one ShowPosition call writes; an empty box text or width means "leave as it is".
 struct PositionWrites {
     std::optional<std::string> start, end, length;
@@ -38,7 +42,7 @@ struct PositionReadout {
     PositionWrites ToggleUnits();
     // n frames as "%d", or in seconds as "%f"; a rate of 0 is taken as 1.
     std::string Format(int n) const;
-    const char* UnitLabel() const { return m_bShowSamples ? "Samples:" : "Seconds:"; }
+    const char* UnitLabel() const { return m_bShowSamples ? kUnitLabelFrames : kUnitLabelSeconds; }
 };
 
 // The width spin's proposed change: the up arrow doubles, the down arrow halves; a width that would

@@ -281,6 +281,27 @@ TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
     EXPECT_EQ(m_frame->GetChildFrames()[0]->GetActiveDocument()->GetPathName(), paths[4]);
 }
 
+TEST_F(Shell, AnUntitledDocumentShowsSecondsAsFrames)
+{
+    Start();
+    QMainWindow* window = m_frame->GetMainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->GetTitle(), "WaveD1");
+    EXPECT_FALSE(view->GetDocument()->m_bLoaded);
+
+    view->SetSelection(5, 9);
+    view->OnActivateView(TRUE, view, nullptr);
+    static_cast<CButton*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS))->Click();
+    EXPECT_EQ(Box(IDC_POS_START), "5.000000");
+    EXPECT_EQ(Box(IDC_POS_LENGTH), "4.000000");
+}
+
 TEST_F(Shell, AboutBoxShowsModallyAndCloses)
 {
     Start();

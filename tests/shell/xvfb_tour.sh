@@ -47,7 +47,16 @@ typepath "$work/notes.txt"
 shot 05-not-a-wave
 keys Return
 
-# The width spin's up arrow sits at the right end of the position bar: click it through its position.
+# Screen positions on the maximized 1280x800 window: the title bars of the two document windows,
+# the width spin's arrows and the unit button.
+: "${UPPER_TITLE_X:=300}" "${UPPER_TITLE_Y:=80}" "${LOWER_TITLE_X:=300}" "${LOWER_TITLE_Y:=415}"
+: "${SPIN_X:=604}" "${SPIN_UP_Y:=750}" "${SPIN_DOWN_Y:=759}" "${UNITS_X:=48}" "${UNITS_Y:=755}"
+
+xdotool mousemove "$UPPER_TITLE_X" "$UPPER_TITLE_Y" click 1; sleep 0.5
+shot 05a-upper-active
+xdotool mousemove "$LOWER_TITLE_X" "$LOWER_TITLE_Y" click 1; sleep 0.5
+shot 05b-lower-active
+
 if [[ -n "${SPIN_X:-}" ]]; then
     xdotool mousemove "$SPIN_X" "$SPIN_UP_Y" click 1; sleep 0.5
     shot 06-spin-up
@@ -79,4 +88,15 @@ if kill -0 "$app" 2>/dev/null; then
     echo "still running after File > Exit" >&2
     kill "$app"
 fi
+wait "$app" || echo "wavedesk ended with status $?" >&2
 cat "$XDG_CONFIG_HOME"/wavedesk.INI > "$out/profile.ini" 2>/dev/null || echo "no profile written" > "$out/profile.ini"
+
+# A second start shows the recent files in the File menu.
+"$build/shell/wavedesk" &
+app=$!
+sleep 2.5
+keys alt+f
+shot 13-restart-file-menu
+keys Escape
+xdotool key alt+F4; sleep 1
+kill "$app" 2>/dev/null || true
