@@ -88,13 +88,17 @@ void ThreadPool::run(int count, const std::function<void(int)>& task) {
 
 namespace {
 
+// A call has a task per shift and part of a tree (6 at the defaults); beyond 4 threads the 60-second
+// run got no faster here (4: 44-54x real time, 8: 42-44x) and the spinning only costs cores.
+constexpr int kDefaultThreadCap = 4;
+
 int defaultThreads() {
     if (const char* env = std::getenv("QWCORE_THREADS")) {
         const int n = std::atoi(env);
         if (n > 0) return std::min(n, 64);
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, 8);
+    return std::clamp(cores, 1, kDefaultThreadCap);
 }
 
 std::unique_ptr<ThreadPool>& poolSlot() {

@@ -42,7 +42,7 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
-// The process-wide pool; its size is QWCORE_THREADS when set, else the cores up to 8, or what
+// The process-wide pool; its size is QWCORE_THREADS when set, else the cores up to 4, or what
 // qwSetThreadCount chose. Calls hold sharedPoolUseLock() while they use it; a call that finds it taken
 // runs alone.
 ThreadPool& sharedPool();
