@@ -151,6 +151,11 @@ TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
         EXPECT_TRUE(m_frame->GetChildFrames().empty()) << "a lone file name is not opened";
 
         EXPECT_EQ(m_frame->m_wndToolBar.GetCount(), 26);
+        CToolBar& toolBar = m_frame->m_wndToolBar;
+        m_frame->OnIdleUpdateCmdUI();  // tips and states follow on idle
+        EXPECT_EQ(toolBar.GetButtonAction(toolBar.CommandToIndex(ID_FILE_OPEN))->toolTip(), "Open");
+        EXPECT_EQ(toolBar.GetButtonAction(toolBar.CommandToIndex(ID_DENOISE_CONFIGURE))->toolTip(),
+                  "Configure and run denoising");
         EXPECT_TRUE(m_frame->m_wndToolBar.IsVisible());
         EXPECT_TRUE(m_frame->m_wndPositionBar.IsVisible());
         EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "Ready");
@@ -191,13 +196,18 @@ TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
         Stop();
     }
     // Printing from the command line ends the program before its window shows.
-    m_app = std::make_unique<CWaveDeskApp>();
-    m_app->SetCommandLine({"/p", Wave("print.wav")});
-    ModalAutoAnswer answers;
-    EXPECT_FALSE(m_app->InitInstance());
-    m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-    if (m_frame && m_frame->IsWindow()) {
-        EXPECT_FALSE(m_frame->IsWindowVisible());
+    const std::string wave = Wave("print.wav");
+    for (const std::vector<CString>& args : {std::vector<CString>{"/p", wave},
+                                             std::vector<CString>{"/pt", wave, "Printer", "Driver", "Port"}}) {
+        m_app = std::make_unique<CWaveDeskApp>();
+        m_app->SetCommandLine(args);
+        ModalAutoAnswer answers;
+        EXPECT_FALSE(m_app->InitInstance()) << args[0];
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        if (m_frame && m_frame->IsWindow()) {
+            EXPECT_FALSE(m_frame->IsWindowVisible()) << args[0];
+        }
+        Stop();
     }
 }
 
