@@ -3,7 +3,6 @@
 #include "WaveHeader.h"
 #include "platform/framework/App.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
