@@ -379,6 +379,15 @@ TEST_F(Shell, SpinDoublesAndHalvesWithinRangeAndTheActiveViewFollows)
     EXPECT_EQ(view->m_nWindowLog2, 3);
     EXPECT_EQ(view->m_params.nBellReachLog2, 5);
     EXPECT_EQ(Box(IDC_POS_WIDTH), "8");
+
+    // The arrow keys in the width box step the spin the same way.
+    QWidget* widthBox = m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_WIDTH)->GetSafeHwnd();
+    QTest::keyClick(widthBox, Qt::Key_Up);
+    EXPECT_EQ(view->m_nWindowWidth, 16);
+    QTest::keyClick(widthBox, Qt::Key_Down);
+    QTest::keyClick(widthBox, Qt::Key_Down);
+    EXPECT_EQ(view->m_nWindowWidth, 8);
+    EXPECT_EQ(Box(IDC_POS_WIDTH), "8");
 }
 
 TEST_F(Shell, ActivationAndTheUnitButtonRewriteThePositionBar)
