@@ -228,6 +228,13 @@ TEST_F(Shell, OpensFilesIntoTheUpperThenTheLowerHalf)
     EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]), CRect(0, client.bottom / 2, client.right, client.bottom));
     EXPECT_EQ(CChildFrame::s_nFrameCount, 2);
 
+    // The halves are taken when a window is made: resizing the main window moves neither.
+    const CRect lowerBefore = FrameRect(m_frame->GetChildFrames()[1]);
+    m_frame->GetMainWindow()->showNormal();
+    m_frame->GetMainWindow()->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]), lowerBefore);
+
     // Window > New Window counts like any other: a third frame goes to the upper half.
     m_frame->SendCommand(ID_WINDOW_NEW);
     ASSERT_EQ(m_frame->GetChildFrames().size(), 3u);
