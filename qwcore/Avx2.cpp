@@ -5,8 +5,6 @@
 
 namespace qw::avx2 {
 
-bool available() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-
 namespace {
 
 inline __m256 evenOdd(__m256 v0, __m256 v1, bool odd) {
@@ -163,7 +161,6 @@ void entropySums(const float* x, int n, double* energy, double* weighted) {
 #else
 
 namespace qw::avx2 {
-bool available() { return false; }
 void preTwiddle(const float*, int, const float*, const float*, float*) {}
 void postTwiddle(const float*, int, const float*, const float*, float*, float*) {}
 double sumSquares(const float*, int) { return 0.0; }

@@ -1,6 +1,7 @@
 // AVX2 and FMA forms of the hottest loops, compiled apart with -mavx2 -mfma and taken only when the
-// processor has both (see hasAvx2). The file defines no inline or template code of its own, so no
-// AVX instruction can leak into code that runs on other processors.
+// processor has both (available(), which is compiled for the baseline in Kernels.cpp). Avx2.cpp defines
+// no inline or template code of its own, so no AVX instruction can leak into code that runs on other
+// processors.
 #pragma once
 
 namespace qw::avx2 {

@@ -41,6 +41,12 @@ float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
     return scratch[k - below];
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+bool avx2::available() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+#else
+bool avx2::available() { return false; }
+#endif
+
 bool useAvx2() {
     // QWCORE_NO_AVX2 keeps the SSE2 forms, for results that match across x86-64 machines.
     static const bool available = avx2::available() && !std::getenv("QWCORE_NO_AVX2");
@@ -167,8 +173,6 @@ void entropySums(const float* x, int n, double& energy, double& weighted) {
 }
 
 #else
-
-bool useAvx2() { return false; }
 
 double sumSquares(const float* x, int n) {
     double sum = 0.0;
