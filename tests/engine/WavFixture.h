@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct WavSpec {
+struct WavLayout {
     int bits = 16;
     int channels = 1;
     WORD formatTag = 1;
@@ -27,36 +27,36 @@ inline void PutLe(std::string& s, uint32_t v, int bytes)
         s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-inline std::string WavBytes(const WavSpec& spec)
+inline std::string WavBytes(const WavLayout& layout)
 {
-    const int sampleBytes = SampleBytes(spec.bits) ? SampleBytes(spec.bits) : 2;
+    const int sampleBytes = SampleBytes(layout.bits) ? SampleBytes(layout.bits) : 2;
     std::string data;
-    for (int32_t v : spec.samples)
-        PutLe(data, spec.bits == 8 ? static_cast<uint32_t>(v + 128) : static_cast<uint32_t>(v), sampleBytes);
+    for (int32_t v : layout.samples)
+        PutLe(data, layout.bits == 8 ? static_cast<uint32_t>(v + 128) : static_cast<uint32_t>(v), sampleBytes);
     const uint32_t dataBytes =
-        spec.declaredDataBytes >= 0 ? static_cast<uint32_t>(spec.declaredDataBytes) : static_cast<uint32_t>(data.size());
-    const uint32_t blockAlign = static_cast<uint32_t>(spec.channels * sampleBytes);
-    const uint32_t formatBytes = spec.subFormat ? 40 : 16;
+        layout.declaredDataBytes >= 0 ? static_cast<uint32_t>(layout.declaredDataBytes) : static_cast<uint32_t>(data.size());
+    const uint32_t blockAlign = static_cast<uint32_t>(layout.channels * sampleBytes);
+    const uint32_t formatBytes = layout.subFormat ? 40 : 16;
     std::string s = "RIFF";
-    PutLe(s, static_cast<uint32_t>(20 + formatBytes + data.size() + spec.trailingChunk.size()), 4);
+    PutLe(s, static_cast<uint32_t>(20 + formatBytes + data.size() + layout.trailingChunk.size()), 4);
     s += "WAVEfmt ";
     PutLe(s, formatBytes, 4);
-    PutLe(s, spec.subFormat ? 0xFFFE : spec.formatTag, 2);
-    PutLe(s, static_cast<uint32_t>(spec.channels), 2);
+    PutLe(s, layout.subFormat ? 0xFFFE : layout.formatTag, 2);
+    PutLe(s, static_cast<uint32_t>(layout.channels), 2);
     PutLe(s, 8000, 4);
     PutLe(s, 8000 * blockAlign, 4);
     PutLe(s, blockAlign, 2);
-    PutLe(s, static_cast<uint32_t>(spec.bits), 2);
-    if (spec.subFormat) {
+    PutLe(s, static_cast<uint32_t>(layout.bits), 2);
+    if (layout.subFormat) {
         PutLe(s, 22, 2);                                   // extension size
-        PutLe(s, static_cast<uint32_t>(spec.bits), 2);     // valid bits
-        PutLe(s, spec.channels == 2 ? 3 : 4, 4);           // speaker mask
-        PutLe(s, spec.subFormat, 2);                       // the GUID ...-0000-0010-8000-00AA00389B71
+        PutLe(s, static_cast<uint32_t>(layout.bits), 2);     // valid bits
+        PutLe(s, layout.channels == 2 ? 3 : 4, 4);           // speaker mask
+        PutLe(s, layout.subFormat, 2);                       // the GUID ...-0000-0010-8000-00AA00389B71
         s += std::string("\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
     }
     s += "data";
     PutLe(s, dataBytes, 4);
-    return s + data + spec.trailingChunk;
+    return s + data + layout.trailingChunk;
 }
 
 // The samples of a file written by a run, after its 44-byte header; dataBytes is what the header says.

@@ -107,13 +107,13 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
 
-    RunOutcome Run(const DenoiseSettings& settings, const WavSpec& spec, uint32_t start = 0, uint32_t nFrames = 0)
+    RunOutcome Run(const DenoiseSettings& settings, const WavLayout& layout, uint32_t start = 0, uint32_t nFrames = 0)
     {
-        input = dir.Write("in.wav", WavBytes(spec));
+        input = dir.Write("in.wav", WavBytes(layout));
         CDenoiseEngine engine(kPassThrough, settings, host, host, running);
         RunOutcome out = RunOnFiles(engine, input, dir.Path("coherent.wav"), dir.Path("noise.wav"), start, nFrames);
-        coherent = DecodeWritten(TempDir::Read(dir.Path("coherent.wav")), spec.bits);
-        noise = DecodeWritten(TempDir::Read(dir.Path("noise.wav")), spec.bits);
+        coherent = DecodeWritten(TempDir::Read(dir.Path("coherent.wav")), layout.bits);
+        noise = DecodeWritten(TempDir::Read(dir.Path("noise.wav")), layout.bits);
         return out;
     }
 
@@ -192,14 +192,14 @@ class PassThrough : public EngineTest, public ::testing::WithParamInterface<Pass
 TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
 {
     const PassThroughCase& c = GetParam();
-    WavSpec spec;
-    spec.bits = c.bits;
-    spec.channels = c.channels;
-    spec.samples = Ramp(c.dataSamples, c.bits == 8 ? 60 : 2000);
-    spec.trailingChunk = c.trailingChunk;
-    spec.declaredDataBytes = c.declaredDataBytes;
-    spec.subFormat = c.subFormat;
-    const RunOutcome out = Run(SettingsForWidth(c.width, c.timeShift), spec, c.start, c.nFrames);
+    WavLayout layout;
+    layout.bits = c.bits;
+    layout.channels = c.channels;
+    layout.samples = Ramp(c.dataSamples, c.bits == 8 ? 60 : 2000);
+    layout.trailingChunk = c.trailingChunk;
+    layout.declaredDataBytes = c.declaredDataBytes;
+    layout.subFormat = c.subFormat;
+    const RunOutcome out = Run(SettingsForWidth(c.width, c.timeShift), layout, c.start, c.nFrames);
     ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
 
     const int first = static_cast<int>(c.start) * c.channels;
@@ -208,7 +208,7 @@ TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
     ASSERT_EQ(noise.samples.size(), size_t(expectedCount));
     const int single = c.width / 2 - c.timeShift;
     for (int k = 0; k < expectedCount; ++k) {
-        const int32_t x = spec.samples[first + k];
+        const int32_t x = layout.samples[first + k];
         ASSERT_EQ(coherent.samples[k], k < single ? x : 2 * x) << "coherent sample " << k;
         ASSERT_EQ(noise.samples[k], k < single ? 0 : -x) << "noise sample " << k;
     }
@@ -252,9 +252,9 @@ TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
     s.dEntropyRatio = 0.375;
     s.dEntropy = 0.125;
     s.nBellReachLog2 = 3;
-    WavSpec spec;
-    spec.samples = Ramp(32 * 9 + 1, 100);  // ten steps: three blocks, the last one short
-    Run(s, spec);
+    WavLayout layout;
+    layout.samples = Ramp(32 * 9 + 1, 100);  // ten steps: three blocks, the last one short
+    Run(s, layout);
 
     const int steps = 10;
     ASSERT_EQ(g_calls.size(), size_t(6 * steps));
@@ -300,9 +300,9 @@ TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
 TEST_F(EngineTest, StopDuringTheFirstBlockFinishesThatBlock)
 {
     host.clearOnDispatch = &running;
-    WavSpec spec;
-    spec.samples = Ramp(16 * 40, 100);
-    const RunOutcome out = Run(SettingsForWidth(16, 3), spec);
+    WavLayout layout;
+    layout.samples = Ramp(16 * 40, 100);
+    const RunOutcome out = Run(SettingsForWidth(16, 3), layout);
     EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
     EXPECT_TRUE(out.result.Succeeded());
     EXPECT_EQ(coherent.samples.size(), size_t(4 * 16 - 3));
@@ -315,9 +315,9 @@ TEST_F(EngineTest, StopDuringTheFirstBlockFinishesThatBlock)
 TEST_F(EngineTest, StopBeforeTheRunWritesNothing)
 {
     running = false;
-    WavSpec spec;
-    spec.samples = Ramp(100, 100);
-    const RunOutcome out = Run(SettingsForWidth(16), spec);
+    WavLayout layout;
+    layout.samples = Ramp(100, 100);
+    const RunOutcome out = Run(SettingsForWidth(16), layout);
     EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
     EXPECT_EQ(out.coherentBytes, 0u);
     EXPECT_TRUE(coherent.samples.empty());
@@ -350,12 +350,12 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
     };
     for (const Case& c : cases) {
         g_calls.clear();
-        WavSpec spec;
-        spec.formatTag = c.formatTag;
-        spec.subFormat = c.subFormat;
-        spec.bits = c.bits;
-        spec.samples = Ramp(100, 100);
-        const RunOutcome out = Run(c.settings, spec);
+        WavLayout layout;
+        layout.formatTag = c.formatTag;
+        layout.subFormat = c.subFormat;
+        layout.bits = c.bits;
+        layout.samples = Ramp(100, 100);
+        const RunOutcome out = Run(c.settings, layout);
         EXPECT_EQ(out.result.status, c.status) << c.name;
         EXPECT_FALSE(out.result.Succeeded()) << c.name;
         EXPECT_FALSE(out.result.Message().empty()) << c.name;
@@ -369,9 +369,9 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
 // write failed is not made, and the result says so.
 TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
 {
-    WavSpec spec;
-    spec.samples = Ramp(500, 100);
-    const std::string in = dir.Write("in.wav", WavBytes(spec));
+    WavLayout layout;
+    layout.samples = Ramp(500, 100);
+    const std::string in = dir.Write("in.wav", WavBytes(layout));
     for (bool coherentFails : {false, true}) {
         CFile input(in, CFile::modeRead);
         WaveFileInfo info{};
@@ -397,9 +397,9 @@ TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
 
 TEST_F(EngineTest, ReadFailureEndsTheRunBeforeAnyWrite)
 {
-    WavSpec spec;
-    spec.samples = Ramp(500, 100);
-    const std::string in = dir.Write("in.wav", WavBytes(spec));
+    WavLayout layout;
+    layout.samples = Ramp(500, 100);
+    const std::string in = dir.Write("in.wav", WavBytes(layout));
     CFile input(::open(in.c_str(), O_WRONLY), in);  // reading it fails
     WaveFileInfo info{};
     {

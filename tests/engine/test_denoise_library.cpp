@@ -42,11 +42,11 @@ TEST_P(RealLibrarySplit, CoherentPlusNoiseIsTheInputAndBothHaveItsLength)
 {
     const SplitCase& c = GetParam();
     TempDir dir;
-    WavSpec spec;
-    spec.bits = c.bits;
-    spec.channels = c.channels;
-    spec.samples = NoisyChord(20000, c.channels, c.bits);
-    const std::string input = dir.Write("in.wav", WavBytes(spec));
+    WavLayout layout;
+    layout.bits = c.bits;
+    layout.channels = c.channels;
+    layout.samples = NoisyChord(20000, c.channels, c.bits);
+    const std::string input = dir.Write("in.wav", WavBytes(layout));
 
     const DenoiseSettings settings;  // every parameter at its default
     QuietHost host;
@@ -59,7 +59,7 @@ TEST_P(RealLibrarySplit, CoherentPlusNoiseIsTheInputAndBothHaveItsLength)
     const WrittenWav coherent = DecodeWritten(TempDir::Read(dir.Path("coherent.wav")), c.bits);
     const WrittenWav noise = DecodeWritten(TempDir::Read(dir.Path("noise.wav")), c.bits);
     const size_t first = size_t(c.start) * c.channels;
-    const size_t count = c.nFrames ? size_t(c.nFrames) * c.channels : spec.samples.size() - first;
+    const size_t count = c.nFrames ? size_t(c.nFrames) * c.channels : layout.samples.size() - first;
     ASSERT_EQ(coherent.samples.size(), count);
     ASSERT_EQ(noise.samples.size(), count);
     EXPECT_EQ(coherent.dataBytes, count * SampleBytes(c.bits));
@@ -67,7 +67,7 @@ TEST_P(RealLibrarySplit, CoherentPlusNoiseIsTheInputAndBothHaveItsLength)
     int64_t worst = 0;
     double noiseEnergy = 0, inputEnergy = 0;
     for (size_t k = 0; k < count; ++k) {
-        const int64_t x = spec.samples[first + k];
+        const int64_t x = layout.samples[first + k];
         worst = std::max<int64_t>(worst, std::abs(x - coherent.samples[k] - noise.samples[k]));
         noiseEnergy += double(noise.samples[k]) * noise.samples[k];
         inputEnergy += double(x) * x;

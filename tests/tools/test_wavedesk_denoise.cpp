@@ -56,12 +56,12 @@ std::vector<std::string> Listing(const TempDir& dir)
 
 std::string ToneWav(int frames, int channels = 1, int bits = 16)
 {
-    WavSpec spec;
-    spec.bits = bits;
-    spec.channels = channels;
+    WavLayout layout;
+    layout.bits = bits;
+    layout.channels = channels;
     for (int i = 0; i < frames * channels; ++i)
-        spec.samples.push_back(static_cast<int32_t>((bits == 8 ? 50 : 8000) * std::sin(i * 0.05)) + (i * 37) % 11);
-    return WavBytes(spec);
+        layout.samples.push_back(static_cast<int32_t>((bits == 8 ? 50 : 8000) * std::sin(i * 0.05)) + (i * 37) % 11);
+    return WavBytes(layout);
 }
 
 TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
@@ -123,12 +123,12 @@ TEST(Tool, HelpListsTheOptions)
 TEST(Tool, InfoPrintsTheRecordInFieldOrder)
 {
     TempDir dir;
-    WavSpec spec;
-    spec.channels = 2;
-    spec.samples.assign(2 * 5, 1);
-    spec.samples.push_back(0);  // half a frame: not counted
-    spec.trailingChunk = std::string("LIST\3\0\0\0abc\0", 12);
-    dir.Write("stereo.wav", WavBytes(spec));
+    WavLayout layout;
+    layout.channels = 2;
+    layout.samples.assign(2 * 5, 1);
+    layout.samples.push_back(0);  // half a frame: not counted
+    layout.trailingChunk = std::string("LIST\3\0\0\0abc\0", 12);
+    dir.Write("stereo.wav", WavBytes(layout));
     const ToolRun run = RunTool(dir, {"--info", "stereo.wav"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
@@ -224,7 +224,7 @@ TEST(Tool, RunWritesBothOutputsOfTheInputsLengthAndLeavesTheInput)
 TEST(Tool, FileErrorsExitWith1)
 {
     TempDir dir;
-    WavSpec floatSpec;
+    WavLayout floatSpec;
     floatSpec.formatTag = 3;
     floatSpec.bits = 32;
     floatSpec.samples.assign(100, 0);
