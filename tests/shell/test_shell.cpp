@@ -166,6 +166,11 @@ TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
         EXPECT_EQ(Box(IDC_POS_END), "");
         EXPECT_EQ(Box(IDC_POS_LENGTH), "");
         EXPECT_EQ(Box(IDC_POS_UNITS), "Samples:");
+        // The inert spins beside the start box take no step from its arrow keys.
+        QWidget* startBox = m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_START)->GetSafeHwnd();
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
+            QTest::keyClick(startBox, key);
+        EXPECT_EQ(Box(IDC_POS_START), "");
 
         // The position bar sits above the status bar.
         QWidget* bar = m_frame->m_wndPositionBar.GetSafeHwnd();
