@@ -131,7 +131,10 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() : m_pMenus(std::make_shared<AfxFrameMenus>()) {}
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd()
+{
+    for (CView* v : m_views) v->m_pFrame = nullptr;
+}
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
@@ -198,6 +201,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         return nullptr;
     }
     view->m_pFrame = this;
+    m_views.push_back(view);
     if (pContext->m_pCurrentDoc) pContext->m_pCurrentDoc->AddView(view);
     CRect client;
     GetClientRect(&client);
@@ -314,10 +318,11 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     // From a menu, key or button: a command that has become disabled is dropped.
     bool fromUser = lParam == 0 && (nCode == 0 || nCode == 1);
     if (fromUser && !IsCommandEnabled(nID)) return TRUE;
+    // The command may close this frame (File > Exit): take the handle before, touch no member after.
+    const QPointer<QWidget> self = m_hWnd;
     BOOL handled = OnCmdMsg(nID, fromUser ? CN_COMMAND : int(nCode), nullptr, nullptr);
-    if (m_hWnd) {
-        QPointer<QWidget> self = m_hWnd;
-        QMetaObject::invokeMethod(m_hWnd, [self] {
+    if (self) {
+        QMetaObject::invokeMethod(self, [self] {
             if (auto* f = dynamic_cast<CFrameWnd*>(FromHandle(self))) f->OnIdleUpdateCmdUI();
         }, Qt::QueuedConnection);
     }

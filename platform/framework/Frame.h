@@ -105,6 +105,8 @@ protected:
 
     QMainWindow* m_pMainWindow = nullptr;
     CView* m_pViewActive = nullptr;
+    // The views CreateView made: Qt deletes a frame before the views inside it, so they are told.
+    std::vector<CView*> m_views;
     CString m_strTitle;
     UINT m_nIDResource = 0;
     UINT m_nIDMenuShown = 0;

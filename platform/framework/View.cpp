@@ -17,7 +17,10 @@ CView::CView() = default;
 
 CView::~CView()
 {
-    if (m_pFrame && m_pFrame->m_pViewActive == this) m_pFrame->m_pViewActive = nullptr;
+    if (m_pFrame) {
+        if (m_pFrame->m_pViewActive == this) m_pFrame->m_pViewActive = nullptr;
+        std::erase(m_pFrame->m_views, this);
+    }
     if (m_pDocument) m_pDocument->RemoveView(this);
 }
 

@@ -299,6 +299,9 @@ BOOL CWnd::DestroyWindow()
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CurrentMessage cur{message, wParam, lParam};
+    // A handler may destroy the window and with it this object (File > Exit, a closed child).
+    const bool hadWindow = m_hWnd != nullptr;
+    const QPointer<QWidget> alive = m_hWnd;
     const void* saved = m_pCurrentMsg;
     m_pCurrentMsg = &cur;
     LRESULT result = 0;
@@ -327,6 +330,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: SetWindowText(reinterpret_cast<LPCTSTR>(lParam)); result = TRUE; break;
     default: handled = false; break;
     }
+    if (hadWindow && !alive) return result;
     if (!handled) result = DefWindowProc(message, wParam, lParam);
     m_pCurrentMsg = saved;
     return result;
