@@ -11,8 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -38,26 +36,6 @@ std::string MonoWave(uint32_t rate, uint32_t frames)
 
 // Chooses path in the next file dialog, then arms `then` for what follows it. Should the dialog turn
 // the accept down, the answer is tried again.
-void AnswerFileDialog(const QString& path, std::function<void()> then = {}, int tries = 20)
-{
-    AnswerNextModal([path, then, tries](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
-        // Typed, as a user would: selectFile alone waits for the folder to load.
-        dialog->selectFile(path);
-        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-            edit->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        if (dialog->isVisible() && tries > 0)
-            AnswerFileDialog(path, then, tries - 1);
-        else if (then)
-            then();
-    });
-}
-
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path("config").c_str(), 1); }
@@ -100,7 +78,7 @@ protected:
         std::function<void()> then;
         if (boxAfter)
             then = [boxAfter] { AnswerNextMessageBox({}, boxAfter); };
-        AnswerFileDialog(QString::fromStdString(path), then);
+        AnswerNextFileDialog(QString::fromStdString(path), nullptr, then);
         QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
         QApplication::processEvents();
     }

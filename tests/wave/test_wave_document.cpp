@@ -7,8 +7,6 @@
 #include "wave/WaveHeader.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -76,15 +74,7 @@ void SaveAs(CWaveDeskDoc& doc, const std::string& path, ModalSeen* seen)
 {
     BoxAnswers answers(seen);
     const QString name = QString::fromStdString(path);
-    AnswerNextModal([name](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        // Typed, as a user would: selectFile alone waits for the folder to load.
-        dialog->selectFile(name);
-        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-            edit->setText(name);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    AnswerNextFileDialog(name);
     doc.OnFileSaveAs();
 }
 

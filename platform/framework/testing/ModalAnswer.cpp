@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -71,9 +72,9 @@ void AnswerNextMessageBox(const QString& button, ModalSeen* seen)
     AnswerNextModal([button](QWidget* w) { PressButton(w, button); }, seen);
 }
 
-void AnswerNextFileDialog(const QString& path, ModalSeen* seen)
+void AnswerNextFileDialog(const QString& path, ModalSeen* seen, std::function<void()> then, int tries)
 {
-    AnswerNextModal([path](QWidget* w) {
+    AnswerNextModal([path, seen, then, tries](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
         if (!fd) {
             PressButton(w, {});
@@ -81,10 +82,17 @@ void AnswerNextFileDialog(const QString& path, ModalSeen* seen)
         }
         if (path.isEmpty()) {
             fd->reject();
+            if (then) then();
             return;
         }
+        // Typed, as a user would: selectFile alone waits for the folder to load and may be lost.
         fd->selectFile(path);
+        if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) edit->setText(path);
         QMetaObject::invokeMethod(fd, "accept");
+        if (fd->isVisible() && tries > 0)
+            AnswerNextFileDialog(path, seen, then, tries - 1);
+        else if (then)
+            then();
     }, seen);
 }
 

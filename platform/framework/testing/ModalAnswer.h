@@ -22,8 +22,10 @@ void AnswerNextModal(std::function<void(QWidget*)> action, ModalSeen* seen = nul
 // Presses the message box button with this role text ("OK", "Yes", "No", "Cancel"), or the
 // default button when empty.
 void AnswerNextMessageBox(const QString& button = {}, ModalSeen* seen = nullptr);
-// Chooses path in the next file dialog (or cancels when path is empty).
-void AnswerNextFileDialog(const QString& path, ModalSeen* seen = nullptr);
+// Types path into the next file dialog and accepts it (cancels when path is empty), trying again
+// while the dialog stays open; then runs once it is answered.
+void AnswerNextFileDialog(const QString& path, ModalSeen* seen = nullptr, std::function<void()> then = {},
+                          int tries = 20);
 // Answers every modal box that shows with its default button until the returned guard
 // goes; for code paths that may show several.
 class ModalAutoAnswer {
