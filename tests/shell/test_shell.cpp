@@ -258,6 +258,16 @@ TEST_F(Shell, RefusedFilesOpenNoWindow)
     EXPECT_NE(failure.text.indexOf("missing.wav"), -1);
     EXPECT_TRUE(m_frame->GetChildFrames().empty());
     EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 0);
+
+    // A refused file leaves the activation where it was, on the second of two windows.
+    ASSERT_NE(m_app->OpenDocumentFile(Wave("first.wav").c_str()), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(Wave("second.wav").c_str()), nullptr);
+    CMDIChildWnd* active = m_frame->MDIGetActive();
+    ASSERT_NE(active, nullptr);
+    AnswerNextMessageBox();
+    EXPECT_EQ(m_app->OpenDocumentFile(text.c_str()), nullptr);
+    EXPECT_EQ(m_frame->MDIGetActive(), active);
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 2u);
 }
 
 TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
