@@ -145,11 +145,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
         return nullptr;
     }
-    // The frame comes first, as the framework makes it; a failed open discards both and gives the
-    // activation back to the window that had it.
-    auto* mainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    CMDIChildWnd* wasActive = mainFrame ? mainFrame->MDIGetActive() : nullptr;
-    const QPointer<QWidget> wasActiveWidget = wasActive ? wasActive->m_hWnd : nullptr;
+    // The frame comes first, as the framework makes it; a failed open discards both.
     BOOL autoDelete = doc->m_bAutoDelete;
     doc->m_bAutoDelete = FALSE;
     CFrameWnd* frame = CreateNewFrame(doc, nullptr);
@@ -159,14 +155,10 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
         delete doc;
         return nullptr;
     }
-    auto discard = [&] {
-        frame->DestroyWindow();
-        if (wasActiveWidget && CWnd::FromHandle(wasActiveWidget) == wasActive) wasActive->MDIActivate();
-    };
     if (!lpszPathName) {
         SetDefaultTitle(doc);
         if (!doc->OnNewDocument()) {
-            discard();
+            frame->DestroyWindow();
             return nullptr;
         }
     } else {
@@ -175,7 +167,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
         doc->EndWaitCursor();
         if (!opened) {
             // Destroying the frame removes the last view, which deletes the document.
-            discard();
+            frame->DestroyWindow();
             return nullptr;
         }
         doc->SetPathName(lpszPathName);

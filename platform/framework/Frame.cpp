@@ -551,6 +551,8 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
     if (!m_pMainWindow) return FALSE;
     m_pMdiArea = new QMdiArea(m_pMainWindow);
+    // As the window system does: closing a child (or a refused open) activates the one active before.
+    m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMainWindow->setCentralWidget(m_pMdiArea);
