@@ -11,3 +11,11 @@ inline constexpr WORD kWaveFormatExtensible = 0xFFFE;
 // first "fmt " chunk (0 when that chunk is too short or missing). Restores the file position.
 // Read errors propagate as CFileException.
 WORD ReadSampleFormat(CFile& file, const WaveFileInfo& info);
+
+// The format tag the written outputs carry. Their 16-byte format chunk cannot hold the extensible
+// format's extension, so an extensible input (whose sub-format the engine checked is PCM) gives
+// plain PCM outputs; any other tag is repeated.
+inline WORD OutputFormatTag(WORD inputTag)
+{
+    return inputTag == kWaveFormatExtensible ? kWaveFormatPcm : inputTag;
+}

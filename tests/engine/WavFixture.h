@@ -4,6 +4,7 @@
 
 #include "engine/DenoiseEngine.h"
 #include "engine/SampleConversion.h"
+#include "engine/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
 #include <cstdint>
@@ -107,7 +108,7 @@ inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPat
     CFile coherent(coherentPath, kOutput);
     CFile noise(noisePath, kOutput);
     for (CFile* f : {&coherent, &noise}) {
-        WriteWaveHeader(*f, 0, info.wFormatTag, info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
+        WriteWaveHeader(*f, 0, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
                         info.nBlockAlign, info.wBitsPerSample);
         WriteDataChunkHeader(*f, 0);
     }
@@ -115,7 +116,7 @@ inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPat
     out.result = engine.Denoise(&input, &coherent, &noise, &info, nFrames, &out.coherentBytes, &out.noiseBytes);
     for (auto [f, n] : {std::pair{&coherent, out.coherentBytes}, std::pair{&noise, out.noiseBytes}}) {
         f->SeekToBegin();
-        WriteWaveHeader(*f, n, info.wFormatTag, info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
+        WriteWaveHeader(*f, n, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
                         info.nBlockAlign, info.wBitsPerSample);
         WriteDataChunkHeader(*f, n);
     }

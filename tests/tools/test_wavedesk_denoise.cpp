@@ -221,6 +221,30 @@ TEST(Tool, RunWritesBothOutputsOfTheInputsLengthAndLeavesTheInput)
     EXPECT_EQ(DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16).samples.size(), 5000u);
 }
 
+TEST(Tool, AnExtensibleInputGivesPlainPcmOutputsThatReadBack)
+{
+    TempDir dir;
+    WavLayout layout;
+    layout.bits = 24;
+    layout.channels = 2;
+    layout.formatTag = 0xFFFE;
+    layout.subFormat = 1;
+    for (int i = 0; i < 2 * 3000; ++i) layout.samples.push_back(static_cast<int32_t>(300000 * std::sin(i * 0.01)));
+    dir.Write("in.wav", WavBytes(layout));
+    ASSERT_EQ(RunTool(dir, {"--quiet", "in.wav", "c.wav", "n.wav"}).exitCode, 0);
+    for (const char* output : {"c.wav", "n.wav"}) {
+        // The 16-byte format chunk written has no room for the extension: the tag must say PCM.
+        CFile file(dir.Path(output), CFile::modeRead);
+        WaveFileInfo info{};
+        ASSERT_TRUE(ReadWaveHeader(file, info)) << output;
+        EXPECT_EQ(info.wFormatTag, 1) << output;
+        EXPECT_EQ(info.cksizeFmt, 16u) << output;
+        EXPECT_EQ(info.nChannels, 2) << output;
+        EXPECT_EQ(info.wBitsPerSample, 24) << output;
+        EXPECT_EQ(info.dwFrameCount, 3000u) << output;
+    }
+}
+
 TEST(Tool, FileErrorsExitWith1)
 {
     TempDir dir;

@@ -172,7 +172,7 @@ public:
 void WriteHeaders(CFile& file, DWORD dataBytes, const WaveFileInfo& info)
 {
     file.SeekToBegin();
-    WriteWaveHeader(file, dataBytes, info.wFormatTag, info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
+    WriteWaveHeader(file, dataBytes, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
                     info.nBlockAlign, info.wBitsPerSample);
     WriteDataChunkHeader(file, dataBytes);
 }
