@@ -1,5 +1,6 @@
 // Speed of the library: one ordinal 1 call per window width, a 60-second 44.1 kHz run at the defaults
 // (the engine's framing around the library, without files), and the floor: the transforms alone.
+#include "engine/Bell.h"
 #include "qwcore/Denoiser.h"
 #include "qwcore/LocalCosine.h"
 #include "qwcore/qwcore.h"
@@ -34,12 +35,10 @@ std::vector<float> noisyMusic(int samples) {
     return x;
 }
 
+// The engine's own bell table.
 std::vector<float> makeBell(int b) {
     std::vector<float> bell(2 * b);
-    for (int i = 0; i < 2 * b; ++i) {
-        const double x = -1.0 + (2.0 * i + 1.0) / (4.0 * b);
-        bell[i] = static_cast<float>(std::sin(0.39269908169872414 * (4 - 12 * x * x + 8 * std::fabs(x * x * x))));
-    }
+    MakeBell(bell.data(), static_cast<int16_t>(b));
     return bell;
 }
 

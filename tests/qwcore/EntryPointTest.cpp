@@ -1,4 +1,5 @@
 // The entry points as the engine drives them: the cross-fade of ordinal 3 and the run's first window.
+#include "engine/Bell.h"
 #include "qwcore/qwcore.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,10 @@
 
 namespace {
 
-// The engine's bell: 2B entries of sin(pi/8 (4 - 12x^2 + 8|x|^3)) at the cell midpoints of [-1, 0].
+// The engine's own bell table.
 std::vector<float> makeBell(int b) {
     std::vector<float> bell(2 * b);
-    for (int i = 0; i < 2 * b; ++i) {
-        const double x = -1.0 + (2.0 * i + 1.0) / (4.0 * b);
-        bell[i] = static_cast<float>(std::sin(0.39269908169872414 * (4 - 12 * x * x + 8 * std::fabs(x * x * x))));
-    }
+    MakeBell(bell.data(), static_cast<int16_t>(b));
     return bell;
 }
 
