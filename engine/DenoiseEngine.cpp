@@ -1,8 +1,8 @@
 #include "DenoiseEngine.h"
 
 #include "Bell.h"
-#include "SampleConversion.h"
-#include "SampleFormat.h"
+#include "wave/SampleConversion.h"
+#include "wave/SampleFormat.h"
 #include "WindowGeometry.h"
 
 #include <algorithm>

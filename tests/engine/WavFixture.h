@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/DenoiseEngine.h"
-#include "engine/SampleConversion.h"
-#include "engine/SampleFormat.h"
+#include "wave/SampleConversion.h"
+#include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "denoise/DenoiseParams.h"
 #include "engine/DenoiseEngine.h"
-#include "engine/SampleFormat.h"
+#include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
 #include <CLI/CLI.hpp>

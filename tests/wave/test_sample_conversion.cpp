@@ -1,5 +1,5 @@
 // Sample conversion: rounding, saturation, every width's round trip, and short reads.
-#include "engine/SampleConversion.h"
+#include "wave/SampleConversion.h"
 
 #include "TempDir.h"
 
