@@ -2,12 +2,11 @@
 // parameters of one document window, and what it tells the main window when it becomes active.
 #pragma once
 
-#include "ViewGeometry.h"
-#include "denoise/DenoiseParams.h"
+#include "ViewState.h"
 #include "platform/framework/DocView.h"
 #include "wave/WaveDeskDoc.h"
 
-class CWaveDeskView : public CView {
+class CWaveDeskView : public CView, public ViewState {
     DECLARE_DYNCREATE(CWaveDeskView)
 public:
     CWaveDeskView();
@@ -31,16 +30,6 @@ public:
 
     // The frames per second the position bar shows seconds with: the file's rate, 1 with no file.
     int PositionSampleRate() const;
-
-    WORD m_nPlayState = 0;         // 0 no device open, 1 opened, 3 playing
-    int m_nFirstFrame = 0;         // frame at column 0
-    int m_nVertZoom = 1;           // 1..10
-    int m_nFramesPerPixel = 1;     // a power of two, 1..16384
-    int m_nSelStart = 0;
-    int m_nSelLength = 0;          // 0: no selection
-    int m_nWindowWidth = kDefaultWindowWidth;
-    int m_nWindowLog2 = WindowLog2(kDefaultWindowWidth);
-    DenoiseParams m_params;
 
 protected:
     DECLARE_MESSAGE_MAP()
