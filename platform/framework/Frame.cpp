@@ -341,6 +341,22 @@ void CFrameWnd::OnIdleUpdateCmdUI()
         if (b->m_hWnd) b->OnUpdateCmdUI(this, TRUE);
 }
 
+void AfxCommandStatesChanged()
+{
+    if (!qApp) return;
+    // One zero-time timer per application; calls while it waits join the update it will make.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->OnIdleUpdateCmdUI();
+        });
+    }
+    if (!timer->isActive()) timer->start();
+}
+
 BOOL CFrameWnd::TranslateAccelerator(UINT vk, BYTE flags)
 {
     if (!m_pAccel) return FALSE;

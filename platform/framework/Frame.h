@@ -76,7 +76,8 @@ public:
     BOOL IsCommandEnabled(UINT nID);
     // Sends a command as a menu item would; FALSE when it was disabled or nobody handled it.
     BOOL SendCommand(UINT nID);
-    // Brings the tool bar and dialog bars up to date (done on idle by the layer).
+    // Brings the tool bar and dialog bars up to date (done on idle by the layer, and after
+    // AfxCommandStatesChanged).
     virtual void OnIdleUpdateCmdUI();
     // Finds the accelerator for a virtual key with FCONTROL/FSHIFT/FALT flags and sends its
     // command; FALSE when no entry matches.
@@ -198,3 +199,10 @@ protected:
     CMDIFrameWnd* m_pMDIFrame = nullptr;
     DECLARE_MESSAGE_MAP()
 };
+
+// Call when something a command's update handler reads has changed (a selection, a scroll or zoom,
+// a play starting or ending, a file loaded): the main frame's tool bar and dialog bars are brought
+// up to date as soon as the current message is handled, not at the next idle poll, so no button
+// lags the state it shows. Calls before that update join into one, so it is cheap to call often.
+// Menus need no call: they are updated each time they open.
+void AfxCommandStatesChanged();

@@ -31,10 +31,10 @@ constexpr AccelEntry kAccel[] = {
     {FVIRTKEY | FSHIFT, VK_INSERT, ID_TEST_NOBODY},
 };
 
-constexpr UINT kButtons[] = {ID_TEST_VIEWCMD, ID_SEPARATOR, ID_TEST_NOBODY};
+constexpr UINT kButtons[] = {ID_TEST_VIEWCMD, ID_SEPARATOR, ID_TEST_NOBODY, ID_TEST_GREYED};
 QImage Strip()
 {
-    QImage img(32, 15, QImage::Format_RGB32);
+    QImage img(48, 15, QImage::Format_RGB32);
     img.fill(qRgb(192, 192, 192));
     return img;
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
 
 namespace {
 
@@ -135,7 +138,7 @@ TEST_F(Commands, UntitledDocumentsAreNumberedFromTheDocumentName)
 TEST_F(Commands, ToolBarButtonsFollowTheirCommandsAndDialogBarControlsTellTheFrame)
 {
     auto* main = static_cast<CTestMainFrame*>(frame);
-    ASSERT_EQ(main->m_wndToolBar.GetCount(), 3);
+    ASSERT_EQ(main->m_wndToolBar.GetCount(), 4);
     QAction* view = main->m_wndToolBar.GetButtonAction(0);
     QAction* nobody = main->m_wndToolBar.GetButtonAction(2);
     ASSERT_TRUE(view && nobody);
@@ -157,6 +160,24 @@ TEST_F(Commands, ToolBarButtonsFollowTheirCommandsAndDialogBarControlsTellTheFra
     spin->Step(1);
     EXPECT_EQ(main->m_notified, std::vector<UINT>{1041});
     EXPECT_EQ(spin->GetPos(), 1025);
+}
+
+TEST_F(Commands, ButtonsFollowAChangedStateWithoutWaitingForTheIdlePoll)
+{
+    ASSERT_NE(OpenOne(), nullptr);
+    auto* main = static_cast<CTestMainFrame*>(frame);
+    QAction* greyed = main->m_wndToolBar.GetButtonAction(3);
+    ASSERT_NE(greyed, nullptr);
+    // Only the announcement may bring the button up to date here, not the periodic poll.
+    for (QTimer* timer : frame->GetMainWindow()->findChildren<QTimer*>())
+        timer->stop();
+    for (BOOL state : {TRUE, FALSE, TRUE}) {
+        Log().greyed = state;
+        AfxCommandStatesChanged();
+        AfxCommandStatesChanged();  // joins the first
+        QApplication::processEvents();
+        EXPECT_EQ(greyed->isEnabled(), !state);
+    }
 }
 
 }  // namespace
