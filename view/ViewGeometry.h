@@ -2,12 +2,14 @@
 // Frames are signed 32-bit counts; products are formed in 64 bits so a far scroll origin cannot overflow.
 #pragma once
 
+#include "denoise/DenoiseRules.h"
+
 #include <cstdint>
 
 // The signal window width: a power of two that the position bar's spin keeps within these bounds.
 inline constexpr int kDefaultWindowWidth = 1024;
-inline constexpr int kMinWindowWidth = 8;
-inline constexpr int kMaxWindowWidth = 4096;
+inline constexpr int kMinWindowWidth = static_cast<int>(kViewWindowWidths.low);
+inline constexpr int kMaxWindowWidth = static_cast<int>(kViewWindowWidths.high);
 
 // Height of the ruler strip at the top and at the bottom of the client area, in pixels.
 inline constexpr int kRulerStrip = 10;

@@ -1,6 +1,8 @@
 // Run-time classes, message map lookup, update state, and the string helpers.
 #include "platform/framework/AfxImpl.h"
 
+#include "platform/base/DataExchangeText.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -36,28 +38,11 @@ CString FormatString(const char* format, ...)
     return out;
 }
 
-static CString ReplaceArg(CString s, const char* marker, const CString& value)
-{
-    for (size_t pos = 0; (pos = s.find(marker, pos)) != CString::npos; pos += value.size())
-        s.replace(pos, 2, value);
-    return s;
-}
-
-CString AfxFormatString1(const CString& format, const CString& arg1) { return ReplaceArg(format, "%1", arg1); }
+CString AfxFormatString1(const CString& format, const CString& arg1) { return FormatMessageArgs(format, {arg1}); }
 
 CString AfxFormatString2(const CString& format, const CString& arg1, const CString& arg2)
 {
-    // Both at once, so an argument containing "%2" is not expanded again.
-    CString out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2')) {
-            out += format[i + 1] == '1' ? arg1 : arg2;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return FormatMessageArgs(format, {arg1, arg2});
 }
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)

@@ -1,6 +1,8 @@
 // Dialog templates made into widgets, modal loops, and the data exchange with its messages.
 #include "platform/framework/AfxImpl.h"
 
+#include "platform/base/DataExchangeText.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -108,43 +109,6 @@ protected:
         if (CWnd* w = CWnd::FromHandle(this)) w->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED), 0);
     }
 };
-
-bool ParseInteger(const CString& text, long long lo, long long hi, long long& out)
-{
-    size_t b = text.find_first_not_of(" \t");
-    if (b == CString::npos) return false;
-    size_t e = text.find_last_not_of(" \t") + 1;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
-    if (*first == '+') ++first;
-    long long v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-bool ParseReal(const CString& text, double& out)
-{
-    size_t b = text.find_first_not_of(" \t");
-    if (b == CString::npos) return false;
-    size_t e = text.find_last_not_of(" \t") + 1;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
-    if (*first == '+') ++first;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-CString FormatReal(double v, int digits)
-{
-    char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    return ec == std::errc() ? CString(buf, ptr) : CString();
-}
 
 [[noreturn]] void FailWith(CDataExchange* pDX, const CString& message)
 {
@@ -359,9 +323,9 @@ template <class T>
 static void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long lo, long long hi, const char* format)
 {
     if (pDX->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseInteger(ControlText(pDX, nIDC), lo, hi, v)) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_INT));
-        value = T(v);
+        const std::optional<int64_t> v = ReadIntegerText(ControlText(pDX, nIDC), lo, hi);
+        if (!v) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_INT));
+        value = T(*v);
     } else {
         SetControlText(pDX, nIDC, FormatString(format, (long long)value));
     }
@@ -375,22 +339,22 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) { ExchangeInteger(pDX, 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
     if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ParseReal(ControlText(pDX, nIDC), v)) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_REAL));
-        value = v;
+        const std::optional<double> v = ReadRealText(ControlText(pDX, nIDC));
+        if (!v) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_REAL));
+        value = *v;
     } else {
-        SetControlText(pDX, nIDC, FormatReal(value, 15));
+        SetControlText(pDX, nIDC, FormatRealText(value, 15));
     }
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
 {
     if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ParseReal(ControlText(pDX, nIDC), v) || std::fabs(v) > 3.402823466e38) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_REAL));
-        value = float(v);
+        const std::optional<double> v = ReadRealText(ControlText(pDX, nIDC));
+        if (!v || std::fabs(*v) > 3.402823466e38) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_REAL));
+        value = float(*v);
     } else {
-        SetControlText(pDX, nIDC, FormatReal(value, 6));
+        SetControlText(pDX, nIDC, FormatRealText(value, 6));
     }
 }
 
@@ -450,7 +414,7 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_REAL_RANGE), FormatReal(minVal, 15), FormatReal(maxVal, 15)));
+        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_REAL_RANGE), FormatRealText(minVal), FormatRealText(maxVal)));
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)

@@ -1,6 +1,8 @@
 // Lookup of the registered resource tables, and the framework's own strings.
 #include "platform/framework/AfxImpl.h"
 
+#include "platform/base/DataExchangeText.h"
+
 #include <vector>
 
 namespace {
@@ -41,11 +43,11 @@ constexpr FrameworkString kFrameworkStrings[] = {
     {AFX_IDP_INTERNAL_FAILURE, "Internal application error."},
     {AFX_IDP_COMMAND_FAILURE, "Command failed."},
     {AFX_IDP_FAILED_MEMORY_ALLOC, "Insufficient memory to perform operation."},
-    {AFX_IDP_PARSE_INT, "Please enter an integer."},
-    {AFX_IDP_PARSE_REAL, "Please enter a number."},
-    {AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
-    {AFX_IDP_PARSE_REAL_RANGE, "Please enter a number between %1 and %2."},
-    {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
+    {AFX_IDP_PARSE_INT, kMsgParseInt},
+    {AFX_IDP_PARSE_REAL, kMsgParseReal},
+    {AFX_IDP_PARSE_INT_RANGE, kMsgParseIntRange},
+    {AFX_IDP_PARSE_REAL_RANGE, kMsgParseRealRange},
+    {AFX_IDP_PARSE_STRING_SIZE, kMsgParseStringSize},
     {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
     {AFX_IDP_FAILED_INVALID_PATH, "%1\nCannot find this file.\nPlease verify that the correct path and file name are given."},
     {AFX_IDP_FAILED_DISK_FULL, "Destination disk drive is full."},

@@ -78,7 +78,7 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         {{"--energy-threshold", "1.5"}, "--energy-threshold: Please enter a number between 0 and 1."},
         {{"--entropy-ratio", "-0.1"}, "--entropy-ratio: Please enter a number between 0 and 1."},
         {{"--entropy", "half"}, "--entropy: Please enter a number."},
-        {{"--entropy", "nan"}, "--entropy: Please enter a number between 0 and 1."},
+        {{"--entropy", "nan"}, "--entropy: Please enter a number."},
         {{"--bell-reach-log2", "13", "--window", "4096"}, "--bell-reach-log2: Please enter an integer between 2 and 12."},
         {{"--bell-reach-log2", "11", "--window", "256"}, "--bell-reach-log2: Please enter an integer between 2 and 10."},
         {{"--time-shift", "2049"}, "--time-shift: Please enter an integer between 0 and 2048."},

@@ -1,10 +1,10 @@
 // wavedesk-denoise: the denoising run from the command line (the engine and library without windows),
 // and --info, the header record of a WAV file.
-#include "FieldText.h"
-#include "OutputPaths.h"
 #include "ProgressBar.h"
 
 #include "denoise/DenoiseParams.h"
+#include "denoise/DenoiseRules.h"
+#include "denoise/OutputPaths.h"
 #include "engine/DenoiseEngine.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
@@ -104,11 +104,11 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
         preset.nFreqShifts[i] = static_cast<int16_t>(defaults.nFreqShifts[i]);
 
     std::optional<std::string> refusal;
-    auto integer = [&](const char* name, const std::optional<std::string>& text, int64_t low, int64_t high,
+    auto integer = [&](const char* name, const std::optional<std::string>& text, IntegerBounds bounds,
                        int64_t fallback) -> int64_t {
         if (refusal || !text)
             return fallback;
-        const Parsed<int64_t> v = ParseInteger(*text, low, high);
+        const FieldValue<int64_t> v = ReadIntegerField(*text, bounds);
         if (auto* message = std::get_if<std::string>(&v)) {
             refusal = std::string(name) + ": " + *message;
             return fallback;
@@ -118,7 +118,7 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
     auto number = [&](const char* name, const std::optional<std::string>& text, double fallback) -> double {
         if (refusal || !text)
             return fallback;
-        const Parsed<double> v = ParseNumber(*text, 0.0, 1.0);
+        const FieldValue<double> v = ReadFractionField(*text);
         if (auto* message = std::get_if<std::string>(&v)) {
             refusal = std::string(name) + ": " + *message;
             return fallback;
@@ -126,7 +126,7 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
         return std::get<double>(v);
     };
 
-    const int64_t presetNumber = integer("--preset", t.preset, 1, 2, 0);
+    const int64_t presetNumber = integer("--preset", t.preset, {1, 2}, 0);
     if (presetNumber == 1)
         preset = kDefault1;
     else if (presetNumber == 2)
@@ -136,30 +136,29 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
     s.dEnergyThreshold = number("--energy-threshold", t.energyThreshold, preset.dEnergyThreshold);
     s.dEntropyRatio = number("--entropy-ratio", t.entropyRatio, preset.dEntropyRatio);
     s.dEntropy = number("--entropy", t.entropy, preset.dEntropy);
-    constexpr int64_t kMaxFrames = 2147483647;
-    request.start = static_cast<uint32_t>(integer("--start", t.start, 0, kMaxFrames, 0));
+    request.start = static_cast<uint32_t>(integer("--start", t.start, kSelectionFrames, 0));
     // A selection of no frames would select nothing: the dialog's "Denoise selection" is disabled then.
-    request.nFrames = static_cast<uint32_t>(integer("--length", t.length, 1, kMaxFrames, 0));
-    const int64_t width = integer("--window", t.window, 16, 4096, 1024);
-    if (!refusal && (width & (width - 1)) != 0)
-        refusal = "--window: Please enter a power of two between 16 and 4096.";
+    request.nFrames = static_cast<uint32_t>(integer("--length", t.length, {1, kSelectionFrames.high}, 0));
+    const int64_t width = integer("--window", t.window, {INT32_MIN, INT32_MAX}, 1024);
+    if (!refusal)
+        if (auto message = CheckRunWindowWidth(width))
+            refusal = "--window: " + *message;
     s.nWindowWidth = static_cast<int32_t>(width);
     s.nWindowLog2 = 0;
     while ((1 << s.nWindowLog2) < s.nWindowWidth)
         ++s.nWindowLog2;
-    s.nBellReachLog2 = static_cast<int32_t>(integer("--bell-reach-log2", t.bellReach, 2, 12, defaults.nBellReachLog2));
-    const int64_t timeShift = integer("--time-shift", t.timeShift, 0, 2048, preset.nTimeShift);
-    integer("--bell-reach-log2", t.bellReach ? t.bellReach : std::to_string(s.nBellReachLog2), 2, s.nWindowLog2 + 2,
-            0);
+    s.nBellReachLog2 = static_cast<int32_t>(integer("--bell-reach-log2", t.bellReach, kBellReachLog2, defaults.nBellReachLog2));
+    const int64_t timeShift = integer("--time-shift", t.timeShift, kTimeShift, preset.nTimeShift);
+    integer("--bell-reach-log2", t.bellReach ? t.bellReach : std::to_string(s.nBellReachLog2),
+            BellReachLog2ForWindow(s.nWindowLog2), 0);
     if (refusal)
         return refusal;
 
     ReadFreqShifts(t.shifts ? *t.shifts : FormatFreqShifts(preset.nFreqShifts), s.nFreqShifts);
     if (auto message = CheckFreqShifts(s.nFreqShifts, s.nWindowWidth))
         return "--shifts: " + *message;
-    // The engine's grid needs the shift below the window width.
-    if (timeShift >= s.nWindowWidth)
-        return "--time-shift: " + IntegerRangeMessage(0, s.nWindowWidth - 1);
+    if (auto message = CheckBounds(timeShift, RunTimeShift(s.nWindowWidth)))
+        return "--time-shift: " + *message;
     s.nTimeShift = static_cast<int16_t>(timeShift);
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "OutputPaths.h"
 
+#include "DenoiseRules.h"
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -36,14 +38,34 @@ bool NameSameFile(const std::string& a, const std::string& b)
     return Resolve(a) == Resolve(b);
 }
 
+namespace {
+
+// The refusal of path as output `which` when it names the input or the other output.
+std::optional<std::string> Clash(OutputFile which, const std::string& path, const std::string& inputPath,
+                                 const std::string& otherPath)
+{
+    const bool coherent = which == OutputFile::coherent;
+    if (NameSameFile(path, inputPath))
+        return coherent ? kMsgCoherentIsInput : kMsgNoiseIsInput;
+    if (!otherPath.empty() && NameSameFile(path, otherPath))
+        return coherent ? kMsgCoherentIsNoise : kMsgNoiseIsCoherent;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string& path, const std::string& inputPath,
+                                             const std::string& otherPath)
+{
+    if (path.size() > kMaxPathChars)
+        return MaxCharsMessage(kMaxPathChars);
+    return Clash(which, path, inputPath, otherPath);
+}
+
 std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,
                                             const std::string& noise)
 {
-    if (NameSameFile(coherent, input))
-        return "Selected coherent output file is identical with input file.";
-    if (NameSameFile(noise, input))
-        return "Selected noise output file is identical with input file.";
-    if (NameSameFile(coherent, noise))
-        return "Selected noise output file is identical with coherent output file.";
-    return std::nullopt;
+    if (auto refusal = Clash(OutputFile::coherent, coherent, input, {}))
+        return refusal;
+    return Clash(OutputFile::noise, noise, input, coherent);
 }

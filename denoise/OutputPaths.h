@@ -1,0 +1,22 @@
+// Refusing output paths that name the input or each other, however they are spelt, before any
+// output is created or truncated.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Two paths name one file: the same device and inode when both exist, else the same location once
+// symlinks (dangling ones too), "." and ".." are resolved.
+bool NameSameFile(const std::string& a, const std::string& b);
+
+enum class OutputFile { coherent, noise };
+
+// The refusal of path as the chosen output file `which`, or nothing: longer than a path of the
+// parameter record can hold ("Please enter no more than 255 characters."), the input file, or the
+// other output (pass an empty otherPath when that one is not chosen yet).
+std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string& path, const std::string& inputPath,
+                                             const std::string& otherPath);
+
+// The refusal of the first clash among the three paths of a run (their lengths unchecked), or nothing.
+std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,
+                                            const std::string& noise);
