@@ -52,10 +52,26 @@ Dct4::Dct4(int length, int count)
     if (!plan_) throw std::bad_alloc();
 }
 
+Dct4::~Dct4() { fftwf_destroy_plan(plan_); }
+
+namespace {
+
+// Every plan made, kept until the process ends; then destroyed with FFTW's own planner state, so that
+// nothing of ours is left for a leak checker.
+struct PlanRegistry {
+    std::map<std::pair<int, int>, std::unique_ptr<Dct4>> plans;
+    ~PlanRegistry() {
+        plans.clear();
+        fftwf_cleanup();
+    }
+};
+
+}  // namespace
+
 const Dct4& Dct4::get(int length, int count) {
-    static std::map<std::pair<int, int>, std::unique_ptr<Dct4>> plans;
+    static PlanRegistry registry;
     std::lock_guard<std::mutex> guard(planLock());
-    auto& slot = plans[{length, count}];
+    auto& slot = registry.plans[{length, count}];
     if (!slot) slot.reset(new Dct4(length, count));
     return *slot;
 }

@@ -9,11 +9,15 @@
 namespace qw {
 
 // A plan for `count` contiguous segments of `length` samples (a power of two, at least 4). Plans are made
-// once per (length, count) for the life of the process, under a lock (FFTW planning is not thread-safe),
-// with FFTW_ESTIMATE; executing one is thread-safe.
+// once per (length, count) with FFTW_ESTIMATE, under a lock (FFTW planning is not thread-safe), and kept
+// until the process ends, when they are destroyed and fftwf_cleanup() is called; executing one is
+// thread-safe.
 class Dct4 {
 public:
     static const Dct4& get(int length, int count);
+    ~Dct4();
+    Dct4(const Dct4&) = delete;
+    Dct4& operator=(const Dct4&) = delete;
 
     int length() const { return length_; }
     int count() const { return count_; }

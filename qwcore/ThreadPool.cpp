@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace qw {
 
 namespace {
 
-constexpr auto kSpinTime = std::chrono::microseconds(2000);
+// Long enough to bridge the gap between the batches of one call and between calls of a run, short
+// enough that a pool left idle is asleep at once.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,86 +22,103 @@ inline void relax() {
 #endif
 }
 
+// Spins until ready() or kSpinTime has passed; returns ready().
+template <class Ready>
+bool spinFor(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (int spins = 1;; ++spins) {
+        if (ready()) return true;
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) return ready();
+        relax();
+    }
+}
+
 }  // namespace
 
 ThreadPool::ThreadPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i - 1); });
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
 ThreadPool::~ThreadPool() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        stopping_.store(true);
+        stopping_ = true;
+        generation_.fetch_add(1);
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
 }
 
 void ThreadPool::drain() {
-    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) (*task_)(i);
+    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+        if (failed_.load(std::memory_order_relaxed)) continue;
+        try {
+            (*task_)(i);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!error_) error_ = std::current_exception();
+            failed_.store(true, std::memory_order_relaxed);
+        }
+    }
 }
 
-void ThreadPool::work(int index) {
+void ThreadPool::work() {
     uint64_t seen = 0;
-    // A worker that took part in a batch lately spins between batches (a call makes several in a row,
-    // and the next call follows within microseconds); one that is not needed sleeps at once.
-    auto lastWanted = std::chrono::steady_clock::now();
     for (;;) {
-        uint64_t now = ticket_.load(std::memory_order_acquire);
-        const auto spinUntil = lastWanted + kSpinTime;
-        for (int spins = 0; now == seen && !stopping_.load(std::memory_order_relaxed); ++spins) {
-            if (spins % 64 == 63 && std::chrono::steady_clock::now() > spinUntil) {
-                std::unique_lock<std::mutex> guard(lock_);
-                wake_.wait(guard, [&] { return stopping_.load() || ticket_.load() != seen; });
-            } else {
-                relax();
-            }
-            now = ticket_.load(std::memory_order_acquire);
-        }
-        if (stopping_.load()) return;
-        seen = now;
-        if (index < static_cast<int>(now & 0xFF)) {
-            drain();
-            finished_.fetch_add(1, std::memory_order_release);
-            lastWanted = std::chrono::steady_clock::now();
-        }
+        spinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
+        std::unique_lock<std::mutex> guard(lock_);
+        wake_.wait(guard, [&] { return generation_.load() != seen; });
+        if (stopping_) return;
+        seen = generation_.load();
+        if (wanted_ == 0) continue;  // enough workers took this batch, or it is over
+        --wanted_;
+        working_.fetch_add(1);
+        guard.unlock();
+        drain();
+        guard.lock();
+        if (working_.fetch_sub(1) == 1 && wanted_ == 0) done_.notify_one();
     }
 }
 
 void ThreadPool::run(int count, const std::function<void(int)>& task) {
     const int active = std::min(static_cast<int>(workers_.size()), count - 1);
-    if (active <= 0) {
-        for (int i = 0; i < count; ++i) task(i);
-        return;
-    }
-    task_ = &task;
-    count_ = count;
-    next_.store(0, std::memory_order_relaxed);
-    finished_.store(0, std::memory_order_relaxed);
     {
-        std::lock_guard<std::mutex> guard(lock_);  // a worker going to sleep sees the new ticket
-        const uint64_t batch = (ticket_.load(std::memory_order_relaxed) >> 8) + 1;
-        ticket_.store(batch << 8 | static_cast<uint64_t>(active), std::memory_order_release);
+        std::lock_guard<std::mutex> guard(lock_);
+        task_ = &task;
+        count_ = count;
+        next_.store(0);
+        failed_.store(false);
+        error_ = nullptr;
+        wanted_ = std::max(active, 0);
+        if (active > 0) generation_.fetch_add(1);
     }
-    wake_.notify_all();
+    if (active == static_cast<int>(workers_.size())) {
+        wake_.notify_all();
+    } else {
+        for (int i = 0; i < active; ++i) wake_.notify_one();
+    }
     drain();
-    // The batch's workers have each taken their last task; none can still read task_ once they are done.
-    while (finished_.load(std::memory_order_acquire) < active) relax();
+    // Close the batch: a worker that wakes from now on does not join it. Then wait for those inside.
+    std::unique_lock<std::mutex> guard(lock_);
+    wanted_ = 0;
+    if (working_.load() > 0) {
+        guard.unlock();
+        spinFor([&] { return working_.load(std::memory_order_acquire) == 0; });
+        guard.lock();
+        done_.wait(guard, [&] { return working_.load() == 0; });
+    }
+    task_ = nullptr;
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 namespace {
 
-// A call has a task per shift and part of a tree (6 at the defaults); beyond 4 threads the 60-second
-// run got no faster here (4: 44-54x real time, 8: 42-44x) and the spinning only costs cores.
-constexpr int kDefaultThreadCap = 4;
-
 int defaultThreads() {
     if (const char* env = std::getenv("QWCORE_THREADS")) {
         const int n = std::atoi(env);
-        if (n > 0) return std::min(n, 64);
+        if (n > 0) return std::min(n, 256);
     }
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, kDefaultThreadCap);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 std::unique_ptr<ThreadPool>& poolSlot() {
@@ -121,7 +141,7 @@ ThreadPool& sharedPool() {
 
 int setSharedPoolThreads(int threads) {
     std::lock_guard<std::mutex> guard(sharedPoolUseLock());
-    poolSlot() = std::make_unique<ThreadPool>(threads > 0 ? std::min(threads, 64) : defaultThreads());
+    poolSlot() = std::make_unique<ThreadPool>(threads > 0 ? std::min(threads, 256) : defaultThreads());
     return poolSlot()->threads();
 }
 

@@ -1,11 +1,12 @@
-// The library's own workers for the independent analyses of one call. The calling thread takes part;
-// run() returns when every task is done, so nothing runs between calls. Workers spin for a moment after
-// a batch before they sleep, as the engine's next call follows within microseconds.
+// The library's own workers. The calling thread takes part; run() returns when every task is done, so
+// nothing runs between calls. Idle workers spin for a few tens of microseconds (a call makes several
+// batches in a row) and then sleep on a condition variable, so an idle pool costs no processor time.
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,28 +22,33 @@ public:
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
-    // Calls task(0) .. task(count - 1), each once, on the calling thread and up to count - 1 workers.
+    // Calls task(0) .. task(count - 1), each at most once, on the calling thread and up to count - 1
+    // workers, and returns when none is running any more. When a task throws, the tasks not yet begun
+    // are skipped and the first exception is rethrown here, on the calling thread, after every worker
+    // has let go of the task.
     void run(int count, const std::function<void(int)>& task);
 
 private:
-    void work(int index);
+    void work();
     void drain();
 
     std::vector<std::thread> workers_;
     std::mutex lock_;
-    std::condition_variable wake_;
-    // Written by run() while every worker is idle, published by the generation.
+    std::condition_variable wake_;  // workers: a new batch, or stopping
+    std::condition_variable done_;  // the caller: the last worker of a batch left it
+    // The batch, written by run() under the lock before the generation moves on.
     const std::function<void(int)>* task_ = nullptr;
     int count_ = 0;
+    int wanted_ = 0;   // workers that may still join the batch (0 once the caller closed it)
+    std::atomic<int> working_{0};  // workers inside the batch; changed under the lock
+    std::exception_ptr error_;
     std::atomic<int> next_{0};
-    std::atomic<int> finished_{0};
-    // The batch number times 256 plus the number of workers (0, 1, ...) that take part in it, in one
-    // word, so that a worker sees the two together.
-    std::atomic<uint64_t> ticket_{0};
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<uint64_t> generation_{0};
+    bool stopping_ = false;
 };
 
-// The process-wide pool; its size is QWCORE_THREADS when set, else the cores up to 4, or what
+// The process-wide pool; its size is QWCORE_THREADS when set, else every core, or what
 // qwSetThreadCount chose. Calls hold sharedPoolUseLock() while they use it; a call that finds it taken
 // runs alone.
 ThreadPool& sharedPool();

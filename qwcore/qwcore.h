@@ -49,7 +49,7 @@ QW_API float qwCost(const float* coefficients, int32_t count, float energy, floa
 QW_API int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre);
 
 // Not an ordinal: the number of threads ordinal 1 may use (1 = the calling thread only); 0 restores the
-// default, which is QWCORE_THREADS when set, else the number of cores up to 4. Returns the count in effect.
+// default, which is QWCORE_THREADS when set, else the number of cores. Returns the count in effect.
 // Results do not depend on it.
 QW_API int32_t qwSetThreadCount(int32_t threads);
 }

@@ -1,0 +1,70 @@
+// The pool: every task runs once on any thread count, a throwing task reaches the caller only after
+// every worker has let go of the batch, and an idle pool sleeps.
+#include "qwcore/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+TEST(ThreadPool, RunsEveryTaskOnceWhateverTheThreadCount) {
+    for (int threads : {1, 2, 7}) {
+        qw::ThreadPool pool(threads);
+        for (int count : {0, 1, 2, 7, 100}) {
+            std::vector<std::atomic<int>> runs(count);
+            pool.run(count, [&](int i) { runs[i].fetch_add(1); });
+            for (int i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+        }
+    }
+}
+
+// The task's state lives on the caller's stack: the call must not return, by value or by exception,
+// while a worker still runs a task.
+TEST(ThreadPool, AThrowingTaskReachesTheCallerAfterEveryWorkerIsDone) {
+    qw::ThreadPool pool(7);
+    for (int thrower : {0, 1, 5, 39}) {  // task 0 is taken by the caller most often; later ones by workers
+        std::atomic<int> inside{0};
+        std::atomic<int> maxInsideAfter{0};
+        try {
+            pool.run(40, [&](int i) {
+                inside.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                inside.fetch_sub(1);
+                if (i == thrower) throw std::runtime_error("task failed");
+            });
+            ADD_FAILURE() << "no exception for task " << thrower;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "task failed");
+            maxInsideAfter = inside.load();
+        }
+        EXPECT_EQ(maxInsideAfter.load(), 0) << "thrower " << thrower;
+        // The pool stays usable.
+        std::atomic<int> sum{0};
+        pool.run(10, [&](int i) { sum.fetch_add(i); });
+        EXPECT_EQ(sum.load(), 45);
+    }
+}
+
+TEST(ThreadPool, AnIdlePoolSleeps) {
+    qw::ThreadPool pool(8);
+    std::atomic<int> sum{0};
+    pool.run(64, [&](int i) { sum.fetch_add(i); });
+    const double before = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Seven spinning workers would use about 1.4 s of processor time here.
+    EXPECT_LT(processCpuSeconds() - before, 0.05);
+}
+
+}  // namespace
