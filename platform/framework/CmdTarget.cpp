@@ -79,8 +79,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
                     pHandlerInfo->pTarget = this;
                     return TRUE;
                 }
-                e->pfnCommand(this, nID);
-                return TRUE;
+                return e->pfnCommand(this, nID);
             }
         }
     }

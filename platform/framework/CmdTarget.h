@@ -53,7 +53,7 @@ struct AFX_MSGMAP_ENTRY {
     UINT nCode;  // BN_CLICKED/CN_COMMAND for commands, a notification code for Notify
     UINT nID;
     UINT nLastID;
-    void (*pfnCommand)(CCmdTarget*, UINT nID);
+    BOOL (*pfnCommand)(CCmdTarget*, UINT nID);  // FALSE: not handled here, the route goes on
     void (*pfnUpdate)(CCmdTarget*, CCmdUI*);
     void (*pfnNotify)(CCmdTarget*, NMHDR*, LRESULT*);
 };
@@ -84,10 +84,14 @@ protected:                                              \
 
 // void fn()
 #define ON_COMMAND(id, fn) \
-    {AFX_MSGMAP_ENTRY::Command, CN_COMMAND, UINT(id), UINT(id), [](CCmdTarget* t, UINT) { static_cast<ThisClass*>(t)->fn(); }, nullptr, nullptr},
+    {AFX_MSGMAP_ENTRY::Command, CN_COMMAND, UINT(id), UINT(id), [](CCmdTarget* t, UINT) -> BOOL { static_cast<ThisClass*>(t)->fn(); return TRUE; }, nullptr, nullptr},
 // void fn(UINT nID)
 #define ON_COMMAND_RANGE(id, idLast, fn) \
-    {AFX_MSGMAP_ENTRY::CommandRange, CN_COMMAND, UINT(id), UINT(idLast), [](CCmdTarget* t, UINT n) { static_cast<ThisClass*>(t)->fn(n); }, nullptr, nullptr},
+    {AFX_MSGMAP_ENTRY::CommandRange, CN_COMMAND, UINT(id), UINT(idLast), [](CCmdTarget* t, UINT n) -> BOOL { static_cast<ThisClass*>(t)->fn(n); return TRUE; }, nullptr, nullptr},
+// BOOL fn(UINT nID): FALSE passes the command on to the next target of the route, as a frame
+// without bars does with View > Toolbar.
+#define ON_COMMAND_EX_RANGE(id, idLast, fn) \
+    {AFX_MSGMAP_ENTRY::CommandRange, CN_COMMAND, UINT(id), UINT(idLast), [](CCmdTarget* t, UINT n) -> BOOL { return static_cast<ThisClass*>(t)->fn(n); }, nullptr, nullptr},
 // void fn(CCmdUI*)
 #define ON_UPDATE_COMMAND_UI(id, fn) \
     {AFX_MSGMAP_ENTRY::UpdateUI, 0, UINT(id), UINT(id), nullptr, [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); }, nullptr},
@@ -95,7 +99,7 @@ protected:                                              \
     {AFX_MSGMAP_ENTRY::UpdateUIRange, 0, UINT(id), UINT(idLast), nullptr, [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); }, nullptr},
 // A control notification given as WM_COMMAND: void fn()
 #define ON_CONTROL(code, id, fn) \
-    {AFX_MSGMAP_ENTRY::Command, UINT(code), UINT(id), UINT(id), [](CCmdTarget* t, UINT) { static_cast<ThisClass*>(t)->fn(); }, nullptr, nullptr},
+    {AFX_MSGMAP_ENTRY::Command, UINT(code), UINT(id), UINT(id), [](CCmdTarget* t, UINT) -> BOOL { static_cast<ThisClass*>(t)->fn(); return TRUE; }, nullptr, nullptr},
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
 // A WM_NOTIFY notification: void fn(NMHDR*, LRESULT*)

@@ -45,6 +45,22 @@ struct CurrentMessage {
     LPARAM lParam;
 };
 
+// The message being dispatched on this thread, for Default(). It lives outside the window object
+// so that it can be restored on every way out of WindowProc, also once a handler has destroyed
+// the window and with it the object.
+thread_local const CurrentMessage* t_pCurrentMsg = nullptr;
+
+class CurrentMessageScope {
+public:
+    explicit CurrentMessageScope(const CurrentMessage* message) : m_saved(std::exchange(t_pCurrentMsg, message)) {}
+    ~CurrentMessageScope() { t_pCurrentMsg = m_saved; }
+    CurrentMessageScope(const CurrentMessageScope&) = delete;
+    CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
+
+private:
+    const CurrentMessage* m_saved;
+};
+
 CWnd* g_pCapture = nullptr;
 
 }  // namespace
@@ -298,12 +314,11 @@ BOOL CWnd::DestroyWindow()
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CurrentMessage cur{message, wParam, lParam};
+    const CurrentMessage cur{message, wParam, lParam};
+    const CurrentMessageScope scope(&cur);
     // A handler may destroy the window and with it this object (File > Exit, a closed child).
     const bool hadWindow = m_hWnd != nullptr;
     const QPointer<QWidget> alive = m_hWnd;
-    const void* saved = m_pCurrentMsg;
-    m_pCurrentMsg = &cur;
     LRESULT result = 0;
     bool handled = true;
     auto point = [lParam] { return CPoint(int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))); };
@@ -332,7 +347,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (hadWindow && !alive) return result;
     if (!handled) result = DefWindowProc(message, wParam, lParam);
-    m_pCurrentMsg = saved;
     return result;
 }
 
@@ -340,9 +354,8 @@ LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT CWnd::Default()
 {
-    if (!m_pCurrentMsg) return 0;
-    auto* cur = static_cast<const CurrentMessage*>(m_pCurrentMsg);
-    return DefWindowProc(cur->msg, cur->wParam, cur->lParam);
+    if (!t_pCurrentMsg) return 0;
+    return DefWindowProc(t_pCurrentMsg->msg, t_pCurrentMsg->wParam, t_pCurrentMsg->lParam);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }

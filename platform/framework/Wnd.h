@@ -47,8 +47,9 @@ public:
     // Message delivery: WindowProc dispatches WM_COMMAND to OnCommand, WM_NOTIFY to OnNotify and
     // the rest to DefWindowProc. Overrides see every message sent or posted to the window.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    // The default handling of the message being dispatched now.
+    // What the window system does with a message no handler took; 0 here.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The default handling of the message being dispatched now; 0 outside any message.
     LRESULT Default();
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Queued for the UI thread; dropped if the window is gone by then. Safe from any thread.
@@ -143,7 +144,6 @@ protected:
     DWORD m_dwStyle = 0;
     DWORD m_dwExStyle = 0;
     CWnd* m_pOwner = nullptr;
-    const void* m_pCurrentMsg = nullptr;
 };
 
 // The window that has the mouse capture, or null; release it.

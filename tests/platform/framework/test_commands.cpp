@@ -180,4 +180,49 @@ TEST_F(Commands, ButtonsFollowAChangedStateWithoutWaitingForTheIdlePoll)
     }
 }
 
+TEST_F(Commands, ViewToolbarAndStatusBarWorkWhileADocumentWindowIsActive)
+{
+    auto* main = static_cast<CTestMainFrame*>(frame);
+    for (bool withWindow : {false, true}) {
+        if (withWindow) {
+            ASSERT_NE(OpenOne(), nullptr);
+        }
+        for (auto [id, bar] : {std::pair<UINT, CControlBar*>{ID_VIEW_TOOLBAR, &main->m_wndToolBar},
+                               {ID_VIEW_STATUS_BAR, &main->m_wndStatusBar}}) {
+            // The document window has no bars: it passes the command and its update on to the main frame.
+            for (BOOL visible : {FALSE, TRUE}) {
+                EXPECT_TRUE(frame->SendCommand(id)) << id;
+                EXPECT_EQ(bar->IsVisible(), visible) << id << " with a window: " << withWindow;
+                CCmdUI state;
+                state.m_nID = id;
+                state.DoUpdate(frame, TRUE);
+                EXPECT_TRUE(state.m_bEnabled);
+                EXPECT_EQ(state.m_nCheck, visible ? 1 : 0);
+            }
+        }
+    }
+}
+
+// A window object that outlives its window, recording what reaches the default procedure.
+class SurvivingWnd : public CWnd {
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        defaulted.push_back(message);
+        return 0;
+    }
+    std::vector<UINT> defaulted;
+};
+
+TEST(MessageDispatch, NoMessageIsCurrentAfterAHandlerDestroyedItsWindow)
+{
+    SurvivingWnd wnd;
+    ASSERT_TRUE(wnd.CreateChild(nullptr, CRect(0, 0, 10, 10), 1, WS_CHILD));
+    wnd.SendMessage(WM_CLOSE);  // the default OnClose destroys the window; the object stays
+    ASSERT_FALSE(wnd.IsWindow());
+    // Outside any message there is nothing to default: the WM_CLOSE frame is gone.
+    wnd.Default();
+    EXPECT_TRUE(wnd.defaulted.empty());
+}
+
 }  // namespace
