@@ -8,6 +8,7 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/DocView.h"
+#include "platform/framework/FileDialog.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/Gdi.h"
 #include "platform/framework/Profile.h"

@@ -3,11 +3,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <unistd.h>
@@ -333,32 +333,24 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
 
 BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD, BOOL bOpenFileDialog, CDocTemplate* pTemplate)
 {
-    if (!qApp) return FALSE;
-    QStringList filters;
+    CString filter;
     std::vector<CDocTemplate*> templates = pTemplate ? std::vector<CDocTemplate*>{pTemplate} : m_templateList;
     CString defaultExt;
     for (CDocTemplate* t : templates) {
         CString name, ext;
         if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt)) {
             // "Name (*.wav)" matches without regard to case, so "*.WAV" files show too.
-            filters << ToQ(name);
-            if (defaultExt.empty()) defaultExt = ext;
+            filter += name + "|*" + ext + "|";
+            if (defaultExt.empty() && !ext.empty() && ext[0] == '.') defaultExt = ext.substr(1);
         }
     }
-    filters << ToQ(AfxLoadString(AFX_IDS_ALLFILTER)).replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    QString title = nIDSTitle ? ToQ(AfxLoadString(nIDSTitle)) : (bOpenFileDialog ? QStringLiteral("Open") : QStringLiteral("Save As"));
-    QFileDialog dialog(AfxGetSafeOwnerWidget(nullptr), title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(filters);
-    dialog.setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!bOpenFileDialog && !defaultExt.empty() && defaultExt[0] == '.') dialog.setDefaultSuffix(ToQ(defaultExt.substr(1)).toLower());
-    if (!fileName.empty()) dialog.selectFile(ToQ(fileName));
-    ++AfxModalDisableCount();
-    int r = dialog.exec();
-    --AfxModalDisableCount();
-    if (r != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
-    fileName = FromQ(dialog.selectedFiles().front());
+    filter += AfxLoadString(AFX_IDS_ALLFILTER) + "|*.*||";
+    for (char& c : defaultExt) c = char(std::tolower(static_cast<unsigned char>(c)));
+    CFileDialog dialog(bOpenFileDialog, bOpenFileDialog ? nullptr : defaultExt.c_str(), fileName.c_str(),
+                       OFN_HIDEREADONLY | (bOpenFileDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT), filter.c_str());
+    if (nIDSTitle) dialog.m_strTitle = AfxLoadString(nIDSTitle);
+    if (dialog.DoModal() != IDOK) return FALSE;
+    fileName = dialog.GetPathName();
     return TRUE;
 }
 

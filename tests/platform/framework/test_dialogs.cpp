@@ -4,12 +4,17 @@
 
 #include "platform/framework/testing/ModalAnswer.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -212,6 +217,60 @@ TEST(ModalDialog, RunsWithTheMainWindowDisabledAndEndsWithItsButton)
     CTestDlg esc;
     EXPECT_EQ(esc.DoModal(), IDCANCEL);
     app.m_pMainWnd->DestroyWindow();
+}
+
+// Types a name into the next file dialog and accepts it; the overwrite question, if one comes,
+// gets the answer given. The question's watcher lives only as long as the file dialog.
+void AnswerSaveAs(const QString& name, const QString& overwrite, bool* asked, QString* filter)
+{
+    AnswerNextModal([=](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        *filter = fd->selectedNameFilter();
+        fd->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        auto* watcher = new QTimer(fd);
+        QObject::connect(watcher, &QTimer::timeout, fd, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            *asked = true;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove('&') == overwrite) b->click();
+        });
+        watcher->start(10);
+        QMetaObject::invokeMethod(fd, "accept");
+        if (fd->isVisible()) fd->reject();
+    });
+}
+
+TEST(FileDialog, SaveAsAddsTheExtensionAndAsksBeforeReplacingAFile)
+{
+    CTestApp app;
+    TempDir dir;
+    const std::string existing = dir.Write("taken.wav", "RIFF");
+    const char* filter = "Wave Files (*.wav) | *.wav||";
+    struct Case {
+        std::string typed;
+        QString answer;
+        int result;
+        std::string path;
+        bool asked;
+    };
+    const Case cases[] = {
+        {dir.Path("fresh"), "Yes", IDOK, dir.Path("fresh.wav"), false},
+        {existing, "Yes", IDOK, existing, true},
+        {existing, "No", IDCANCEL, "", true},
+    };
+    for (const Case& c : cases) {
+        CFileDialog dialog(FALSE, "wav", "coherent.wav", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+        bool asked = false;
+        QString shownFilter;
+        AnswerSaveAs(QString::fromStdString(c.typed), c.answer, &asked, &shownFilter);
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.typed << " " << c.answer.toStdString();
+        EXPECT_EQ(dialog.GetPathName(), c.path);
+        EXPECT_EQ(asked, c.asked) << c.typed;
+        EXPECT_EQ(shownFilter, "Wave Files (*.wav)");
+        EXPECT_EQ(TempDir::Read(existing), "RIFF") << "the dialog itself writes nothing";
+    }
 }
 
 }  // namespace

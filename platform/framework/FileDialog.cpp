@@ -1,0 +1,87 @@
+#include "platform/framework/FileDialog.h"
+
+#include "platform/framework/AfxImpl.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+CString Trim(const CString& s)
+{
+    const size_t first = s.find_first_not_of(" \t");
+    return first == CString::npos ? CString() : s.substr(first, s.find_last_not_of(" \t") + 1 - first);
+}
+
+// "Name (*.a)|*.a|All Files (*.*)|*.*||" as Qt's filters: "Name (*.a)", "All Files (*)".
+QStringList QtFilters(const CString& filter)
+{
+    QStringList filters;
+    std::vector<CString> parts;
+    for (size_t from = 0; from < filter.size();) {
+        const size_t bar = filter.find('|', from);
+        const size_t end = bar == CString::npos ? filter.size() : bar;
+        parts.push_back(Trim(filter.substr(from, end - from)));
+        from = end + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty())
+            break;
+        QString patterns = ToQ(parts[i + 1]).replace(QStringLiteral("*.*"), QStringLiteral("*")).replace(';', ' ');
+        QString description = ToQ(parts[i]).replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+        // Qt reads the patterns from the description's last parentheses.
+        if (!description.endsWith(QStringLiteral("(") + patterns + QStringLiteral(")")))
+            description += QStringLiteral(" (") + patterns + QStringLiteral(")");
+        filters << description;
+    }
+    return filters;
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+    : m_dwFlags(dwFlags),
+      m_bOpenFileDialog(bOpenFileDialog),
+      m_strDefExt(lpszDefExt ? lpszDefExt : ""),
+      m_strFileName(lpszFileName ? lpszFileName : ""),
+      m_strFilter(lpszFilter ? lpszFilter : ""),
+      m_pParentWnd(pParentWnd)
+{
+}
+
+int CFileDialog::DoModal()
+{
+    if (!qApp)
+        return IDCANCEL;
+    const QString title = !m_strTitle.empty() ? ToQ(m_strTitle)
+                          : m_bOpenFileDialog ? QStringLiteral("Open")
+                                              : QStringLiteral("Save As");
+    QFileDialog dialog(AfxGetSafeOwnerWidget(m_pParentWnd), title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpenFileDialog || !(m_dwFlags & OFN_OVERWRITEPROMPT));
+    const QStringList filters = QtFilters(m_strFilter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_bOpenFileDialog && (m_dwFlags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                             : QFileDialog::AnyFile);
+    if (!m_strDefExt.empty())
+        dialog.setDefaultSuffix(ToQ(m_strDefExt));
+    if (!m_strFileName.empty())
+        dialog.selectFile(ToQ(m_strFileName));
+    ++AfxModalDisableCount();
+    const int result = dialog.exec();
+    --AfxModalDisableCount();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    m_strPathName = FromQ(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+    return IDOK;
+}
+
+CString CFileDialog::GetFileName() const
+{
+    const size_t slash = m_strPathName.rfind('/');
+    return slash == CString::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+}
