@@ -1,15 +1,19 @@
 #include "WaveDeskView.h"
 
 #include "PositionDisplay.h"
+#include "WaveformDrawing.h"
 #include "platform/framework/App.h"
 
 CWaveDeskView* g_pActiveView = nullptr;
 
 IMPLEMENT_DYNCREATE(CWaveDeskView, CView)
 
-// The playback, scrolling, zoom, mouse, printing and Configure entries join this map with the
-// code that carries them out, so no command shows enabled before it works.
+// The playback, scrolling, zoom, mouse and Configure entries join this map with the code that
+// carries them out, so no command shows enabled before it works.
 BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
+    ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CWaveDeskView::CWaveDeskView() = default;
@@ -31,7 +35,26 @@ BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
-void CWaveDeskView::OnDraw(CDC*) {}
+void CWaveDeskView::OnDraw(CDC* pDC)
+{
+    const CWaveDeskDoc* pDoc = GetDocument();
+    CRect client;
+    GetClientRect(&client);
+    DrawWaveform(*pDC, client, *this, pDoc && pDoc->m_bLoaded ? &pDoc->m_waveInfo : nullptr,
+                 pDoc ? pDoc->GetPathName() : CString());
+}
+
+void CWaveDeskView::DrawSelection(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    ::DrawSelection(*pDC, client, *this);
+}
+
+BOOL CWaveDeskView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
 
 int CWaveDeskView::PositionSampleRate() const
 {

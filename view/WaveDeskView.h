@@ -18,8 +18,13 @@ public:
     // Activation shows this view's selection and width in the position bar and makes it the
     // target of width changes; deactivation gives that role up.
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
-    // Leaves the backing image blank (the layer erases it to white).
+    // The waveform picture (see DrawWaveform), on the screen, a printed page and the preview alike.
     void OnDraw(CDC* pDC) override;
+    // Inverts the selection's band over the client area; twice restores the pixels.
+    void DrawSelection(CDC* pDC);
+    // The Print dialog (none for a print from the command line); one page, as the framework
+    // prints when no page count is set.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
 
     // The selection between two frames, the anchor and where the mouse is now (see SelectionBetween).
     // Repaints nothing and tells no one.

@@ -17,15 +17,6 @@ int RequireSampleBytes(int bitsPerSample) {
     return bytes;
 }
 
-int32_t DecodeSample(const unsigned char* p, int bytes) {
-    switch (bytes) {
-    case 1: return static_cast<int32_t>(p[0]) - 128;
-    case 2: return static_cast<int16_t>(p[0] | p[1] << 8);
-    case 3: return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) >> 8;
-    default: return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-    }
-}
-
 // Nearest integer with halves rounded upward, saturated at the width's range (a wrapped sample
 // would be a full-scale click). NaN becomes silence.
 int64_t QuantiseSample(double v, int bytes) {
@@ -48,6 +39,15 @@ void EncodeSample(unsigned char* p, int64_t value, int bytes) {
 }
 
 }  // namespace
+
+int32_t DecodeSample(const unsigned char* p, int bytes) {
+    switch (bytes) {
+    case 1: return static_cast<int32_t>(p[0]) - 128;
+    case 2: return static_cast<int16_t>(p[0] | p[1] << 8);
+    case 3: return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) >> 8;
+    default: return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    }
+}
 
 int SampleBytes(int bitsPerSample) {
     switch (bitsPerSample) {

@@ -19,6 +19,17 @@ public:
     virtual BOOL DeleteObject() = 0;
 };
 
+// CreateFont's weight, character set, precision, quality and pitch-and-family values.
+enum : int { FW_NORMAL = 400 };
+enum : BYTE {
+    ANSI_CHARSET = 0,
+    OUT_DEFAULT_PRECIS = 0,
+    CLIP_DEFAULT_PRECIS = 0,
+    DEFAULT_QUALITY = 0,
+    DEFAULT_PITCH = 0,
+    FF_SWISS = 0x20,
+};
+
 class CFont : public CGdiObject {
 public:
     // nHeight < 0: character height in device units; > 0: cell height; 0: a default size.

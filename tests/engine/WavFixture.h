@@ -2,6 +2,7 @@
 // input opened read-only at the first frame, provisional headers, the engine, final headers.
 #pragma once
 
+#include "WavBytes.h"
 #include "engine/DenoiseEngine.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
@@ -11,54 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-struct WavLayout {
-    int bits = 16;
-    int channels = 1;
-    WORD formatTag = 1;
-    WORD subFormat = 0;  // non-zero: an extensible header (40-byte format) with this sub-format code
-    std::vector<int32_t> samples;  // interleaved
-    std::string trailingChunk;     // whole chunk bytes put after the data chunk
-    int64_t declaredDataBytes = -1;  // -1: the real size
-};
-
-inline void PutLe(std::string& s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-inline std::string WavBytes(const WavLayout& layout)
-{
-    const int sampleBytes = SampleBytes(layout.bits) ? SampleBytes(layout.bits) : 2;
-    std::string data;
-    for (int32_t v : layout.samples)
-        PutLe(data, layout.bits == 8 ? static_cast<uint32_t>(v + 128) : static_cast<uint32_t>(v), sampleBytes);
-    const uint32_t dataBytes =
-        layout.declaredDataBytes >= 0 ? static_cast<uint32_t>(layout.declaredDataBytes) : static_cast<uint32_t>(data.size());
-    const uint32_t blockAlign = static_cast<uint32_t>(layout.channels * sampleBytes);
-    const uint32_t formatBytes = layout.subFormat ? 40 : 16;
-    std::string s = "RIFF";
-    PutLe(s, static_cast<uint32_t>(20 + formatBytes + data.size() + layout.trailingChunk.size()), 4);
-    s += "WAVEfmt ";
-    PutLe(s, formatBytes, 4);
-    PutLe(s, layout.subFormat ? 0xFFFE : layout.formatTag, 2);
-    PutLe(s, static_cast<uint32_t>(layout.channels), 2);
-    PutLe(s, 8000, 4);
-    PutLe(s, 8000 * blockAlign, 4);
-    PutLe(s, blockAlign, 2);
-    PutLe(s, static_cast<uint32_t>(layout.bits), 2);
-    if (layout.subFormat) {
-        PutLe(s, 22, 2);                                   // extension size
-        PutLe(s, static_cast<uint32_t>(layout.bits), 2);     // valid bits
-        PutLe(s, layout.channels == 2 ? 3 : 4, 4);           // speaker mask
-        PutLe(s, layout.subFormat, 2);                       // the GUID ...-0000-0010-8000-00AA00389B71
-        s += std::string("\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
-    }
-    s += "data";
-    PutLe(s, dataBytes, 4);
-    return s + data + layout.trailingChunk;
-}
 
 // The samples of a file written by a run, after its 44-byte header; dataBytes is what the header says.
 struct WrittenWav {
