@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,34 +36,66 @@ void DecodeFormatFields(const unsigned char* p, WaveFileInfo& info) {
     info.wBitsPerSample = GetU16(p + 14);
 }
 
+// Bytes of the file at absolute positions, through a buffer: a walk over thousands of small chunks
+// costs one read per buffer instead of one read and one seek per chunk header.
+class ChunkCursor {
+public:
+    explicit ChunkCursor(CFile& file) : m_file(file), m_buffer(kBufferBytes) {}
+
+    // Copies up to count (at most kBufferBytes) bytes at position into out and returns how many the
+    // file holds there; -1 when the file cannot be positioned. Read errors propagate.
+    int64_t Copy(int64_t position, unsigned char* out, size_t count)
+    {
+        if (position < m_start || position + static_cast<int64_t>(count) > m_start + m_filled) {
+            try {
+                m_file.Seek(position, CFile::begin);
+            } catch (const CFileException&) {
+                return -1;
+            }
+            m_start = position;
+            m_filled = m_file.Read(m_buffer.data(), kBufferBytes);
+        }
+        const int64_t available = std::clamp<int64_t>(m_start + m_filled - position, 0, static_cast<int64_t>(count));
+        std::memcpy(out, m_buffer.data() + (position - m_start), static_cast<size_t>(available));
+        return available;
+    }
+
+private:
+    static constexpr UINT kBufferBytes = 1 << 16;
+    CFile& m_file;
+    std::vector<unsigned char> m_buffer;
+    int64_t m_start = 0;
+    int64_t m_filled = 0;
+};
+
 struct ChunkScan {
     bool formatFound = false;
     DWORD dataOffset = kNoData;
-    std::vector<DWORD> dataSizes;  // divided by the block size once the format is final
+    std::vector<WaveDataChunk> dataChunks;  // the non-empty ones
 };
 
-// Walks the chunks from `start` to the end of the file. A "fmt " chunk met after byte 12 supplies
-// the format fields; every "data" chunk counts its whole frames. Returns false when a skip fails.
-bool ScanChunks(CFile& file, int64_t start, WaveFileInfo& info, ChunkScan& scan) {
-    try {
-        file.Seek(start, CFile::begin);
-    } catch (const CFileException&) {
-        return false;
-    }
-    int64_t position = start;
-    for (;;) {
+// Walks the chunks from `start`. A "fmt " chunk met after byte 12 supplies the format fields; every
+// "data" chunk is listed. Chunks that begin at or after riffEnd (when it is known) are walked only
+// until a data chunk has been found, so bytes appended after the RIFF chunk gain no frames while a
+// RIFF size too small to reach the data still finds it. Returns false when a skip fails.
+bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffEnd, WaveFileInfo& info,
+                ChunkScan& scan) {
+    for (int64_t position = start;;) {
+        if (riffEnd && position >= *riffEnd && scan.dataOffset != kNoData) return true;
         unsigned char header[8];
-        if (file.Read(header, sizeof header) < sizeof header) return true;
+        const int64_t got = cursor.Copy(position, header, sizeof header);
+        if (got < 0) return false;
+        if (got < static_cast<int64_t>(sizeof header)) return true;
         const DWORD size = GetU32(header + 4);
-        position += 8;
-        int64_t bodyRead = 0;
+        const int64_t body = position + 8;
 
         if (std::memcmp(header, kFmt, 4) == 0 && !scan.formatFound) {
             scan.formatFound = true;
-            if (position != kFirstChunk + 8 && size >= kFormatFieldBytes) {
+            if (position != kFirstChunk && size >= kFormatFieldBytes) {
                 unsigned char fields[kFormatFieldBytes];
-                bodyRead = file.Read(fields, sizeof fields);
-                if (bodyRead < static_cast<int64_t>(sizeof fields)) return true;
+                const int64_t read = cursor.Copy(body, fields, sizeof fields);
+                if (read < 0) return false;
+                if (read < static_cast<int64_t>(sizeof fields)) return true;
                 std::memcpy(info.ckidFmt, kFmt, 4);
                 info.cksizeFmt = size;
                 DecodeFormatFields(fields, info);
@@ -70,24 +103,32 @@ bool ScanChunks(CFile& file, int64_t start, WaveFileInfo& info, ChunkScan& scan)
         } else if (std::memcmp(header, kData, 4) == 0) {
             if (scan.dataOffset == kNoData) {
                 // A data chunk beyond 32-bit offsets cannot be addressed by the record.
-                if (position >= static_cast<int64_t>(kNoData)) return true;
-                scan.dataOffset = static_cast<DWORD>(position);
+                if (body >= static_cast<int64_t>(kNoData)) return true;
+                scan.dataOffset = static_cast<DWORD>(body);
             }
-            scan.dataSizes.push_back(size);
+            if (size > 0) scan.dataChunks.push_back({body, size});
         }
-
-        const int64_t skip = static_cast<int64_t>(size) + (size & 1) - bodyRead;
-        try {
-            position = file.Seek(skip, CFile::current);
-        } catch (const CFileException&) {
-            return false;
-        }
+        position = body + size + (size & 1);
     }
+}
+
+// Where the RIFF chunk ends by its declared size, when that size is plausible: 0 and all ones are
+// what streaming writers leave, and a size beyond the file means a cut or still growing file.
+std::optional<int64_t> RiffEnd(CFile& file, DWORD riffSize) {
+    if (riffSize < 4 || riffSize == 0xFFFFFFFFu) return std::nullopt;
+    const int64_t end = 8 + static_cast<int64_t>(riffSize);
+    if (end > file.GetLength()) return std::nullopt;
+    return end;
 }
 
 }  // namespace
 
 BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info) {
+    std::vector<WaveDataChunk> ignored;
+    return ReadWaveHeader(file, info, ignored);
+}
+
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks) {
     WaveFileInfo local{};
     unsigned char head[kWaveHeadBytes];
     if (file.Read(head, sizeof head) < sizeof head) return FALSE;
@@ -103,22 +144,25 @@ BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info) {
     // Walking from byte 12 finds the data after format chunks of 18 or 40 bytes and after chunks
     // that precede the format; a file whose walk finds no data is scanned from byte 36 as well, so
     // a file with a misstated format size still opens.
+    ChunkCursor cursor(file);
+    const std::optional<int64_t> riffEnd = RiffEnd(file, local.cksizeRiff);
     ChunkScan scan;
-    if (!ScanChunks(file, kFirstChunk, local, scan)) return FALSE;
+    if (!ScanChunks(cursor, kFirstChunk, riffEnd, local, scan)) return FALSE;
     const bool formatEndsHead = std::memcmp(head + 12, kFmt, 4) == 0 && local.cksizeFmt == kFormatFieldBytes;
     if (scan.dataOffset == kNoData && !formatEndsHead) {
         ChunkScan fallback;
         fallback.formatFound = true;  // keep the format already taken
-        if (!ScanChunks(file, kAfterHead, local, fallback)) return FALSE;
-        if (fallback.dataOffset != kNoData) scan = fallback;
+        if (!ScanChunks(cursor, kAfterHead, riffEnd, local, fallback)) return FALSE;
+        if (fallback.dataOffset != kNoData) scan = std::move(fallback);
     }
 
     if (local.nBlockAlign == 0) return FALSE;
     uint64_t frames = 0;
-    for (DWORD size : scan.dataSizes) frames += size / local.nBlockAlign;
+    for (const WaveDataChunk& c : scan.dataChunks) frames += c.size / local.nBlockAlign;
     local.dwDataOffset = scan.dataOffset;
     local.dwFrameCount = static_cast<DWORD>(std::min<uint64_t>(frames, kNoData));
     info = local;
+    dataChunks = std::move(scan.dataChunks);
     return TRUE;
 }
 

@@ -1,12 +1,21 @@
 // Reading and writing the RIFF WAVE header.
 #pragma once
 
+#include "WaveData.h"
 #include "WaveFileInfo.h"
 #include "platform/base/File.h"
 
+#include <vector>
+
 // Fills *info and returns TRUE when file (open for reading, at its start) is a WAV file; returns
 // FALSE and leaves *info untouched otherwise. Read errors of the file propagate as CFileException.
+// The chunks are walked through a buffer, from byte 12 (so format chunks of 18 or 40 bytes and
+// chunks before the format are stepped over), and only inside the RIFF chunk when its declared
+// size is plausible: not 0, not all ones, not beyond the file, and reaching a data chunk.
 BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info);
+
+// The same, and on TRUE also lists the non-empty "data" chunks in file order for WaveDataReader.
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks);
 
 // Writes the 36 bytes RIFF..wBitsPerSample at the current position, with RIFF size dwDataBytes + 36.
 void WriteWaveHeader(CFile& file, DWORD dwDataBytes, WORD wFormatTag, WORD nChannels, DWORD nSamplesPerSec,

@@ -1,6 +1,7 @@
 // The header reader's refusals and chunk walk, and write/read round trips of the header writers.
 #include "wave/WaveHeader.h"
 
+#include "ChunkBytes.h"
 #include "TempDir.h"
 
 #include <cstring>
@@ -8,30 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string U32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-std::string U16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-
-// A chunk with its declared size (which may lie) and its body, padded to even length.
-std::string Chunk(const char* id, const std::string& body, uint32_t declared) {
-    std::string bytes = std::string(id, 4) + U32(declared) + body;
-    if (body.size() % 2) bytes += '\0';
-    return bytes;
-}
-std::string Chunk(const char* id, const std::string& body) {
-    return Chunk(id, body, static_cast<uint32_t>(body.size()));
-}
-
-// Format fields of a mono 16-bit 8 kHz file (block 2), extended to `size` bytes.
-std::string Format(size_t size = 16, uint16_t blockAlign = 2) {
-    std::string body = U16(1) + U16(1) + U32(8000) + U32(16000) + U16(blockAlign) + U16(16);
-    body.resize(size, '\0');
-    return Chunk("fmt ", body);
-}
-
-std::string Riff(const std::string& chunks) { return "RIFF" + U32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
 
 struct HeaderCase {
     const char* name;
@@ -59,6 +36,16 @@ std::vector<HeaderCase> Cases() {
         {"Format40", Riff(Format(40) + Chunk("data", samples)), true, 68, 5},
         {"JunkBeforeFormat", Riff(Chunk("JUNK", "1234") + Format() + Chunk("data", samples)), true, 56, 5},
         {"MisstatedFormatSize", Riff(Chunk("fmt ", Format().substr(8), 0) + Chunk("data", samples)), true, 44, 5},
+        {"EmptyDataChunksBetween",
+         Riff(Format() + Chunk("data", samples) + Chunk("data", "") + Chunk("data", "") + Chunk("data", "1234")), true,
+         44, 7},
+        // The RIFF size bounds the walk only when it is plausible and reaches a data chunk.
+        {"StrayChunkAfterRiffEnd", Riff(Format() + Chunk("data", samples)) + Chunk("data", std::string(40, 'J')), true,
+         44, 5},
+        {"RiffSizeZero", Riff(Format() + Chunk("data", samples) + Chunk("data", "1234"), 0), true, 44, 7},
+        {"RiffSizeAllOnes", Riff(Format() + Chunk("data", samples) + Chunk("data", "1234"), 0xFFFFFFFFu), true, 44, 7},
+        {"RiffSizeBeyondFile", Riff(Format() + Chunk("data", samples) + Chunk("data", "1234"), 4000), true, 44, 7},
+        {"RiffSizeShortOfTheData", Riff(Format() + Chunk("LIST", "abcd") + Chunk("data", samples), 4), true, 56, 5},
         {"Shorter36", Riff(Format()).substr(0, 35), false, 0, 0},
         {"NotRiff", "RIFX" + Riff(Format() + Chunk("data", samples)).substr(4), false, 0, 0},
         {"NotWave", Riff(Format() + Chunk("data", samples)).replace(8, 4, "AVI "), false, 0, 0},
