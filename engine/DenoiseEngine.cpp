@@ -1,37 +1,17 @@
 #include "DenoiseEngine.h"
 
 #include "Bell.h"
+#include "FloatBuffer.h"
+#include "WindowBlock.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
 #include "WindowGeometry.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
-
-// A zero-filled float array, 64-byte aligned for the library's vector loads.
-class FloatBuffer {
-public:
-    bool Allocate(size_t count)
-    {
-        m_data = static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t{64}, std::nothrow));
-        if (m_data)
-            std::memset(m_data, 0, count * sizeof(float));
-        return m_data != nullptr;
-    }
-    ~FloatBuffer()
-    {
-        if (m_data)
-            ::operator delete[](m_data, std::align_val_t{64});
-    }
-    float* get() const { return m_data; }
-
-private:
-    float* m_data = nullptr;
-};
 
 // The largest sample data a WAV header can state: RIFF size = data bytes + 36 must fit 32 bits.
 constexpr int64_t kMaxDataBytes = 0xFFFFFFFFll - 36;
@@ -155,15 +135,15 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         return FileFailure(DenoiseStatus::readError, e);
     }
 
-    const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
-    const int32_t W = g.width, H = g.hop, N = g.windowLength;
+    CWindowBlock block(m_library, m_settings, m_pump);
+    const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth, block.StepsPerBlock());
+    const int32_t W = g.width, H = g.hop;
     const int32_t T = m_settings.nTimeShift;
     const int16_t bits = static_cast<int16_t>(pInfo->wBitsPerSample);
 
-    FloatBuffer stream, first, seconds[2], output, bell, work1, work2, work3, work4;
-    if (!stream.Allocate(g.streamLength) || !first.Allocate(N) || !seconds[0].Allocate(N) ||
-        !seconds[1].Allocate(N) || !output.Allocate(W) || !bell.Allocate(2 * g.halfBell) || !work1.Allocate(N) ||
-        !work2.Allocate(2 * N) || !work3.Allocate(N) || !work4.Allocate(N))
+    FloatBuffer stream, output, bell;
+    if (!stream.Allocate(g.streamLength) || !block.Allocate() || !output.Allocate(W) ||
+        !bell.Allocate(2 * g.halfBell))
         return Failure(DenoiseStatus::noMemory);
     MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
     const float* bellCentre = bell.get() + g.halfBell;
@@ -191,7 +171,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
 
     try {
         total = DenoiseSampleCount(*pInfo, pInput->GetPosition(), nFrames);
-        readStream(stream.get() + g.coreStart + T, 6 * W - T);
+        readStream(stream.get() + g.coreStart + T, g.streamLength - g.coreStart - T);
     } catch (const CFileException& e) {
         return FileFailure(DenoiseStatus::readError, e);
     }
@@ -200,38 +180,37 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     m_progress.ShowWindowTotal(static_cast<int32_t>(frameWindows), DenoiseStepCount(total, W, T));
     m_progress.ShowCurrent(0);
 
-    const float energyThreshold = static_cast<float>(m_settings.dEnergyThreshold);
-    const float entropyRatio = static_cast<float>(m_settings.dEntropyRatio);
-    const float entropy = static_cast<float>(m_settings.dEntropy);
-    const int16_t log2Length = static_cast<int16_t>(m_settings.nWindowLog2 + 2);
-    auto denoiseWindow = [&](float* window, int32_t step) {
-        m_library.denoiseWindow(window, log2Length, energyThreshold, entropyRatio, m_settings.nBellReachLog2, entropy,
-                                m_library.cost, step, m_settings.nFreqShifts, 1, work1.get(), work2.get(),
-                                work3.get(), work4.get());
-        std::fill(work4.get(), work4.get() + N, 0.0f);
-        m_pump.DispatchOne();
-    };
-
-    float* second = seconds[0].get();
-    float* previous = seconds[1].get();
     int64_t written = 0;  // samples produced into each output
     int32_t step = 0;
     while (written < total) {
         if (!m_running.load())
             return Failure(DenoiseStatus::stopped);
-        for (int32_t i = 0; i < 4 && written < total; ++i) {
+        // The block's last step is the one that completes the output, if it comes first.
+        const int64_t left = total - written + (step == 0 ? T : 0);
+        const int32_t steps = static_cast<int32_t>(std::min<int64_t>(block.StepsPerBlock(), (left + W - 1) / W));
+        if (block.Batched()) {
+            for (int32_t i = 0; i < steps; ++i)
+                block.Copy(stream.get(), i);
+            if (!block.DenoiseBlock(steps, step, nullptr))
+                return Failure(DenoiseStatus::noMemory);
+        }
+        for (int32_t i = 0; i < steps; ++i) {
+            // Stop acts on whole blocks of four steps, as when the library is called window by window.
+            if (block.Batched() && i > 0 && i % 4 == 0 && !m_running.load())
+                return Failure(DenoiseStatus::stopped);
             const float* windowStart = stream.get() + W * i;
-            std::copy(windowStart, windowStart + N, first.get());
-            std::copy(windowStart + H, windowStart + H + N, second);
             m_progress.ShowCurrent(step + 1);
-
-            denoiseWindow(first.get(), step);
-            denoiseWindow(second, step);
-            m_library.finishWindow(first.get() + g.coreStart, g.halfBell, bellCentre);
+            if (!block.Batched()) {
+                block.Copy(stream.get(), i);
+                block.DenoiseStep(i, step);
+            }
+            float* first = block.First(i);
+            float* second = block.Second(i);
+            m_library.finishWindow(first + g.coreStart, g.halfBell, bellCentre);
             m_library.finishWindow(second + g.coreStart, g.halfBell, bellCentre);
 
-            AddSamples(previous, first.get() + g.coreStart, output.get(), 4 * H, H, 0);
-            AddSamples(first.get(), second + g.coreStart, output.get(), 4 * H, H, H);
+            AddSamples(block.Previous(i), first + g.coreStart, output.get(), 4 * H, H, 0);
+            AddSamples(first, second + g.coreStart, output.get(), 4 * H, H, H);
 
             // The first step's T leading samples lie before the input and are not written.
             const int32_t from = step == 0 ? T : 0;
@@ -243,9 +222,9 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
                 return FileFailure(DenoiseStatus::writeError, e);
             }
             written += count;
-            std::swap(second, previous);
             ++step;
         }
+        block.EndBlock(steps);
         if (written >= total)
             break;
         std::memmove(stream.get(), stream.get() + g.refillLength, (g.streamLength - g.refillLength) * sizeof(float));

@@ -11,6 +11,7 @@ struct WindowGeometry {
     int32_t coreStart;     // 3H; the core is samples 3H .. 5H-1 of a window
     int32_t streamLength;  // 15H: from a block's first window to the end of its last step's second window
     int32_t refillLength;  // 8H: read between blocks
+    // Both for a block of 4 steps; a block of S steps (the library's batches) has (2S + 7)H and 2S H.
 
     static constexpr int32_t kMinWidth = 16;
     static constexpr int32_t kMaxWidth = 4096;
@@ -18,9 +19,9 @@ struct WindowGeometry {
     static constexpr bool IsValidWidth(int32_t w) { return w >= kMinWidth && w <= kMaxWidth && (w & (w - 1)) == 0; }
 
     // Expects a valid width.
-    static constexpr WindowGeometry ForWidth(int32_t w)
+    static constexpr WindowGeometry ForWidth(int32_t w, int32_t stepsPerBlock = 4)
     {
         const int32_t h = w / 2;
-        return {w, h, w / 8, 4 * w, 3 * h, 15 * h, 8 * h};
+        return {w, h, w / 8, 4 * w, 3 * h, (2 * stepsPerBlock + 7) * h, 2 * stepsPerBlock * h};
     }
 };

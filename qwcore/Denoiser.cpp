@@ -13,7 +13,7 @@ namespace qw {
 // One shift's buffers and the state of its extraction between rounds.
 struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
-        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
+        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), noise(g.n),
           treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
           costs((size_t{1} << g.levels) - 1), scratch(g.n) {
         for (int i = 0; i < parts; ++i) {
@@ -26,6 +26,7 @@ struct WindowDenoiser::Slot {
         basis.keep.reserve(costs.size());
     }
     std::vector<float> x, r, coefs, pilot, out;  // out: this shift's pilot, then its estimate, rolled back
+    std::vector<float> noise;                    // the noise deviation of each coefficient of a basis
     std::vector<float> treeX, treeR;
     std::vector<float> costs;                    // of the tree the last round made
     Dct4Scratch scratch;
@@ -121,13 +122,13 @@ float WindowDenoiser::windowLevel(const float* window) {
     return selectRank(window, n, n / 2, levelHistogram_.data(), levelScratch_.data());
 }
 
-float WindowDenoiser::survey(const float* window, ThreadPool* pool) {
-    float noise = 0.0f;
+WindowDenoiser::Survey WindowDenoiser::survey(const float* window, ThreadPool* pool) {
+    Survey result;
     auto task = [&](int i) {
         if (i == 0) {
-            noise = coreNoise(window);
+            result.noise = coreNoise(window);
         } else {
-            level_ = windowLevel(window);
+            result.level = windowLevel(window);
         }
     };
     if (pool) {
@@ -136,7 +137,7 @@ float WindowDenoiser::survey(const float* window, ThreadPool* pool) {
         task(0);
         task(1);
     }
-    return noise;
+    return result;
 }
 
 void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
@@ -146,7 +147,19 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data());
 }
 
-void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float sigma) {
+void WindowDenoiser::noiseOf(Slot& s, const std::vector<Leaf>& leaves) const {
+    if (!profile_) {
+        std::fill(s.noise.begin(), s.noise.end(), sigma_);
+        return;
+    }
+    for (const Leaf& leaf : leaves) {
+        const int len = g_.segmentLength(leaf.level);
+        const float* deviation = profile_->deviations(leaf.level);
+        std::copy(deviation, deviation + len, s.noise.begin() + leaf.index * len);
+    }
+}
+
+void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     const int n = g_.n;
     s.pending = false;
     const double left = s.energy;
@@ -156,13 +169,14 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float s
     gatherLeaves(g_, s.tree, s.leaves, s.coefs.data());
     // R, in its best basis, still more concentrated than noise? A window well above the noise's
     // energy gets its first extraction whatever its dimension.
-    const bool loud = s.total > kLoudWindow * n * static_cast<double>(sigma) * sigma;
+    const bool loud = profile_ ? s.total > kLoudWindow * profile_->windowEnergy()
+                               : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
     if (!(s.pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) return;
-    const float cut = kExtractionDeviations * sigma;
+    noiseOf(s, s.leaves);
     int moved = 0;
     for (int i = 0; i < n; ++i) {
-        const bool big = std::fabs(s.coefs[i]) > cut;
+        const bool big = std::fabs(s.coefs[i]) > kExtractionDeviations * s.noise[i];
         moved += big;
         s.coefs[i] = big ? s.coefs[i] : 0.0f;
     }
@@ -179,7 +193,7 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set, float s
     s.pending = true;
 }
 
-void WindowDenoiser::wienerStep(Slot& s, float sigma) {
+void WindowDenoiser::wienerStep(Slot& s) {
     const int n = g_.n;
     if (s.windowBasis.empty() || !(energy(s.r.data(), n) > 0.0)) {  // a zero pilot
         std::fill(s.out.begin(), s.out.end(), 0.0f);
@@ -187,19 +201,22 @@ void WindowDenoiser::wienerStep(Slot& s, float sigma) {
     }
     analyseBasis(g_, s.windowBasis, s.r.data(), s.pilot.data(), s.folded[0].data(), s.scratch);
     gatherLeaves(g_, s.treeX.data(), s.windowBasis, s.coefs.data());
-    const float noise = sigma * sigma;
+    noiseOf(s, s.windowBasis);
     for (int i = 0; i < n; ++i) {
         const float p = s.pilot[i] * s.pilot[i];
-        const float sum = p + noise;
+        const float sum = p + s.noise[i] * s.noise[i];
         s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
     }
     synthesise(g_, s.windowBasis, s.coefs.data(), s.x.data(), s.scratch);
     unroll(s.x.data(), n, s.shift, s.out.data());
 }
 
-void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, ThreadPool* pool) {
+void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, const Survey& survey,
+                             const NoiseProfile* profile, ThreadPool* pool) {
     const int n = g_.n;
-    if (!(sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
+    if (!(profile ? profile->windowEnergy() > 0.0 : sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
+    sigma_ = sigma;
+    profile_ = profile;
     const int count = std::clamp(set.shiftCount, 1, kMaxShifts);
     while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_, parts_));
 
@@ -233,7 +250,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
 
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
     // window's level is taken out first and given back to the estimate whole.
-    const float level = level_;
+    const float level = survey.level;
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] -= level;
     }
@@ -254,7 +271,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.pending = true;
     }
     for (int waiting = treeRound(); waiting > 0; waiting = treeRound()) {
-        runTasks(waiting, [&](int t) { extractionStep(*slots_[pending[t]], set, sigma); });
+        runTasks(waiting, [&](int t) { extractionStep(*slots_[pending[t]], set); });
     }
     for (int i = 0; i < count; ++i) {  // P = x - R, rolled back
         Slot& s = *slots_[i];
@@ -270,7 +287,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     // in the window's own best basis for that shift.
     average(pilot_.data());
     for (int i = 0; i < count; ++i) roll(pilot_.data(), n, slots_[i]->shift, slots_[i]->r.data());
-    runTasks(count, [&](int t) { wienerStep(*slots_[t], sigma); });
+    runTasks(count, [&](int t) { wienerStep(*slots_[t]); });
     average(window);
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] += level;

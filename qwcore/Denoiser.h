@@ -4,6 +4,7 @@
 
 #include "qwcore/BestBasis.h"
 #include "qwcore/LocalCosine.h"
+#include "qwcore/NoiseProfile.h"
 #include "qwcore/ThreadPool.h"
 
 #include <memory>
@@ -50,12 +51,19 @@ public:
     // exactly zero. 0 when every such segment is zero.
     float coreNoise(const float* window);
 
-    // The window's core noise (as coreNoise) and its level (for denoise), made side by side.
-    float survey(const float* window, ThreadPool* pool);
+    // What denoise needs to know of a window before the run-wide floor is updated: its core noise (as
+    // coreNoise) and its level, made side by side on the pool when there is one.
+    struct Survey {
+        float noise = 0.0f;
+        float level = 0.0f;
+    };
+    Survey survey(const float* window, ThreadPool* pool);
 
-    // Replaces the window by its estimate for noise deviation sigma (sigma 0 leaves it unchanged);
-    // survey() must have seen the same window first.
-    void denoise(float* window, const DenoiseSettings& settings, float sigma, ThreadPool* pool);
+    // Replaces the window by its estimate, given the survey of the same window: for noise of deviation
+    // sigma at every coefficient (sigma 0 leaves the window unchanged), or, with a profile, for noise of
+    // the profile's level at each coefficient (sigma is then not used).
+    void denoise(float* window, const DenoiseSettings& settings, float sigma, const Survey& survey,
+                 const NoiseProfile* profile, ThreadPool* pool);
 
 private:
     struct Slot;
@@ -65,10 +73,17 @@ private:
     void analysePart(Slot& slot, int part, const CostParams& cost);
     // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
     // the residual needs its tree for another pass.
-    void extractionStep(Slot& slot, const DenoiseSettings& settings, float sigma);
+    void extractionStep(Slot& slot, const DenoiseSettings& settings);
     // A shift's Wiener stage, given the pilot rolled into the slot's r: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
-    void wienerStep(Slot& slot, float sigma);
+    void wienerStep(Slot& slot);
+    // The noise deviation of each coefficient of the segmentation `leaves`, position-aligned as
+    // gatherLeaves leaves them, into the slot's `noise`.
+    void noiseOf(Slot& slot, const std::vector<Leaf>& leaves) const;
+
+    // The noise of the window under way.
+    float sigma_ = 0.0f;
+    const NoiseProfile* profile_ = nullptr;
 
     TreeGeometry g_;
     int parts_;  // parts a tree is made in
@@ -80,11 +95,10 @@ private:
     std::vector<float> pilot_;  // the pilot averaged over the shifts
     std::vector<float> levelScratch_;
     std::vector<int> levelHistogram_;
-    float level_ = 0.0f;  // of the window survey() saw
 };
 
-// Lends a workspace of the right size for one call; workspaces are kept for the life of the process and
-// a second one of a size is made only when two calls of that size run at once.
+// Lends a workspace of the right size for one window; workspaces are kept for the life of the process and
+// a second one of a size is made only when two windows of that size are worked on at once.
 class WorkspaceLease {
 public:
     WorkspaceLease(int n, int bellReachLog2);

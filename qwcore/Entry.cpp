@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -26,7 +27,33 @@ uint32_t takeCallIndex(float* work1) {
 // The parameters' range is 0..1; NaN takes the default.
 float unitRange(float v, float fallback) { return std::isnan(v) ? fallback : std::clamp(v, 0.0f, 1.0f); }
 
+qw::DenoiseSettings settingsOf(float energyThreshold, float entropyRatio, float entropy, QwCostFunction cost,
+                               const int16_t* freqShifts) {
+    qw::DenoiseSettings set;
+    set.energyThreshold = unitRange(energyThreshold, 0.0001f);
+    set.entropyRatio = unitRange(entropyRatio, 0.7f);
+    set.cost = {cost ? cost : qwCost, unitRange(entropy, 0.5f), set.energyThreshold};
+    if (freqShifts) {
+        set.shiftCount = std::clamp<int>(freqShifts[10], 1, qw::kMaxShifts);
+        for (int i = 0; i < set.shiftCount; ++i) set.shifts[i] = freqShifts[i];
+    }
+    return set;
+}
+
+bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 14; }
+
+// A batch is worked through this many windows at a time, so that their state fits on the stack.
+constexpr int kBatchChunk = 256;
+
+// Windows per batch call: a few per thread, so that windows of unequal cost even out.
+constexpr int kBatchWindowsPerThread = 4;
+
 }  // namespace
+
+// The profile handed out through the C interface.
+struct QwNoiseProfile {
+    qw::NoiseProfile profile;
+};
 
 extern "C" {
 
@@ -34,30 +61,74 @@ int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold
                         int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
                         const int16_t* freqShifts, int32_t /*one*/, float* work1, float* /*work2*/,
                         float* /*work3*/, float* /*work4*/) {
-    if (!window || !work1 || log2Length < 6 || log2Length > 14) return 0;
+    if (!window || !work1 || !usableLength(log2Length)) return 0;
     const int n = 1 << log2Length;
     const bool lead = takeCallIndex(work1) == 0 && step == 0;
     float* mark = window + 3 * n / 8 - 1;
     int32_t result = 1;
     try {
-        qw::DenoiseSettings set;
-        set.energyThreshold = unitRange(energyThreshold, 0.0001f);
-        set.entropyRatio = unitRange(entropyRatio, 0.7f);
-        set.cost = {cost ? cost : qwCost, unitRange(entropy, 0.5f), set.energyThreshold};
-        if (freqShifts) {
-            set.shiftCount = std::clamp<int>(freqShifts[10], 1, qw::kMaxShifts);
-            for (int i = 0; i < set.shiftCount; ++i) set.shifts[i] = freqShifts[i];
-        }
+        const qw::DenoiseSettings set = settingsOf(energyThreshold, entropyRatio, entropy, cost, freqShifts);
         qw::WorkspaceLease workspace(n, std::clamp(bellReachLog2, 2, log2Length));
         std::unique_lock<std::mutex> poolUse(qw::sharedPoolUseLock(), std::try_to_lock);
         qw::ThreadPool* pool = poolUse.owns_lock() ? &qw::sharedPool() : nullptr;
-        const float sigma = qw::updateNoiseFloor(work1, n, workspace->survey(window, pool));
-        workspace->denoise(window, set, sigma, pool);
+        const qw::WindowDenoiser::Survey survey = workspace->survey(window, pool);
+        const float sigma = qw::updateNoiseFloor(work1, n, survey.noise);
+        workspace->denoise(window, set, sigma, survey, nullptr, pool);
     } catch (...) {
         result = 0;  // out of memory: the window passes unchanged
     }
     qw::setLeadMark(mark, lead);
     return result;
+}
+
+// The windows' surveys in parallel, then the run's state (call count, noise floor) updated in window
+// order as ordinal 1 would, then the windows in parallel, each whole on one thread with a workspace of
+// its own: the same bytes as one call after another.
+int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t count, int32_t log2Length,
+                         float energyThreshold, float entropyRatio, int32_t bellReachLog2, float entropy,
+                         QwCostFunction cost, const int16_t* freqShifts, const QwNoiseProfile* noise,
+                         float* work1) {
+    if (!windows || !steps || !work1 || count < 0 || !usableLength(log2Length)) return 0;
+    if (std::any_of(windows, windows + count, [](const float* w) { return w == nullptr; })) return 0;
+    const int n = 1 << log2Length;
+    const int reach = std::clamp(bellReachLog2, 2, log2Length);
+    const qw::NoiseProfile* profile = noise ? &noise->profile : nullptr;
+    if (profile && (!profile->finished() || profile->n() != n || profile->bellReachLog2() != reach)) return 0;
+    try {
+        const qw::DenoiseSettings set = settingsOf(energyThreshold, entropyRatio, entropy, cost, freqShifts);
+        std::unique_lock<std::mutex> poolUse(qw::sharedPoolUseLock(), std::try_to_lock);
+        qw::ThreadPool* pool = poolUse.owns_lock() ? &qw::sharedPool() : nullptr;
+        auto runTasks = [&](int tasks, const std::function<void(int)>& task) {
+            if (pool) {
+                pool->run(tasks, task);
+            } else {
+                for (int i = 0; i < tasks; ++i) task(i);
+            }
+        };
+        for (int first = 0; first < count; first += kBatchChunk) {
+            float* const* chunk = windows + first;
+            const int size = std::min(kBatchChunk, count - first);
+            qw::WindowDenoiser::Survey surveys[kBatchChunk];
+            float sigmas[kBatchChunk];
+            bool leads[kBatchChunk];
+            runTasks(size, [&](int i) {
+                qw::WorkspaceLease workspace(n, reach);
+                surveys[i] = workspace->survey(chunk[i], nullptr);
+            });
+            for (int i = 0; i < size; ++i) {
+                leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
+                sigmas[i] = profile ? 0.0f : qw::updateNoiseFloor(work1, n, surveys[i].noise);
+            }
+            runTasks(size, [&](int i) {
+                qw::WorkspaceLease workspace(n, reach);
+                workspace->denoise(chunk[i], set, sigmas[i], surveys[i], profile, nullptr);
+            });
+            for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i]);
+        }
+    } catch (...) {
+        return 0;
+    }
+    return 1;
 }
 
 float qwCost(const float* c, int32_t count, float energy, float entropy, float energyThreshold) {
@@ -94,9 +165,40 @@ int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre) {
 }
 
 int32_t qwSetThreadCount(int32_t threads) { return qw::setSharedPoolThreads(threads); }
+}
+
+namespace {
+
+int32_t batchSize() {
+    std::lock_guard<std::mutex> guard(qw::sharedPoolUseLock());
+    return kBatchWindowsPerThread * qw::sharedPool().threads();
+}
+
+QwNoiseProfile* createNoiseProfile(int32_t log2Length, int32_t bellReachLog2) {
+    if (!usableLength(log2Length)) return nullptr;
+    try {
+        return new QwNoiseProfile{qw::NoiseProfile(1 << log2Length, std::clamp(bellReachLog2, 2, log2Length))};
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t addNoiseWindow(QwNoiseProfile* profile, const float* window) {
+    if (!profile || !window || profile->profile.finished()) return 0;
+    profile->profile.add(window);
+    return 1;
+}
+
+int32_t finishNoiseProfile(QwNoiseProfile* profile) { return profile && profile->profile.finish() ? 1 : 0; }
+
+void destroyNoiseProfile(QwNoiseProfile* profile) { delete profile; }
+
+}  // namespace
 
 const QwEntryPoints* qwEntryPoints() {
-    static const QwEntryPoints table{qwDenoiseWindow, qwCost, qwFinishWindow};
+    static const QwBatchEntryPoints batch{qwDenoiseWindows,   batchSize,          createNoiseProfile,
+                                          addNoiseWindow,     finishNoiseProfile, qw::kMinNoiseWindows,
+                                          destroyNoiseProfile};
+    static const QwEntryPoints table{qwDenoiseWindow, qwCost, qwFinishWindow, &batch};
     return &table;
-}
 }

@@ -30,11 +30,46 @@ using QwDenoiseWindowFunction = int32_t (*)(float* window, int32_t log2Length, f
 // the coherent signal. Reads the mark ordinal 1 left just before the core.
 using QwFinishWindowFunction = int32_t (*)(float* core, int32_t halfBell, const float* bellCentre);
 
-// The entry points by ordinal; the engine takes a table so that tests can hand it a stub.
+// Not an ordinal: the noise of a recording measured from a recording of that noise alone, for one window
+// length and bell reach (see QwBatchEntryPoints).
+struct QwNoiseProfile;
+
+// Not an ordinal: denoises windows[0] .. windows[count - 1] of one run at once, exactly as ordinal 1
+// called on each in turn with the step number steps[i] and these other arguments would, bit for bit;
+// work1 carries the run's state as there. The windows must overlap neither each other nor work1. noise:
+// a finished profile made for the same log2Length and bellReachLog2 (its level per coefficient then
+// replaces the blind estimate), or null. Returns 1 when every window was processed; 0 for unusable
+// arguments (nothing touched) or when memory ran out (the run cannot go on).
+using QwDenoiseWindowsFunction = int32_t (*)(float* const* windows, const int32_t* steps, int32_t count,
+                                             int32_t log2Length, float energyThreshold, float entropyRatio,
+                                             int32_t bellReachLog2, float entropy, QwCostFunction cost,
+                                             const int16_t* freqShifts, const QwNoiseProfile* noise,
+                                             float* work1);
+
+// What the library offers beyond the ordinals.
+struct QwBatchEntryPoints {
+    QwDenoiseWindowsFunction denoiseWindows;
+    // The number of windows a call of denoiseWindows should hold to keep the library's threads busy.
+    int32_t (*batchSize)();
+    // A profile for windows of 2^log2Length samples and this bell reach (clamped as ordinal 1 clamps
+    // it), or null when the arguments are unusable or memory ran out.
+    QwNoiseProfile* (*createNoiseProfile)(int32_t log2Length, int32_t bellReachLog2);
+    // Measures one window of noise alone, in the engine's units; 1, or 0 for null pointers or a
+    // finished profile.
+    int32_t (*addNoiseWindow)(QwNoiseProfile* profile, const float* window);
+    // Ends the measuring; 1, or 0 when fewer than minNoiseWindows windows were added.
+    int32_t (*finishNoiseProfile)(QwNoiseProfile* profile);
+    int32_t minNoiseWindows;
+    void (*destroyNoiseProfile)(QwNoiseProfile* profile);
+};
+
+// The entry points by ordinal; the engine takes a table so that tests can hand it a stub. batch is not
+// an ordinal: tables that leave it null (stubs) are called window by window.
 struct QwEntryPoints {
     QwDenoiseWindowFunction denoiseWindow;  // ordinal 1
     QwCostFunction cost;                    // ordinal 2
     QwFinishWindowFunction finishWindow;    // ordinal 3
+    const QwBatchEntryPoints* batch = nullptr;
 };
 
 // The library's own table.
@@ -47,6 +82,10 @@ QW_API int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyTh
 QW_API float qwCost(const float* coefficients, int32_t count, float energy, float entropy,
                     float energyThreshold);
 QW_API int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre);
+QW_API int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t count, int32_t log2Length,
+                                float energyThreshold, float entropyRatio, int32_t bellReachLog2, float entropy,
+                                QwCostFunction cost, const int16_t* freqShifts, const QwNoiseProfile* noise,
+                                float* work1);
 
 // Not an ordinal: the number of threads ordinal 1 may use (1 = the calling thread only); 0 restores the
 // default, which is QWCORE_THREADS when set, else the number of cores. Returns the count in effect.

@@ -85,4 +85,82 @@ INSTANTIATE_TEST_SUITE_P(Defaults, RealLibrarySplit,
                                            SplitCase{"stereo24_selection", 24, 2, 517, 4099}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The library's batch entry against ordinal 1 window by window, and the thread count: the same bytes.
+struct BatchCase {
+    const char* name;
+    int bits, channels, width, timeShift;
+    uint32_t start = 0, nFrames = 0;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class LibraryBatch : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(LibraryBatch, GivesTheBytesOfTheWindowByWindowPathOnAnyThreadCount)
+{
+    const BatchCase& c = GetParam();
+    TempDir dir;
+    WavLayout layout;
+    layout.bits = c.bits;
+    layout.channels = c.channels;
+    layout.samples = NoisyChord(30000, c.channels, c.bits);
+    const std::string input = dir.Write("in.wav", WavBytes(layout));
+    DenoiseSettings settings;
+    settings.nWindowWidth = c.width;
+    settings.nWindowLog2 = static_cast<int32_t>(std::log2(c.width));
+    settings.nTimeShift = static_cast<int16_t>(c.timeShift);
+    QwEntryPoints windowByWindow = *qwEntryPoints();
+    windowByWindow.batch = nullptr;
+
+    auto run = [&](const QwEntryPoints& library, int threads) {
+        qwSetThreadCount(threads);
+        QuietHost host;
+        std::atomic<bool> running{true};
+        CDenoiseEngine engine(library, settings, host, host, running);
+        const RunOutcome out = RunOnFiles(engine, input, dir.Path("c.wav"), dir.Path("n.wav"), c.start, c.nFrames);
+        EXPECT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
+        return std::pair{TempDir::Read(dir.Path("c.wav")), TempDir::Read(dir.Path("n.wav"))};
+    };
+    const auto expected = run(windowByWindow, 1);
+    ASSERT_GT(expected.first.size(), kWrittenHeaderBytes);
+    for (int threads : {1, 2, 7}) {
+        EXPECT_TRUE(run(*qwEntryPoints(), threads) == expected) << "batch, " << threads << " threads";
+    }
+    EXPECT_TRUE(run(windowByWindow, 7) == expected) << "window by window, 7 threads";
+    qwSetThreadCount(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LibraryBatch,
+                         ::testing::Values(BatchCase{"mono16_w256", 16, 1, 256, 0},
+                                           BatchCase{"stereo16_w1024_shift100", 16, 2, 1024, 100},
+                                           BatchCase{"mono24_w64_selection", 24, 1, 64, 17, 1234, 20000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Stop clicked while a batch is under way: the outputs hold the first block of four steps, as when
+// the library is called window by window.
+TEST(BatchedRun, StopDuringTheFirstBatchKeepsTheFirstFourSteps)
+{
+    TempDir dir;
+    WavLayout layout;
+    layout.samples = NoisyChord(40000, 1, 16);
+    const std::string input = dir.Write("in.wav", WavBytes(layout));
+    DenoiseSettings settings;
+    settings.nWindowWidth = 256;
+    settings.nWindowLog2 = 8;
+    settings.nTimeShift = 10;
+    std::atomic<bool> running{true};
+    struct StopOnFirstDispatch : QuietHost {
+        std::atomic<bool>* running;
+        void DispatchOne() override { *running = false; }
+    } host;
+    host.running = &running;
+    qwSetThreadCount(7);
+    CDenoiseEngine engine(*qwEntryPoints(), settings, host, host, running);
+    const RunOutcome out = RunOnFiles(engine, input, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
+    qwSetThreadCount(0);
+    EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
+    EXPECT_EQ(out.coherentBytes, (4u * 256 - 10) * 2);
+    EXPECT_EQ(out.noiseBytes, (4u * 256 - 10) * 2);
+}
+
 }  // namespace

@@ -297,6 +297,10 @@ int main(int argc, char** argv)
     options[8]->needs(options[9]);
     bool quiet = false;
     app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
+    int threads = 0;
+    app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
 
     try {
         app.parse(argc, argv);
@@ -327,5 +331,7 @@ int main(int argc, char** argv)
         Complain(*refusal);
         return kExitBadArguments;
     }
+    if (threads > 0)
+        qwSetThreadCount(threads);
     return Denoise(request, inputPath, coherentPath, noisePath, quiet);
 }

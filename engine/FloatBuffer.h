@@ -1,0 +1,29 @@
+// A zero-filled float array, 64-byte aligned for the library's vector loads.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+class FloatBuffer {
+public:
+    FloatBuffer() = default;
+    FloatBuffer(const FloatBuffer&) = delete;
+    FloatBuffer& operator=(const FloatBuffer&) = delete;
+    ~FloatBuffer()
+    {
+        if (m_data)
+            ::operator delete[](m_data, std::align_val_t{64});
+    }
+    bool Allocate(size_t count)
+    {
+        m_data = static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t{64}, std::nothrow));
+        if (m_data)
+            std::memset(m_data, 0, count * sizeof(float));
+        return m_data != nullptr;
+    }
+    float* get() const { return m_data; }
+
+private:
+    float* m_data = nullptr;
+};

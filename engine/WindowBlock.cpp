@@ -1,0 +1,90 @@
+#include "WindowBlock.h"
+
+#include "WindowGeometry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kPlainBlockSteps = 4;
+// Beyond this a block only costs memory (at W = 4096, 2 x 64 windows of 64 KB).
+constexpr int32_t kMaxBlockSteps = 64;
+
+int32_t BlockSteps(const QwEntryPoints& library)
+{
+    if (!library.batch)
+        return kPlainBlockSteps;
+    const int32_t windows = std::max(1, library.batch->batchSize());
+    const int32_t steps = (windows + 1) / 2;
+    return std::clamp((steps + kPlainBlockSteps - 1) / kPlainBlockSteps * kPlainBlockSteps, kPlainBlockSteps,
+                      kMaxBlockSteps);
+}
+
+}  // namespace
+
+CWindowBlock::CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& settings, IMessagePump& pump)
+    : m_library(library), m_settings(settings), m_pump(pump), m_steps(BlockSteps(library))
+{
+}
+
+bool CWindowBlock::Allocate()
+{
+    const int32_t N = WindowGeometry::ForWidth(m_settings.nWindowWidth).windowLength;
+    m_buffers = std::vector<FloatBuffer>(2 * m_steps + 1);
+    for (FloatBuffer& b : m_buffers)
+        if (!b.Allocate(N))
+            return false;
+    for (int32_t i = 0; i < m_steps; ++i)
+        m_firsts.push_back(m_buffers[i].get());
+    for (int32_t i = 0; i <= m_steps; ++i)
+        m_seconds.push_back(m_buffers[m_steps + i].get());
+    m_batch.reserve(2 * m_steps);
+    m_batchSteps.reserve(2 * m_steps);
+    return m_work1.Allocate(N) && m_work2.Allocate(2 * N) && m_work3.Allocate(N) && m_work4.Allocate(N);
+}
+
+void CWindowBlock::Copy(const float* stream, int32_t i)
+{
+    const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
+    const float* windowStart = stream + g.width * i;
+    std::copy(windowStart, windowStart + g.windowLength, First(i));
+    std::copy(windowStart + g.hop, windowStart + g.hop + g.windowLength, Second(i));
+}
+
+void CWindowBlock::DenoiseStep(int32_t i, int32_t step)
+{
+    const int32_t N = WindowGeometry::ForWidth(m_settings.nWindowWidth).windowLength;
+    for (float* window : {First(i), Second(i)}) {
+        m_library.denoiseWindow(window, m_settings.nWindowLog2 + 2, static_cast<float>(m_settings.dEnergyThreshold),
+                                static_cast<float>(m_settings.dEntropyRatio), m_settings.nBellReachLog2,
+                                static_cast<float>(m_settings.dEntropy), m_library.cost, step, m_settings.nFreqShifts,
+                                1, m_work1.get(), m_work2.get(), m_work3.get(), m_work4.get());
+        std::fill(m_work4.get(), m_work4.get() + N, 0.0f);
+        m_pump.DispatchOne();
+    }
+}
+
+bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise)
+{
+    m_batch.clear();
+    m_batchSteps.clear();
+    for (int32_t i = 0; i < steps; ++i) {
+        m_batch.push_back(First(i));
+        m_batch.push_back(Second(i));
+        m_batchSteps.insert(m_batchSteps.end(), 2, firstStep + i);
+    }
+    const int32_t done = m_library.batch->denoiseWindows(
+        m_batch.data(), m_batchSteps.data(), static_cast<int32_t>(m_batch.size()), m_settings.nWindowLog2 + 2,
+        static_cast<float>(m_settings.dEnergyThreshold), static_cast<float>(m_settings.dEntropyRatio),
+        m_settings.nBellReachLog2, static_cast<float>(m_settings.dEntropy), m_library.cost, m_settings.nFreqShifts,
+        noise, m_work1.get());
+    for (size_t k = 0; k < m_batch.size(); ++k)
+        m_pump.DispatchOne();
+    return done == 1;
+}
+
+void CWindowBlock::EndBlock(int32_t steps)
+{
+    std::swap(m_seconds[0], m_seconds[steps]);
+}

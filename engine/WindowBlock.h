@@ -1,0 +1,52 @@
+// The windows of one block of steps and how they go to the library: in one batch call when the library
+// offers it, else ordinal 1 on each window in turn with a message dispatched after each call.
+#pragma once
+
+#include "DenoiseEngine.h"
+#include "FloatBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+class CWindowBlock {
+public:
+    CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& settings, IMessagePump& pump);
+
+    // Whether the windows of a block go to the library in one call.
+    bool Batched() const { return m_library.batch != nullptr; }
+    // Steps per block: 4 window by window; with a batch, enough windows to keep the library's threads
+    // busy, a multiple of 4.
+    int32_t StepsPerBlock() const { return m_steps; }
+
+    // The windows of every step of a block and the library's work buffers; false when memory runs out.
+    bool Allocate();
+
+    // Step i's two windows of the block: the first starts W i samples into the stream buffer, the second
+    // H later.
+    void Copy(const float* stream, int32_t i);
+    float* First(int32_t i) const { return m_firsts[i]; }
+    float* Second(int32_t i) const { return m_seconds[i + 1]; }
+    // The second window of the step before i (for step 0, the previous block's last; zero at first).
+    const float* Previous(int32_t i) const { return m_seconds[i]; }
+
+    // Ordinal 1 on both windows of block step i, the run's step number `step`, a dispatch after each.
+    void DenoiseStep(int32_t i, int32_t step);
+    // The batch call on the windows of block steps 0 .. steps - 1, the first numbered firstStep, then
+    // the dispatches the calls one by one would have made. False when the library failed.
+    bool DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise);
+
+    // After a block of `steps` steps: its last second window is the previous one of the next block.
+    void EndBlock(int32_t steps);
+
+private:
+    const QwEntryPoints& m_library;
+    const DenoiseSettings& m_settings;
+    IMessagePump& m_pump;
+    int32_t m_steps;
+    std::vector<FloatBuffer> m_buffers;
+    std::vector<float*> m_firsts;
+    std::vector<float*> m_seconds;  // [0]: the previous block's last; [i + 1]: step i's
+    std::vector<float*> m_batch;    // the windows of a batch call, in call order
+    std::vector<int32_t> m_batchSteps;
+    FloatBuffer m_work1, m_work2, m_work3, m_work4;
+};

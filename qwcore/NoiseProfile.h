@@ -1,0 +1,50 @@
+// The level of a recording's noise per coefficient of each tree level, measured from windows of noise
+// alone with the same folding and transforms as the windows it is used on, so that the leakage of each
+// segment's transform is measured with it. Coloured noise (pink, brown, hum) has a level that changes
+// across frequency, which one deviation per window cannot follow.
+#pragma once
+
+#include "qwcore/LocalCosine.h"
+
+#include <vector>
+
+namespace qw {
+
+// Windows of noise a profile needs at least: each coefficient of the coarsest level is measured once a
+// window, and smoothing across frequency averages a few more.
+inline constexpr int kMinNoiseWindows = 16;
+
+class NoiseProfile {
+public:
+    NoiseProfile(int n, int bellReachLog2);
+
+    int n() const { return g_.n; }
+    int bellReachLog2() const { return reachLog2_; }
+    bool finished() const { return finished_; }
+
+    // Adds one window of n samples of noise alone; only before finish().
+    void add(const float* window);
+    // Turns the sums into deviations, smoothed across frequency; false when fewer than
+    // kMinNoiseWindows windows were added.
+    bool finish();
+
+    // The deviation of coefficient k of any segment of `level`: segmentLength(level) entries.
+    const float* deviations(int level) const { return deviations_.data() + offsets_[level]; }
+    // The noise energy expected in a window: the sum of the squared deviations over the n coefficients
+    // of any segmentation.
+    double windowEnergy() const { return windowEnergy_; }
+
+private:
+    TreeGeometry g_;
+    int reachLog2_;
+    std::vector<size_t> offsets_;  // of each level's entries
+    std::vector<double> power_;    // sums of c^2 per level and coefficient
+    std::vector<float> deviations_;
+    std::vector<float> tree_, folded_;
+    Dct4Scratch scratch_;
+    int windows_ = 0;
+    double windowEnergy_ = 0.0;
+    bool finished_ = false;
+};
+
+}  // namespace qw
