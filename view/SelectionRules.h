@@ -30,15 +30,24 @@ public:
         int left;
         int right;
     };
-    // What an accepted move changes: the selection between the anchor and the frame under the
-    // mouse, and the strip between the previous and the new mouse column.
+    // What an accepted move changes: the frame under the mouse, the selection between the anchor
+    // and it, and the strip between the previous and the new mouse column.
     struct Move {
+        int frame;
         Selection selection;
         Strip strip;
     };
 
     constexpr bool IsDragging() const { return m_bDragging; }
     constexpr int Anchor() const { return m_nAnchor; }
+    // The columns the rubber band covers now: from the anchor's column to the last accepted mouse
+    // column. A backward drag's selection also holds the anchor frame, one column more at one
+    // frame per pixel, so taking the band off the screen inverts this, not the selection's band.
+    constexpr Strip RubberBand() const
+    {
+        return {m_nAnchorColumn < m_nLastColumn ? m_nAnchorColumn : m_nLastColumn,
+                m_nAnchorColumn < m_nLastColumn ? m_nLastColumn : m_nAnchorColumn};
+    }
 
     // Button down at column x over a view of frameLimit data frames. A drag starts, anchored at
     // the frame under the mouse, when that frame is not beyond frameLimit (frameLimit itself is
@@ -50,6 +59,7 @@ public:
             return std::nullopt;
         m_bDragging = true;
         m_nAnchor = static_cast<int>(frame);
+        m_nAnchorColumn = x;
         m_nLastColumn = x;
         m_nFrameLimit = frameLimit;
         return m_nAnchor;
@@ -62,7 +72,7 @@ public:
         const int64_t frame = FrameUnder(view, x);
         if (!m_bDragging || frame < 0 || frame > m_nFrameLimit)
             return std::nullopt;
-        const Move move{SelectionBetween(m_nAnchor, static_cast<int>(frame)),
+        const Move move{static_cast<int>(frame), SelectionBetween(m_nAnchor, static_cast<int>(frame)),
                         {m_nLastColumn < x ? m_nLastColumn : x, m_nLastColumn < x ? x : m_nLastColumn}};
         m_nLastColumn = x;
         return move;
@@ -91,6 +101,7 @@ private:
 
     bool m_bDragging = false;
     int m_nAnchor = 0;
+    int m_nAnchorColumn = 0;
     int m_nLastColumn = 0;
     int64_t m_nFrameLimit = 0;
 };

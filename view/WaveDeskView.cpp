@@ -1,6 +1,7 @@
 #include "WaveDeskView.h"
 
 #include "PositionDisplay.h"
+#include "ViewCommands.h"
 #include "WaveformDrawing.h"
 #include "platform/framework/App.h"
 
@@ -8,9 +9,20 @@ CWaveDeskView* g_pActiveView = nullptr;
 
 IMPLEMENT_DYNCREATE(CWaveDeskView, CView)
 
-// The playback, scrolling, zoom, mouse and Configure entries join this map with the code that
-// carries them out, so no command shows enabled before it works.
+// The playback and Configure entries join this map with the code that carries them out, so no
+// command shows enabled before it works.
 BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
+    ON_COMMAND(ID_FORWARD_SCREEN, OnForwardScreen)
+    ON_COMMAND(ID_BACK_SCREEN, OnBackScreen)
+    ON_COMMAND(ID_FORWARD_INCH, OnForwardInch)
+    ON_COMMAND(ID_BACK_INCH, OnBackInch)
+    ON_COMMAND(ID_ZOOM_IN_HORIZ, OnZoomInHoriz)
+    ON_COMMAND(ID_ZOOM_IN_VERT, OnZoomInVert)
+    ON_COMMAND(ID_ZOOM_OUT_HORIZ, OnZoomOutHoriz)
+    ON_COMMAND(ID_ZOOM_OUT_VERT, OnZoomOutVert)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)

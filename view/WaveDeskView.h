@@ -6,6 +6,9 @@
 #include "platform/framework/DocView.h"
 #include "wave/WaveDeskDoc.h"
 
+#include <cstdint>
+#include <optional>
+
 class CWaveDeskView : public CView, public ViewState {
     DECLARE_DYNCREATE(CWaveDeskView)
 public:
@@ -36,8 +39,34 @@ public:
     // The frames per second the position bar shows seconds with: the file's rate, 1 with no file.
     int PositionSampleRate() const;
 
+    // Fits the horizontal zoom to the file once, at most 128 frames per pixel.
+    void OnInitialUpdate() override;
+    // A drag of the left button selects (MouseSelection.cpp).
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+
 protected:
+    // The View menu's scrolling and zoom commands (ScrollCommands.cpp).
+    void OnForwardScreen();
+    void OnBackScreen();
+    void OnForwardInch();
+    void OnBackInch();
+    void OnZoomInHoriz();
+    void OnZoomInVert();
+    void OnZoomOutHoriz();
+    void OnZoomOutVert();
+
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The data's frames, 0 with no file loaded.
+    int64_t FrameCount() const;
+    int ClientWidth() const;
+    // The screen's pixels per logical inch.
+    int ScreenInch();
+    // Sets a zoom field to value and repaints; nothing when value is empty (a limit).
+    void Zoom(int& field, std::optional<int> value);
 };
 
 // The active waveform view, or null; the position bar's spin sends width changes to it.

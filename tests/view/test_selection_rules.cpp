@@ -158,6 +158,8 @@ TEST(SelectionRules, StripsKeepTheBandFromTheAnchorToTheMouse)
         for (int column = 0; column < 200; ++column)
             EXPECT_EQ(inverted[size_t(column)], column >= std::min(50, x) && column < std::max(50, x))
                 << "mouse at " << x << ", column " << column;
+        EXPECT_EQ(d.drag.RubberBand().left, std::min(50, x));
+        EXPECT_EQ(d.drag.RubberBand().right, std::max(50, x));
     }
 }
 
