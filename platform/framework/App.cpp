@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPageSetupDialog>
-#include <QPrinter>
 
 #include <cctype>
 #include <clocale>
@@ -159,7 +157,7 @@ int CWinApp::Run()
 int CWinApp::ExitInstance()
 {
     SaveStdProfileSettings();
-    return 0;
+    return m_nExitCode;
 }
 
 BOOL CWinApp::OnIdle(LONG)
@@ -259,33 +257,6 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
     if (m_pRecentFileList) m_pRecentFileList->Add(lpszPathName);
 }
 
-BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
-{
-    switch (rCmdInfo.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-        if (!m_templateList.empty() && !m_templateList.front()->OpenDocumentFile(nullptr)) return FALSE;
-        return TRUE;
-    case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
-    case CCommandLineInfo::FilePrint:
-    case CCommandLineInfo::FilePrintTo: {
-        m_nCmdShow = SW_HIDE;
-        if (CDocument* doc = OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) {
-            m_pCmdInfo = &rCmdInfo;
-            if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
-            m_pCmdInfo = nullptr;
-            (void)doc;
-        }
-        // Printing from the command line ends the program.
-        return FALSE;
-    }
-    case CCommandLineInfo::FileDDE:
-    case CCommandLineInfo::AppUnregister:
-    case CCommandLineInfo::FileNothing:
-    default: return TRUE;
-    }
-}
-
 void CWinApp::OnFileNew()
 {
     if (m_templateList.empty()) return;
@@ -297,15 +268,6 @@ void CWinApp::OnFileOpen()
     CString name;
     if (!DoPromptFileName(name, 0, 0, TRUE, nullptr)) return;
     OpenDocumentFile(name.c_str());
-}
-
-void CWinApp::OnFilePrintSetup()
-{
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, AfxGetSafeOwnerWidget(nullptr));
-    ++AfxModalDisableCount();
-    dialog.exec();
-    --AfxModalDisableCount();
 }
 
 void CWinApp::OnAppExit()

@@ -52,6 +52,9 @@ public:
 protected:
     void ParseParamFlag(const char* pszParam);
     void ParseParamNotFlag(const char* pszParam);
+    // Arguments other than switches taken so far: the file name, then printer, driver and port,
+    // each of which may be empty ("").
+    int m_nPlainParams = 0;
     void ParseLast(BOOL bLast);
 };
 
@@ -88,7 +91,8 @@ public:
     void SetCommandLine(const std::vector<CString>& args) { m_args = args; }
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // FileNew makes an untitled document, FileOpen opens, FilePrint/FilePrintTo open, print
-    // directly and return FALSE; FileNothing and FileDDE do nothing. FALSE ends the program.
+    // directly and return FALSE (m_nExitCode says whether the page was printed); FileNothing and
+    // FileDDE do nothing. FALSE ends the program.
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
     // The private profile: m_pszProfileName (see AfxProfilePath).
@@ -123,6 +127,8 @@ public:
     UINT m_nNumPreviewPages = 0;
     // The command line being processed by ProcessShellCommand (printing reads the printer).
     CCommandLineInfo* m_pCmdInfo = nullptr;
+    // What ExitInstance returns: 0, or 1 once a print asked for on the command line has failed.
+    int m_nExitCode = 0;
 
 protected:
     std::vector<CDocTemplate*> m_templateList;

@@ -1,12 +1,7 @@
-// Views: the backing image, painting through OnDraw, scrolling the image, printing.
+// Views: the backing image, painting through OnDraw, scrolling the image.
 #include "platform/framework/AfxImpl.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -142,95 +137,4 @@ int CView::ReleaseDC(CDC* pDC)
 {
     delete pDC;
     return 1;
-}
-
-BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
-void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
-void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
-void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
-
-namespace {
-
-thread_local QPrinter* t_pPrinter = nullptr;
-
-// Draws the pages the view gives into painter, each as an image of the view's client size in
-// printer pixels, so inversion prints as it shows.
-void RenderPages(CView* view, QPrinter& printer, QPainter& painter, CPrintInfo& info)
-{
-    int dpi = printer.logicalDpiX();
-    CRect client;
-    view->GetClientRect(&client);
-    CDC dc;
-    dc.m_bPrinting = TRUE;
-    QImage page(std::max(client.Width(), 1), std::max(client.Height(), 1), QImage::Format_RGB32);
-    dc.Attach(&page, dpi, printer.logicalDpiY());
-    view->OnBeginPrinting(&dc, &info);
-    for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
-        page.fill(Qt::white);
-        info.m_rectDraw = CRect(0, 0, client.Width(), client.Height());
-        view->OnPrepareDC(&dc, &info);
-        if (!info.m_bContinuePrinting) break;
-        if (info.m_nCurPage > info.GetMinPage()) printer.newPage();
-        view->OnPrint(&dc, &info);
-        painter.drawImage(0, 0, page);
-    }
-    view->OnEndPrinting(&dc, &info);
-}
-
-}  // namespace
-
-BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
-{
-    if (!t_pPrinter) return FALSE;
-    if (pInfo->m_bDirect || pInfo->m_bPreview) return TRUE;
-    QPrintDialog dialog(t_pPrinter, AfxGetSafeOwnerWidget(this));
-    ++AfxModalDisableCount();
-    int r = dialog.exec();
-    --AfxModalDisableCount();
-    return r == QDialog::Accepted;
-}
-
-void CView::OnFilePrint()
-{
-    CPrintInfo info;
-    CWinApp* app = AfxGetApp();
-    CCommandLineInfo* cmd = app ? app->m_pCmdInfo : nullptr;
-    info.m_bDirect = cmd && (cmd->m_nShellCommand == CCommandLineInfo::FilePrint || cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo);
-    if (cmd && cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo) info.m_strPrinterName = cmd->m_strPrinterName;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!info.m_strPrinterName.empty()) printer.setPrinterName(ToQ(info.m_strPrinterName));
-    if (!info.m_strOutputFile.empty()) printer.setOutputFileName(ToQ(info.m_strOutputFile));
-    t_pPrinter = &printer;
-    BOOL ok = OnPreparePrinting(&info);
-    t_pPrinter = nullptr;
-    if (!ok) return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT, MB_ICONEXCLAMATION);
-        return;
-    }
-    BeginWaitCursor();
-    RenderPages(this, printer, painter, info);
-    painter.end();
-    EndWaitCursor();
-}
-
-void CView::OnFilePrintPreview()
-{
-    CPrintInfo info;
-    info.m_bPreview = TRUE;
-    QPrinter printer(QPrinter::HighResolution);
-    t_pPrinter = &printer;
-    BOOL ok = OnPreparePrinting(&info);
-    t_pPrinter = nullptr;
-    if (!ok) return;
-    QPrintPreviewDialog preview(&printer, AfxGetSafeOwnerWidget(this));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, &info](QPrinter* p) {
-        QPainter painter(p);
-        CPrintInfo job = info;
-        RenderPages(this, *p, painter, job);
-    });
-    ++AfxModalDisableCount();
-    preview.exec();
-    --AfxModalDisableCount();
 }

@@ -69,6 +69,7 @@ struct CommandLineCase {
     int command;
     const char* file;
     const char* printer;
+    const char* port = "";
 };
 
 TEST(CommandLine, ParsedAsTheFrameworkDoesWithNothingAsTheStartingCommand)
@@ -78,7 +79,8 @@ TEST(CommandLine, ParsedAsTheFrameworkDoesWithNothingAsTheStartingCommand)
         {{"/tmp/a.wav"}, CCommandLineInfo::FileNothing, "/tmp/a.wav", ""},
         {{"/p", "/tmp/a.wav"}, CCommandLineInfo::FilePrint, "/tmp/a.wav", ""},
         {{"-p", "a.wav"}, CCommandLineInfo::FilePrint, "a.wav", ""},
-        {{"/pt", "a.wav", "Office", "drv", "port"}, CCommandLineInfo::FilePrintTo, "a.wav", "Office"},
+        {{"/pt", "a.wav", "Office", "drv", "port"}, CCommandLineInfo::FilePrintTo, "a.wav", "Office", "port"},
+        {{"/pt", "a.wav", "PDF", "", "out.pdf"}, CCommandLineInfo::FilePrintTo, "a.wav", "PDF", "out.pdf"},
         {{"/dde"}, CCommandLineInfo::FileDDE, "", ""},
         {{"-Embedding"}, CCommandLineInfo::FileNothing, "", ""},
         {{"/automation"}, CCommandLineInfo::FileNothing, "", ""},
@@ -95,6 +97,7 @@ TEST(CommandLine, ParsedAsTheFrameworkDoesWithNothingAsTheStartingCommand)
         EXPECT_EQ(int(info.m_nShellCommand), c.command) << joined;
         EXPECT_EQ(info.m_strFileName, c.file) << joined;
         EXPECT_EQ(info.m_strPrinterName, c.printer) << joined;
+        EXPECT_EQ(info.m_strPortName, c.port) << joined;
     }
 }
 
