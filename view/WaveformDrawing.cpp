@@ -4,8 +4,10 @@
 
 #include "platform/base/File.h"
 #include "wave/SampleConversion.h"
+#include "wave/WaveData.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -45,27 +47,26 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
 
 // The trace: column k of the area shows the frame m_nFirstFrame + k * m_nFramesPerPixel, one sample
 // per column (no minimum or maximum of the frames it covers), as one line from column to column.
-// The file is read on from its current position, the first visible frame, in whole chunks; where a
-// frame lies is carried from chunk to chunk, so a chunk may hold no plotted frame at all. The trace
-// ends at the area's right edge, the end of the data or the end of the file, whichever comes first.
-void DrawSamples(CDC& dc, CFile& file, const CRect& area, int y0, const ViewState& state, const WaveFileInfo& info)
+// The data is read on from the first visible frame in whole chunks; where the next plotted frame
+// lies is carried from chunk to chunk, so a chunk may hold no plotted frame at all. The trace ends
+// at the area's right edge or where the data ends, whichever comes first.
+void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const ViewState& state, const WaveFileInfo& info)
 {
-    // Each chunk holds whole frames only for one-byte and two-byte mono frames.
+    // A chunk holds whole frames only for one-byte and two-byte mono frames.
     const int bytes = SampleBytes(info.wBitsPerSample);
     if ((info.wBitsPerSample != 8 && info.wBitsPerSample != 16) || info.nBlockAlign != bytes)
         return;
     const double fullScale = (1 << (info.wBitsPerSample - 1)) - 1;
     const double scale = area.Height() * 0.5 / fullScale * state.m_nVertZoom;
-    const int64_t dataEnd = info.dwFrameCount;
 
     unsigned char chunk[kChunkBytes];
     int64_t chunkFirst = state.m_nFirstFrame;  // the frame of the chunk's first byte
     int64_t frame = state.m_nFirstFrame;       // the frame of the next column
     int column = 0;
-    while (column < area.Width() && frame < dataEnd) {
-        const UINT got = file.Read(chunk, kChunkBytes);
+    while (column < area.Width()) {
+        const UINT got = data.Read(chunk, kChunkBytes);
         const int64_t chunkEnd = chunkFirst + got / bytes;
-        for (; column < area.Width() && frame < chunkEnd && frame < dataEnd; ++column, frame += state.m_nFramesPerPixel) {
+        for (; column < area.Width() && frame < chunkEnd; ++column, frame += state.m_nFramesPerPixel) {
             const int32_t value = DecodeSample(chunk + (frame - chunkFirst) * bytes, bytes);
             const int y = y0 - static_cast<int>(value * scale);
             if (column == 0)
@@ -97,8 +98,11 @@ void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, const Wa
     dc.SelectClipRgn(&clip);
     try {
         CFile file(path, CFile::modeRead | CFile::shareDenyNone);
-        file.Seek(ByteOffsetOfFrame(info->dwDataOffset, state.m_nFirstFrame, info->nBlockAlign), CFile::begin);
-        DrawSamples(dc, file, area, y0, state, *info);
+        // The data chunks as the file holds them now; a file that is no longer a WAV file has none.
+        if (std::optional<WaveDataReader> data = WaveDataReader::Open(file)) {
+            data->SeekFrame(state.m_nFirstFrame);
+            DrawSamples(dc, *data, area, y0, state, *info);
+        }
         DrawSelection(dc, client, state);
     } catch (const CFileException&) {
         // The picture stays as far as it got; the next paint tries again.

@@ -174,23 +174,43 @@ TEST(WaveformDrawing, NothingForStereoOrWithoutAFile)
     EXPECT_EQ(Draw(300, 100, selected, nullptr, ""), white);
 }
 
-TEST(WaveformDrawing, TraceEndsAtTheEndOfTheDataAndOfTheFile)
+TEST(WaveformDrawing, TraceReadsTheDataChunksInOrderAndEndsWithTheData)
 {
-    constexpr int kWidth = 300, kHeight = 120;
-    WavLayout followed;
-    followed.samples.assign(100, 0);
-    followed.trailingChunk = "LIST" + std::string("\x40\0\0\0", 4) + std::string(64, '\x40');
-    WavLayout truncated;
-    truncated.samples.assign(100, 0);
-    truncated.declaredDataBytes = 2000;
-    for (const WavLayout& layout : {followed, truncated}) {
+    constexpr int kWidth = 300, kHeight = 120, kCentre = 60;
+    const int high = TraceRow(16384, 16, kHeight, 1);
+    const std::string junk = "LIST" + std::string("\x40\0\0\0", 4) + std::string(64, '\x40');
+    std::string second = "data" + std::string("\xC8\0\0\0", 4);  // 100 frames of 16384
+    for (int i = 0; i < 100; ++i)
+        second += std::string("\0\x40", 2);
+    struct Case {
+        const char* name;
+        std::string trailing;
+        int64_t declaredDataBytes;
+        int highFrom, highTo;  // the columns drawn at the row of 16384
+    };
+    const Case cases[] = {
+        {"a chunk between two data chunks", junk + second, -1, 100, 199},
+        {"a chunk after the data", junk, -1, 0, 0},
+        {"a file shorter than its data", "", 2000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WavLayout layout;
+        layout.samples.assign(100, 0);
+        layout.trailingChunk = c.trailing;
+        layout.declaredDataBytes = c.declaredDataBytes;
         const Recording rec(layout);
         const QImage image = Draw(kWidth, kHeight, At(0, 1), &rec.Info(), rec.Path());
-        int offCentre = 0;
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 10; y < kHeight - 10; ++y)
-                offCentre += y != 60 && image.pixel(x, y) == kBlack;
-        EXPECT_EQ(offCentre, 0) << "no bytes beyond the samples are drawn";
+        int stray = 0, missing = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const bool highHere = x >= c.highFrom && x < c.highTo;
+            missing += highHere && image.pixel(x, high) != kBlack;
+            for (int y = 10; y < kHeight - 10; ++y) {
+                const bool joint = x == c.highFrom - 1 || x == c.highFrom;  // the step up between the chunks
+                stray += image.pixel(x, y) == kBlack && y != kCentre && !(highHere && y == high) && !joint;
+            }
+        }
+        EXPECT_EQ(missing, 0) << c.name;
+        EXPECT_EQ(stray, 0) << c.name << ": no bytes but samples are drawn";
     }
 }
 
