@@ -7,10 +7,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Follows a chain of symlinks to where a file is or would be created; then makes it canonical.
-fs::path Resolve(const std::string& path)
+fs::path ResolvedPath(const std::string& path)
 {
     std::error_code ec;
     fs::path p = fs::absolute(path, ec);
@@ -26,8 +23,6 @@ fs::path Resolve(const std::string& path)
     return ec ? p.lexically_normal() : canonical;
 }
 
-}  // namespace
-
 bool NameSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
@@ -35,7 +30,7 @@ bool NameSameFile(const std::string& a, const std::string& b)
     const bool bExists = ::stat(b.c_str(), &sb) == 0;
     if (aExists && bExists)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return Resolve(a) == Resolve(b);
+    return ResolvedPath(a) == ResolvedPath(b);
 }
 
 namespace {
@@ -68,4 +63,13 @@ std::optional<std::string> CheckOutputPaths(const std::string& input, const std:
     if (auto refusal = Clash(OutputFile::coherent, coherent, input, {}))
         return refusal;
     return Clash(OutputFile::noise, noise, input, coherent);
+}
+
+std::optional<std::string> CheckOutputTarget(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;  // a missing file is created; other reasons show when it is
+    const char* what = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file";
+    return target + " is " + what + "; outputs must be regular files.";
 }

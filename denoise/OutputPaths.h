@@ -2,11 +2,15 @@
 // output is created or truncated.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
-// Two paths name one file: the same device and inode when both exist, else the same location once
-// symlinks (dangling ones too), "." and ".." are resolved.
+// Where path leads once its chain of symlinks (dangling ones too), "." and ".." are resolved: the
+// file that is or would be written.
+std::filesystem::path ResolvedPath(const std::string& path);
+
+// Two paths name one file: the same device and inode when both exist, else the same resolved path.
 bool NameSameFile(const std::string& a, const std::string& b);
 
 enum class OutputFile { coherent, noise };
@@ -20,3 +24,7 @@ std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string
 // The refusal of the first clash among the three paths of a run (their lengths unchecked), or nothing.
 std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,
                                             const std::string& noise);
+
+// Why target cannot take an output, or nothing: it exists (through symlinks) and is not a regular
+// file. A FIFO would block the run, and an output renamed over a device or folder would replace it.
+std::optional<std::string> CheckOutputTarget(const std::string& target);

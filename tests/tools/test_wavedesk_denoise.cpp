@@ -1,12 +1,19 @@
 // wavedesk-denoise as a user runs it: exit codes and messages for bad arguments, --info, refused
-// output paths that leave the input untouched, and a run's outputs.
+// output paths that leave the input untouched, a run's outputs, and failed or stopped runs that
+// leave earlier outputs as they were.
 #include "TempDir.h"
 #include "WavFixture.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -51,6 +58,16 @@ std::vector<std::string> Listing(const TempDir& dir)
     for (const auto& entry : fs::directory_iterator(dir.Path("")))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names of the output temporaries in dir (".NAME.XXXXXX").
+std::vector<std::string> Temporaries(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Listing(dir))
+        if (name.starts_with(".") && name != ".stdout" && name != ".stderr")
+            names.push_back(name);
     return names;
 }
 
@@ -254,24 +271,100 @@ TEST(Tool, FileErrorsExitWith1)
     floatSpec.samples.assign(100, 0);
     dir.Write("float.wav", WavBytes(floatSpec));
     dir.Write("text.wav", "not a wave file at all, just text");
-    dir.Write("in.wav", ToneWav(100));
+    dir.Write("in.wav", ToneWav(3000));
+    dir.Write("earlier.wav", "an earlier output");
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.wav").c_str(), 0644), 0);
+    fs::create_directory(dir.Path("folder.wav"));
     struct Case {
         std::vector<std::string> paths;
         const char* message;
-        std::vector<std::string> leftBehind;
+        std::string env = "";  // shell commands before the tool's
     };
     const Case cases[] = {
-        {{"float.wav", "c.wav", "n.wav"}, "Only integer PCM files", {}},
-        {{"text.wav", "c.wav", "n.wav"}, "This file cannot be loaded. Maybe not a .WAV file.", {}},
-        {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found", {}},
-        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav", {}},
+        {{"float.wav", "c.wav", "n.wav"}, "Only integer PCM files"},
+        {{"text.wav", "c.wav", "n.wav"}, "This file cannot be loaded. Maybe not a .WAV file."},
+        {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found"},
+        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav"},
+        {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav was not found"},
+        {{"in.wav", "earlier.wav", "fifo.wav"}, "fifo.wav is a FIFO; outputs must be regular files."},
+        {{"in.wav", "folder.wav", "n.wav"}, "folder.wav is a folder"},
+        {{"in.wav", "/dev/null", "n.wav"}, "/dev/null is not a regular file"},
+        // Past the file size limit the write fails with a message instead of a SIGXFSZ kill.
+        {{"in.wav", "earlier.wav", "n.wav"}, "File too large", "ulimit -f 4;"},
     };
     for (const Case& c : cases) {
         const auto before = Listing(dir);
-        const ToolRun run = RunTool(dir, c.paths);
+        const ToolRun run = RunTool(dir, c.paths, c.env);
         EXPECT_EQ(run.exitCode, 1) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(Listing(dir), before) << c.message;
+        EXPECT_EQ(TempDir::Read(dir.Path("earlier.wav")), "an earlier output") << c.message;
+    }
+}
+
+// Replacing an output writes through its symlink and keeps the mode the file had.
+TEST(Tool, AReplacedOutputKeepsItsSymlinkAndMode)
+{
+    TempDir dir;
+    dir.Write("in.wav", ToneWav(3000));
+    fs::create_directory(dir.Path("takes"));
+    dir.Write("takes/c.wav", "old");
+    ASSERT_EQ(::chmod(dir.Path("takes/c.wav").c_str(), 0640), 0);
+    fs::create_symlink("takes/c.wav", dir.Path("c.wav"));
+    ASSERT_EQ(RunTool(dir, {"--quiet", "in.wav", "c.wav", "n.wav"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.Path("c.wav")));
+    EXPECT_EQ(DecodeWritten(TempDir::Read(dir.Path("takes/c.wav")), 16).samples.size(), 3000u);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Path("takes/c.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+// A run stopped by a signal exits 128 + the signal, says so, and leaves the outputs that were there
+// byte for byte, with no temporaries behind; a second signal ends it at once just as cleanly.
+TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
+{
+    TempDir dir;
+    dir.Write("in.wav", ToneWav(4'000'000));
+    const std::string coherent = ToneWav(500), noise = ToneWav(700);
+    struct Case {
+        std::vector<int> signals;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, "stopped by SIGTERM; no output was replaced."},
+        {{SIGINT}, "stopped by SIGINT; no output was replaced."},
+        {{SIGHUP}, "stopped by SIGHUP; no output was replaced."},
+        {{SIGINT, SIGINT}, "no output replaced"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("c.wav", coherent);
+        dir.Write("n.wav", noise);
+        const std::string tool = WAVEDESK_DENOISE, input = dir.Path("in.wav"), c1 = dir.Path("c.wav"),
+                          n1 = dir.Path("n.wav");
+        const char* argv[] = {tool.c_str(), "--quiet", input.c_str(), c1.c_str(), n1.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir.Path(".stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, tool.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Signal it once its temporaries exist, in the middle of the run.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Temporaries(dir).size() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int signal : c.signals)
+            ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.message;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signals.front()) << c.message;
+        EXPECT_NE(TempDir::Read(dir.Path(".stderr")).find(c.message), std::string::npos)
+            << TempDir::Read(dir.Path(".stderr"));
+        EXPECT_EQ(TempDir::Read(c1), coherent) << c.message;
+        EXPECT_EQ(TempDir::Read(n1), noise) << c.message;
+        EXPECT_TRUE(Temporaries(dir).empty()) << c.message;
     }
 }
 

@@ -39,11 +39,12 @@ void ProgressBar::ShowCurrent(int32_t step)
     Draw();
 }
 
-void ProgressBar::Finish()
+void ProgressBar::Finish(bool complete)
 {
     if (!m_enabled || !m_drawn)
         return;
-    m_done = m_total;
+    if (complete)
+        m_done = m_total;
     Draw();
     std::fputc('\n', m_stream);
     std::fflush(m_stream);

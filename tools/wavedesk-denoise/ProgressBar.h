@@ -13,8 +13,8 @@ public:
 
     void ShowWindowTotal(int32_t windows, int32_t steps) override;
     void ShowCurrent(int32_t step) override;
-    // Ends the bar's line, once drawn.
-    void Finish();
+    // Ends the bar's line, once drawn; a complete run shows the bar full.
+    void Finish(bool complete);
 
 private:
     void Draw();

@@ -1,19 +1,18 @@
 // wavedesk-denoise: the denoising run from the command line (the engine and library without windows),
 // and --info, the header record of a WAV file.
 #include "ProgressBar.h"
+#include "SplitRun.h"
+#include "StopSignals.h"
 
 #include "denoise/DenoiseParams.h"
 #include "denoise/DenoiseRules.h"
-#include "denoise/OutputPaths.h"
 #include "engine/DenoiseEngine.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,20 +21,8 @@
 namespace {
 
 constexpr const char* kProgram = "wavedesk-denoise";
-constexpr int kExitOk = 0;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadArguments = 2;
-constexpr int kExitInterrupted = 130;
-constexpr const char* kMsgNotWave = "This file cannot be loaded. Maybe not a .WAV file.";
 // Set to any non-empty value to have the compute time printed for the shared benchmark.
 constexpr const char* kBenchEnv = "WAVEDESK_BENCH_COMPUTE";
-
-constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
-constexpr UINT kOutputMode = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
-
-std::atomic<bool> g_running{true};
-
-void OnInterrupt(int) { g_running = false; }
 
 void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
 
@@ -87,12 +74,6 @@ int PrintInfo(const std::string& path)
 struct OptionTexts {
     std::optional<std::string> window, preset, bellReach, energyThreshold, entropy, entropyRatio, shifts, timeShift,
         start, length;
-};
-
-struct RunRequest {
-    DenoiseSettings settings;
-    uint32_t start = 0;
-    uint32_t nFrames = 0;  // 0: the whole file
 };
 
 // Checks the options in the settings dialog's order with its messages; returns the first refusal.
@@ -163,93 +144,39 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
     return std::nullopt;
 }
 
-class NoMessages : public IMessagePump {
-public:
-    void DispatchOne() override {}
-};
-
-void WriteHeaders(CFile& file, DWORD dataBytes, const WaveFileInfo& info)
+std::string SignalName(int signal)
 {
-    file.SeekToBegin();
-    WriteWaveHeader(file, dataBytes, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
-                    info.nBlockAlign, info.wBitsPerSample);
-    WriteDataChunkHeader(file, dataBytes);
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "signal " + std::to_string(signal);
 }
 
-// The run's sequence: the input opened read-only and placed at the first frame, each output created
-// only after its path was found to be neither the input nor the other output, provisional headers,
-// the engine, final headers from the byte counts, closing noise, coherent, input.
 int Denoise(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
             const std::string& noisePath, bool quiet)
 {
-    if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath)) {
-        Complain(*refusal);
-        return kExitBadArguments;
+    const StopSignals stop;
+    ProgressBar progress(stderr, !quiet && ::isatty(STDERR_FILENO));
+    const SplitOutcome outcome = SplitFile(request, inputPath, coherentPath, noisePath, progress, stop.Running());
+    progress.Finish(outcome.exitStatus == kExitOk && !outcome.stopped);
+
+    const char* bench = std::getenv(kBenchEnv);
+    if (bench && *bench && outcome.exitStatus == kExitOk)
+        std::fprintf(stderr, "BENCH_COMPUTE_S=%.6f\n", outcome.seconds);
+    if (outcome.stopped) {
+        Complain("stopped by " + SignalName(stop.Received()) + "; no output was replaced.");
+        return StoppedExitStatus(stop.Received());
     }
-    try {
-        CFile input(inputPath, kInputMode);
-        WaveFileInfo info{};
-        if (!ReadWaveHeader(input, info)) {
-            std::fprintf(stderr, "%s\n", kMsgNotWave);
-            return kExitFileError;
-        }
-        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info))) {
-            Complain(*why);
-            return kExitFileError;
-        }
-        if (info.dwDataOffset != kNoData)
-            input.Seek(int64_t{info.dwDataOffset} + int64_t{request.start} * info.nBlockAlign, CFile::begin);
-        else
-            input.SeekToEnd();
-
-        CFile coherent(coherentPath, kOutputMode);
-        WriteHeaders(coherent, 0, info);
-        CFile noise(noisePath, kOutputMode);
-        WriteHeaders(noise, 0, info);
-
-        ProgressBar progress(stderr, !quiet && ::isatty(STDERR_FILENO));
-        NoMessages pump;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the process at once
-        sigaction(SIGINT, &action, nullptr);
-
-        CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, g_running);
-        DWORD coherentBytes = 0, noiseBytes = 0;
-        const auto started = std::chrono::steady_clock::now();
-        const DenoiseResult result =
-            engine.Denoise(&input, &coherent, &noise, &info, request.nFrames, &coherentBytes, &noiseBytes);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        progress.Finish();
-        signal(SIGINT, SIG_DFL);
-
-        WriteHeaders(coherent, coherentBytes, info);
-        WriteHeaders(noise, noiseBytes, info);
-        noise.Close();
-        coherent.Close();
-        input.Close();
-
-        const char* bench = std::getenv(kBenchEnv);
-        if (bench && *bench)
-            std::fprintf(stderr, "BENCH_COMPUTE_S=%.6f\n", seconds);
-        if (result.status == DenoiseStatus::stopped) {
-            Complain(result.Message());
-            return kExitInterrupted;
-        }
-        if (!result.Succeeded()) {
-            Complain(result.Message());
-            return kExitFileError;
-        }
-        if (!quiet) {
-            const unsigned frames = info.nBlockAlign ? coherentBytes / info.nBlockAlign : 0;
-            std::fprintf(stderr, "%s: %u frames split into %s and %s in %.2f s\n", kProgram, frames,
-                         coherentPath.c_str(), noisePath.c_str(), seconds);
-        }
-        return kExitOk;
-    } catch (const CFileException& e) {
-        Complain(e.GetErrorMessage());
-        return kExitFileError;
+    if (outcome.exitStatus != kExitOk) {
+        Complain(outcome.message);
+        return outcome.exitStatus;
     }
+    if (!quiet)
+        std::fprintf(stderr, "%s: %u frames split into %s and %s in %.2f s\n", kProgram, outcome.frames,
+                     coherentPath.c_str(), noisePath.c_str(), outcome.seconds);
+    return kExitOk;
 }
 
 }  // namespace

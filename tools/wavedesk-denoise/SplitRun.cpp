@@ -1,0 +1,97 @@
+#include "SplitRun.h"
+
+#include "denoise/OutputPaths.h"
+#include "StagedOutput.h"
+
+#include "wave/SampleFormat.h"
+#include "wave/WaveHeader.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr const char* kNothingReplaced = " No output was replaced.";
+
+class NoMessages : public IMessagePump {
+public:
+    void DispatchOne() override {}
+};
+
+void WriteHeaders(CFile& file, DWORD dataBytes, const WaveFileInfo& info)
+{
+    file.SeekToBegin();
+    WriteWaveHeader(file, dataBytes, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec,
+                    info.nAvgBytesPerSec, info.nBlockAlign, info.wBitsPerSample);
+    WriteDataChunkHeader(file, dataBytes);
+}
+
+SplitOutcome Failure(int exitStatus, std::string message) { return {exitStatus, std::move(message)}; }
+
+// The engine's own sentence speaks of outputs holding what was written; here nothing was kept.
+std::string RunFailureMessage(const DenoiseResult& result)
+{
+    const bool fileError = result.status == DenoiseStatus::readError || result.status == DenoiseStatus::writeError;
+    return (fileError && result.error ? result.error->GetErrorMessage() : result.Message()) + kNothingReplaced;
+}
+
+}  // namespace
+
+// The run's sequence: the input opened read-only and placed at the first frame, each output's
+// temporary created only after its path was found to be neither the input nor the other output,
+// provisional headers, the engine, final headers from the byte counts, then both renamed into place.
+SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
+                       const std::string& noisePath, IDenoiseProgress& progress, const std::atomic<bool>& running)
+{
+    if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath))
+        return Failure(kExitBadArguments, *refusal);
+    for (const std::string* target : {&coherentPath, &noisePath})
+        if (auto refusal = CheckOutputTarget(*target))
+            return Failure(kExitFileError, *refusal);
+    try {
+        CFile input(inputPath, kInputMode);
+        WaveFileInfo info{};
+        if (!ReadWaveHeader(input, info))
+            return Failure(kExitFileError, kMsgNotWave);
+        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info)))
+            return Failure(kExitFileError, *why);
+        if (info.dwDataOffset != kNoData)
+            input.Seek(int64_t{info.dwDataOffset} + int64_t{request.start} * info.nBlockAlign, CFile::begin);
+        else
+            input.SeekToEnd();
+
+        StagedOutput coherent(coherentPath);
+        WriteHeaders(coherent.File(), 0, info);
+        StagedOutput noise(noisePath);
+        WriteHeaders(noise.File(), 0, info);
+
+        NoMessages pump;
+        CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
+        DWORD coherentBytes = 0, noiseBytes = 0;
+        const auto started = std::chrono::steady_clock::now();
+        const DenoiseResult result = engine.Denoise(&input, &coherent.File(), &noise.File(), &info, request.nFrames,
+                                                    &coherentBytes, &noiseBytes);
+        SplitOutcome outcome;
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // A stop that came after the last block still stops: the user asked for nothing to change.
+        if (result.status == DenoiseStatus::stopped || !running) {
+            outcome.stopped = true;
+            return outcome;
+        }
+        if (!result.Succeeded())
+            return Failure(kExitFileError, RunFailureMessage(result));
+
+        WriteHeaders(coherent.File(), coherentBytes, info);
+        WriteHeaders(noise.File(), noiseBytes, info);
+        try {
+            noise.Commit();
+            coherent.Commit();
+        } catch (const CFileException& e) {
+            return Failure(kExitFileError, e.GetErrorMessage());  // the noise output may be in place already
+        }
+        input.Close();
+        outcome.frames = info.nBlockAlign ? coherentBytes / info.nBlockAlign : 0;
+        return outcome;
+    } catch (const CFileException& e) {
+        return Failure(kExitFileError, e.GetErrorMessage() + kNothingReplaced);
+    }
+}

@@ -1,0 +1,35 @@
+// One denoising run of the tool: an input split into a coherent and a noise file. Both outputs are
+// written to temporaries and replace their targets only when the whole run succeeded; a failed or
+// stopped run leaves the targets as they were.
+#pragma once
+
+#include "engine/DenoiseEngine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFileError = 1;
+inline constexpr int kExitBadArguments = 2;
+inline constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
+inline constexpr const char* kMsgNotWave = "This file cannot be loaded. Maybe not a .WAV file.";
+
+struct RunRequest {
+    DenoiseSettings settings;
+    uint32_t start = 0;
+    uint32_t nFrames = 0;  // 0: the whole file
+};
+
+struct SplitOutcome {
+    int exitStatus = kExitOk;
+    std::string message;  // why it failed; empty on success
+    uint32_t frames = 0;  // frames in each output
+    double seconds = 0;   // the engine's time
+    bool stopped = false; // the running flag was cleared: nothing replaced
+};
+
+// Refuses outputs that name the input, each other or no regular file before anything is opened;
+// then runs the engine. running is the stop flag the engine reads before every block.
+SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
+                       const std::string& noisePath, IDenoiseProgress& progress, const std::atomic<bool>& running);

@@ -1,0 +1,26 @@
+// How a run stops on SIGINT, SIGTERM and SIGHUP: the first clears the running flag, so the engine
+// ends after its current block and the run discards its temporaries; a second ends the process at
+// once, removing them first. Either way the exit status is 128 + the first signal. A signal that
+// was ignored when the program started (nohup) stays ignored. SIGXFSZ is ignored, so an output
+// beyond the file size limit fails as a write with a message instead of killing the process.
+#pragma once
+
+#include <atomic>
+
+class StopSignals {
+public:
+    // Installs the handlers; one object at a time.
+    StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // Restores the dispositions found.
+    ~StopSignals();
+
+    // True until a stop signal arrives.
+    const std::atomic<bool>& Running() const;
+    // The first stop signal received, or 0.
+    int Received() const;
+};
+
+// The exit status of a run stopped by signal.
+constexpr int StoppedExitStatus(int signal) { return 128 + signal; }
