@@ -335,7 +335,7 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         {{SIGTERM}, "stopped by SIGTERM; no output was replaced."},
         {{SIGINT}, "stopped by SIGINT; no output was replaced."},
         {{SIGHUP}, "stopped by SIGHUP; no output was replaced."},
-        {{SIGINT, SIGINT}, "no output replaced"},
+        {{SIGINT, SIGINT}, "; no output was replaced."},
     };
     for (const Case& c : cases) {
         dir.Write("c.wav", coherent);

@@ -24,7 +24,7 @@ void OnStopSignal(int signal)
     }
     // A second stop: the user will not wait for the current block.
     RemoveStagedFilesNow();
-    static const char kMessage[] = "wavedesk-denoise: stopped at once; no output replaced.\n";
+    static const char kMessage[] = "wavedesk-denoise: stopped at once; no output was replaced.\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     ::_exit(StoppedExitStatus(first));
 }
