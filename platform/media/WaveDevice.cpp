@@ -1,0 +1,210 @@
+// The waveform device on SDL's audio output. SDL calls Fill on its own thread for each buffer;
+// the commands change the range under SDL's device lock, so the two never see half a change.
+#include "WaveDevice.h"
+
+#include "wave/SampleConversion.h"
+#include "wave/SampleFormat.h"
+#include "wave/WaveHeader.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr WORD kWaveFormatFloat = 3;
+constexpr int kMaxOutputChannels = 8;  // what SDL's conversion handles
+
+// Buffers of 20 to 30 ms: SDL drains two buffers in real time when an output closes, so this is
+// also how long a stop holds the interface; any longer and a stop would be felt.
+Uint16 BufferFrames(DWORD rate)
+{
+    Uint16 frames = 256;
+    while (frames < 8192 && frames < rate / 50) frames *= 2;
+    return frames;
+}
+
+// The notification is sent when SDL has asked for this many buffers after the one holding the
+// last frames: by then that buffer has been played, not only handed over.
+constexpr int kDrainCallbacks = 2;
+
+class AudioLock {
+public:
+    explicit AudioLock(SDL_AudioDeviceID output) : m_output(output) { if (m_output) SDL_LockAudioDevice(m_output); }
+    ~AudioLock() { if (m_output) SDL_UnlockAudioDevice(m_output); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+
+private:
+    SDL_AudioDeviceID m_output;
+};
+
+}  // namespace
+
+WaveDevice::~WaveDevice()
+{
+    if (m_output) SDL_CloseAudioDevice(m_output);
+}
+
+MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& device)
+{
+    std::unique_ptr<WaveDevice> opened(new WaveDevice);
+    // Others may read the file while it plays, nobody may rewrite it under the sound.
+    if (!opened->m_file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return MCIERR_FILE_NOT_FOUND;
+    WaveFileInfo& info = opened->m_info;
+    WORD sampleFormat = 0;
+    try {
+        if (!ReadWaveHeader(opened->m_file, info)) return MCIERR_INVALID_FILE;
+        sampleFormat = ReadSampleFormat(opened->m_file, info);
+    } catch (const CFileException&) {
+        return MCIERR_FILE_READ;
+    }
+
+    const int bytes = SampleBytes(info.wBitsPerSample);
+    if (sampleFormat == kWaveFormatPcm && bytes != 0) {
+        static constexpr SDL_AudioFormat kIntegerFormats[] = {AUDIO_U8, AUDIO_S16LSB, AUDIO_S32LSB, AUDIO_S32LSB};
+        opened->m_format = kIntegerFormats[bytes - 1];
+        opened->m_outputBytes = bytes == 3 ? 4 : bytes;
+    } else if (sampleFormat == kWaveFormatFloat && info.wBitsPerSample == 32) {
+        opened->m_format = AUDIO_F32LSB;
+        opened->m_outputBytes = 4;
+    } else {
+        return MCIERR_INVALID_FILE;
+    }
+    opened->m_sampleBytes = bytes ? bytes : 4;
+    if (info.nChannels == 0 || info.nSamplesPerSec == 0 || info.nBlockAlign < info.nChannels * opened->m_sampleBytes)
+        return MCIERR_INVALID_FILE;
+    if (info.nChannels > kMaxOutputChannels || info.nSamplesPerSec > INT32_MAX) return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+    device = std::move(opened);
+    return 0;
+}
+
+MCIERROR WaveDevice::OpenOutput()
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(m_info.nSamplesPerSec);
+    wanted.format = m_format;
+    wanted.channels = static_cast<Uint8>(m_info.nChannels);
+    wanted.samples = BufferFrames(m_info.nSamplesPerSec);
+    wanted.callback = &WaveDevice::FillCallback;
+    wanted.userdata = this;
+    // No changes allowed: SDL converts the file's rate, channels and format to the hardware's.
+    SDL_AudioSpec obtained{};
+    m_output = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (m_output == 0) return SDL_GetNumAudioDevices(0) <= 0 ? MCIERR_CANNOT_LOAD_DRIVER : MCIERR_WAVE_OUTPUTSINUSE;
+    m_silence = obtained.silence;
+    m_fileBuffer.resize(size_t{obtained.samples} * m_info.nBlockAlign);
+    return 0;
+}
+
+DWORD WaveDevice::Position() const
+{
+    AudioLock lock(m_output);
+    return m_next;
+}
+
+MCIERROR WaveDevice::Play(DWORD from, DWORD to, std::optional<Notify> notify)
+{
+    to = std::min(to, FrameCount());
+    if (from > to) return MCIERR_OUTOFRANGE;
+    if (!m_output)
+        if (MCIERROR error = OpenOutput()) return error;
+
+    std::optional<Notify> replaced;
+    {
+        AudioLock lock(m_output);
+        replaced = std::exchange(m_pending, std::move(notify));
+        m_next = from;
+        m_end = to;
+        m_phase = Phase::playing;
+        m_drainedCallbacks = 0;
+    }
+    if (replaced) replaced->callback(m_pending ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED, replaced->device);
+    SDL_PauseAudioDevice(m_output, 0);
+    return 0;
+}
+
+void WaveDevice::Close()
+{
+    std::optional<Notify> pending;
+    {
+        AudioLock lock(m_output);
+        pending = std::exchange(m_pending, std::nullopt);
+        m_phase = Phase::idle;
+    }
+    if (m_output) SDL_CloseAudioDevice(std::exchange(m_output, 0));
+    if (pending) pending->callback(MCI_NOTIFY_ABORTED, pending->device);
+}
+
+void SDLCALL WaveDevice::FillCallback(void* self, Uint8* stream, int len)
+{
+    static_cast<WaveDevice*>(self)->Fill(stream, len);
+}
+
+void WaveDevice::Fill(Uint8* stream, int len)
+{
+    const int frameBytes = m_outputBytes * m_info.nChannels;
+    const int frames = len / frameBytes;
+    int filled = 0;
+    bool ended = false;
+    if (m_phase == Phase::playing) {
+        const int wanted = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(frames), m_end - m_next));
+        const int bufferFrames = static_cast<int>(m_fileBuffer.size() / m_info.nBlockAlign);
+        try {
+            while (filled < wanted) {
+                const int step = std::min(wanted - filled, bufferFrames);
+                const int got = ReadFrames(stream + filled * frameBytes, step);
+                filled += got;
+                m_next += static_cast<DWORD>(got);
+                if (got < step) break;
+            }
+        } catch (const CFileException&) {
+            std::memset(stream, m_silence, static_cast<size_t>(len));
+            m_phase = Phase::idle;
+            Finish(MCI_NOTIFY_FAILURE);
+            return;
+        }
+        // A file that ends before its header says simply ends the sound there.
+        if (m_next == m_end || filled < wanted) {
+            m_phase = Phase::draining;
+            ended = true;
+        }
+    }
+    std::memset(stream + filled * frameBytes, m_silence, static_cast<size_t>(len - filled * frameBytes));
+    if (m_phase == Phase::draining && !ended && ++m_drainedCallbacks >= kDrainCallbacks) {
+        m_phase = Phase::idle;
+        Finish(MCI_NOTIFY_SUCCESSFUL);
+    }
+}
+
+int WaveDevice::ReadFrames(Uint8* out, int frames)
+{
+    const int blockAlign = m_info.nBlockAlign;
+    m_file.Seek(int64_t{m_info.dwDataOffset} + int64_t{m_next} * blockAlign, CFile::begin);
+    const UINT got = m_file.Read(m_fileBuffer.data(), static_cast<UINT>(frames * blockAlign));
+    const int whole = static_cast<int>(got) / blockAlign;
+    const int channels = m_info.nChannels;
+    const bool packed = blockAlign == channels * m_sampleBytes && m_sampleBytes == m_outputBytes;
+    if (packed) {
+        std::memcpy(out, m_fileBuffer.data(), static_cast<size_t>(whole) * blockAlign);
+        return whole;
+    }
+    // Padded frames, or 24-bit samples that SDL takes as the top three bytes of 32.
+    const int widen = m_outputBytes - m_sampleBytes;
+    for (int f = 0; f < whole; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const Uint8* sample = m_fileBuffer.data() + f * blockAlign + c * m_sampleBytes;
+            Uint8* target = out + (f * channels + c) * m_outputBytes;
+            std::memset(target, 0, static_cast<size_t>(widen));
+            std::memcpy(target + widen, sample, static_cast<size_t>(m_sampleBytes));
+        }
+    }
+    return whole;
+}
+
+void WaveDevice::Finish(UINT code)
+{
+    if (auto pending = std::exchange(m_pending, std::nullopt)) pending->callback(code, pending->device);
+}

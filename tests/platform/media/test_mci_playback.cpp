@@ -1,0 +1,308 @@
+// The waveform device on SDL's disk driver with no delay: what the device is handed lands in a file
+// as fast as it can be written, so the tests compare it with the recording sample for sample and
+// never wait in real time.
+#include "TempDir.h"
+#include "platform/media/Mci.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Le(uint32_t v, int bytes)
+{
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    return s;
+}
+
+std::string Chunk(const std::string& id, const std::string& body)
+{
+    return id + Le(static_cast<uint32_t>(body.size()), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+struct Recording {
+    int bits = 16;
+    int channels = 1;
+    uint32_t rate = 8000;
+    uint16_t formatTag = 1;
+    std::vector<int32_t> samples;  // interleaved
+
+    int SampleBytes() const { return (bits + 7) / 8; }
+    std::string FormatChunk() const
+    {
+        const uint32_t block = static_cast<uint32_t>(channels * SampleBytes());
+        return Chunk("fmt ", Le(formatTag, 2) + Le(static_cast<uint32_t>(channels), 2) + Le(rate, 4) +
+                                 Le(rate * block, 4) + Le(block, 2) + Le(static_cast<uint32_t>(bits), 2));
+    }
+    // The samples from first to first + count, as the file holds them.
+    std::string Data(size_t first = 0, size_t count = SIZE_MAX) const
+    {
+        std::string s;
+        for (size_t k = first; k < samples.size() && k - first < count; ++k)
+            s += Le(bits == 8 ? static_cast<uint32_t>(samples[k] + 128) : static_cast<uint32_t>(samples[k]), SampleBytes());
+        return s;
+    }
+};
+
+std::string Riff(const std::string& chunks) { return "RIFF" + Le(static_cast<uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
+std::string PlainWave(const Recording& r) { return Riff(r.FormatChunk() + Chunk("data", r.Data())); }
+
+// A recording whose samples are never silence, so where the sound starts in the output is plain.
+Recording Ramp(int bits, int channels, int frames, uint32_t rate = 8000)
+{
+    Recording r{bits, channels, rate, 1, {}};
+    const int64_t span = bits == 8 ? 200 : bits == 16 ? 60000 : bits == 24 ? 16000000 : 4000000000;
+    for (int64_t k = 0; k < int64_t{frames} * channels; ++k) {
+        const int64_t v = (k * 7919) % span - span / 2;
+        r.samples.push_back(static_cast<int32_t>(v == 0 ? 1 : v));
+    }
+    return r;
+}
+
+// What the disk driver wrote, as sample values: 24-bit samples arrive as the top bytes of 32.
+struct Output {
+    std::vector<int32_t> leading, sound, trailing;  // silence before, the sound, silence after
+};
+
+Output ReadOutput(const std::string& path, int bits)
+{
+    const std::string bytes = TempDir::Read(path);
+    const int width = bits == 24 ? 4 : (bits + 7) / 8;
+    std::vector<int32_t> values;
+    for (size_t p = 0; p + width <= bytes.size(); p += width) {
+        uint32_t u = 0;
+        for (int i = 0; i < width; ++i) u |= uint32_t{static_cast<unsigned char>(bytes[p + i])} << (8 * i);
+        if (bits == 8)
+            values.push_back(static_cast<int32_t>(u) - 128);
+        else if (bits == 16)
+            values.push_back(static_cast<int16_t>(u));
+        else if (bits == 24)
+            values.push_back((u & 0xFF) ? INT32_MIN : static_cast<int32_t>(u) >> 8);  // a low byte would be a fault
+        else
+            values.push_back(static_cast<int32_t>(u));
+    }
+    Output out;
+    size_t first = 0, last = values.size();
+    while (first < last && values[first] == 0) ++first;
+    while (last > first && values[last - 1] == 0) --last;
+    out.leading.assign(values.begin(), values.begin() + first);
+    out.sound.assign(values.begin() + first, values.begin() + last);
+    out.trailing.assign(values.begin() + last, values.end());
+    return out;
+}
+
+// The notifications a command asked for, as the callback received them.
+class Notifications {
+public:
+    MciCallback Callback()
+    {
+        return [this](UINT code, MCIDEVICEID device) {
+            std::lock_guard lock(m_mutex);
+            m_seen.push_back({code, device});
+            m_changed.notify_all();
+        };
+    }
+    struct Seen {
+        UINT code;
+        MCIDEVICEID device;
+        bool operator==(const Seen&) const = default;
+    };
+    // The next one; none if nothing comes in a long while (the test then fails, it does not hang).
+    std::optional<Seen> Next()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_taken < m_seen.size(); })) return std::nullopt;
+        return m_seen[m_taken++];
+    }
+    size_t Pending()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen.size() - m_taken;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Seen> m_seen;
+    size_t m_taken = 0;
+};
+
+class MciPlayback : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
+    void SetUp() override { setenv("SDL_DISKAUDIOFILE", m_output.c_str(), 1); }
+    void TearDown() override { mciSendStringA("close theFile", nullptr, 0, {}); }
+
+    MCIERROR Send(const std::string& command) { return mciSendStringA(command.c_str(), nullptr, 0, m_notified.Callback()); }
+    MCIERROR Open(const std::string& path) { return Send("open \"" + path + "\" alias theFile"); }
+
+    // Plays a command to its end and closes the device; the notification must be the successful one.
+    void PlayToTheEnd(const std::string& play)
+    {
+        const MCIDEVICEID id = mciGetDeviceIDA("theFile");
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(Send(play), 0u) << play;
+        EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_SUCCESSFUL, id})) << play;
+        ASSERT_EQ(Send("close theFile"), 0u);
+    }
+
+    TempDir m_dir;
+    std::string m_output = m_dir.Path("device.raw");
+    Notifications m_notified;
+};
+
+struct Format {
+    int bits;
+    int channels;
+};
+constexpr Format kFormats[] = {{8, 1}, {8, 2}, {16, 1}, {16, 2}, {24, 1}, {24, 2}, {32, 2}};
+
+TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
+{
+    for (const Format f : kFormats) {
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels");
+        const Recording r = Ramp(f.bits, f.channels, 3000);
+        const std::string path = m_dir.Write("ramp.wav", PlainWave(r));
+        ASSERT_EQ(Open(path), 0u);
+        EXPECT_EQ(Send("set theFile time format samples "), 0u);
+        PlayToTheEnd("play theFile from 1000 to 2024 notify");
+
+        const Output out = ReadOutput(m_output, f.bits);
+        const std::vector<int32_t> expected(r.samples.begin() + 1000 * f.channels, r.samples.begin() + 2024 * f.channels);
+        EXPECT_EQ(out.sound, expected);
+        EXPECT_GT(out.trailing.size(), 0u) << "the device is handed whole buffers, padded with silence";
+    }
+}
+
+TEST_F(MciPlayback, PlayFromOneMillisecondHandsEverythingFromThere)
+{
+    for (const Format f : kFormats) {
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels");
+        const Recording r = Ramp(f.bits, f.channels, 5000, 22050);
+        ASSERT_EQ(Open(m_dir.Write("ramp.wav", PlainWave(r))), 0u);
+        PlayToTheEnd("play theFile from 1 notify");
+
+        // 1 ms of 22050 Hz is frame 22.05, so the sound starts at frame 22.
+        const Output out = ReadOutput(m_output, f.bits);
+        EXPECT_EQ(out.sound, std::vector<int32_t>(r.samples.begin() + 22 * f.channels, r.samples.end()));
+    }
+}
+
+TEST_F(MciPlayback, APathWithBlanksAndLettersBeyondAsciiPlays)
+{
+    const Recording r = Ramp(16, 2, 400);
+    std::filesystem::create_directories(m_dir.Path("Meine Aufnahmen · été"));
+    const std::string path = m_dir.Write("Meine Aufnahmen · été/Grüße aus Åre play from 1.wav", PlainWave(r));
+    ASSERT_EQ(Open(path), 0u);
+    PlayToTheEnd("play theFile from 0 notify");
+    EXPECT_EQ(ReadOutput(m_output, 16).sound, r.samples);
+}
+
+TEST_F(MciPlayback, TheEndOfARangeBeyondTheFileIsTheFilesEnd)
+{
+    const Recording r = Ramp(16, 1, 1000);
+    ASSERT_EQ(Open(m_dir.Write("short.wav", PlainWave(r))), 0u);
+    ASSERT_EQ(Send("set theFile time format samples"), 0u);
+    PlayToTheEnd("play theFile from 512 to 1536 notify");  // a snapped selection may reach past the end
+    EXPECT_EQ(ReadOutput(m_output, 16).sound, std::vector<int32_t>(r.samples.begin() + 512, r.samples.end()));
+}
+
+TEST_F(MciPlayback, AFileShorterThanItsHeaderSaysPlaysWhatItHolds)
+{
+    const Recording r = Ramp(16, 1, 1000);
+    std::string bytes = PlainWave(r);
+    bytes.resize(bytes.size() - 2 * 400 - 1);  // 599 whole frames and half of one
+    ASSERT_EQ(Open(m_dir.Write("cut.wav", bytes)), 0u);
+    PlayToTheEnd("play theFile from 0 notify");
+    EXPECT_EQ(ReadOutput(m_output, 16).sound, std::vector<int32_t>(r.samples.begin(), r.samples.begin() + 599));
+}
+
+TEST_F(MciPlayback, AnEmptyRangeEndsAtOnce)
+{
+    ASSERT_EQ(Open(m_dir.Write("ramp.wav", PlainWave(Ramp(16, 1, 1000)))), 0u);
+    ASSERT_EQ(Send("set theFile time format samples"), 0u);
+    PlayToTheEnd("play theFile from 300 to 300 notify");
+    EXPECT_TRUE(ReadOutput(m_output, 16).sound.empty());
+}
+
+TEST_F(MciPlayback, PositionsOutsideTheRecordingAreRefused)
+{
+    ASSERT_EQ(Open(m_dir.Write("ramp.wav", PlainWave(Ramp(16, 1, 800)))), 0u);  // 100 ms
+    EXPECT_EQ(Send("play theFile from 101 notify"), MCIERR_OUTOFRANGE);
+    ASSERT_EQ(Send("set theFile time format samples"), 0u);
+    EXPECT_EQ(Send("play theFile from 801 notify"), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(Send("play theFile from 500 to 400 notify"), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(m_notified.Pending(), 0u) << "a refused command notifies nobody";
+}
+
+// A recording long enough that it is still playing when the next command comes.
+std::string HourOfSound(const TempDir& dir)
+{
+    Recording r{8, 1, 8000, 1, {}};
+    const uint32_t frames = 3600 * 8000;
+    const std::string path = dir.Write("hour.wav", Riff(r.FormatChunk() + "data" + Le(frames, 4)));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + frames);
+    return path;
+}
+
+TEST_F(MciPlayback, EveryNotifyingCommandGetsOneNotificationNamingItsDevice)
+{
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    ASSERT_EQ(Open(HourOfSound(m_dir)), 0u);
+    const MCIDEVICEID first = mciGetDeviceIDA("THEFILE");
+    ASSERT_NE(first, 0u);
+
+    ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
+    ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
+    EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_SUPERSEDED, first}));
+    ASSERT_EQ(Send("play theFile from 0"), 0u);
+    EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_ABORTED, first})) << "replaced by a play without notify";
+    ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
+    ASSERT_EQ(Send("close theFile"), 0u);
+    EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_ABORTED, first}));
+    EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u);
+
+    ASSERT_EQ(Open(HourOfSound(m_dir)), 0u);
+    EXPECT_GT(mciGetDeviceIDA("theFile"), first) << "a new device has a new id";
+    ASSERT_EQ(Send("close theFile"), 0u);
+    EXPECT_EQ(m_notified.Pending(), 0u) << "closing a device that was not asked to notify sends nothing";
+}
+
+TEST_F(MciPlayback, RefusesFilesItCannotPlayAndNamesItDoesNotKnow)
+{
+    const std::string wave = m_dir.Write("ok.wav", PlainWave(Ramp(16, 1, 100)));
+    EXPECT_EQ(Open(m_dir.Path("missing.wav")), MCIERR_FILE_NOT_FOUND);
+    EXPECT_EQ(Open(m_dir.Write("text.wav", "not a recording")), MCIERR_INVALID_FILE);
+    Recording adpcm = Ramp(16, 1, 100);
+    adpcm.formatTag = 2;
+    EXPECT_EQ(Open(m_dir.Write("adpcm.wav", PlainWave(adpcm))), MCIERR_INVALID_FILE);
+    EXPECT_EQ(Open(m_dir.Write("twelve.wav", PlainWave(Ramp(12, 1, 100)))), MCIERR_INVALID_FILE);
+    EXPECT_EQ(Open(m_dir.Write("nine.wav", PlainWave(Ramp(16, 9, 100)))), MCIERR_WAVE_OUTPUTSUNSUITABLE);
+    EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u) << "a refused open leaves no device";
+
+    EXPECT_EQ(Send("play theFile from 1 notify"), MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(Send("set theFile time format samples"), MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(Send("close theFile"), MCIERR_INVALID_DEVICE_NAME);
+
+    ASSERT_EQ(Open(wave), 0u);
+    EXPECT_EQ(Open(wave), MCIERR_DUPLICATE_ALIAS) << "one device per alias";
+    EXPECT_EQ(Send("open \"" + wave + "\" alias second"), 0u);
+    EXPECT_EQ(Send("close second"), 0u);
+    EXPECT_EQ(m_notified.Pending(), 0u);
+}
+
+}  // namespace
