@@ -4,7 +4,6 @@
 
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
-#include "wave/WaveHeader.h"
 
 #include <SDL2/SDL.h>
 
@@ -56,7 +55,8 @@ MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& 
     WaveFileInfo& info = opened->m_info;
     WORD sampleFormat = 0;
     try {
-        if (!ReadWaveHeader(opened->m_file, info)) return MCIERR_INVALID_FILE;
+        opened->m_data = WaveDataReader::Open(opened->m_file, &info);
+        if (!opened->m_data) return MCIERR_INVALID_FILE;
         sampleFormat = ReadSampleFormat(opened->m_file, info);
     } catch (const CFileException&) {
         return MCIERR_FILE_READ;
@@ -77,6 +77,7 @@ MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& 
     if (info.nChannels == 0 || info.nSamplesPerSec == 0 || info.nBlockAlign < info.nChannels * opened->m_sampleBytes)
         return MCIERR_INVALID_FILE;
     if (info.nChannels > kMaxOutputChannels || info.nSamplesPerSec > INT32_MAX) return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+    opened->m_frameCount = static_cast<DWORD>(std::min<int64_t>(opened->m_data->FrameCount(), UINT32_MAX));
     device = std::move(opened);
     return 0;
 }
@@ -118,6 +119,7 @@ MCIERROR WaveDevice::Play(DWORD from, DWORD to, std::optional<Notify> notify)
         replaced = std::exchange(m_pending, std::move(notify));
         m_next = from;
         m_end = to;
+        m_data->SeekFrame(from);
         m_phase = Phase::playing;
         m_drainedCallbacks = 0;
     }
@@ -182,23 +184,18 @@ void WaveDevice::Fill(Uint8* stream, int len)
 int WaveDevice::ReadFrames(Uint8* out, int frames)
 {
     const int blockAlign = m_info.nBlockAlign;
-    m_file.Seek(int64_t{m_info.dwDataOffset} + int64_t{m_next} * blockAlign, CFile::begin);
-    const UINT got = m_file.Read(m_fileBuffer.data(), static_cast<UINT>(frames * blockAlign));
-    const int whole = static_cast<int>(got) / blockAlign;
     const int channels = m_info.nChannels;
     const bool packed = blockAlign == channels * m_sampleBytes && m_sampleBytes == m_outputBytes;
-    if (packed) {
-        std::memcpy(out, m_fileBuffer.data(), static_cast<size_t>(whole) * blockAlign);
-        return whole;
-    }
+    Uint8* const target = packed ? out : m_fileBuffer.data();
+    const int whole = static_cast<int>(m_data->Read(target, static_cast<UINT>(frames * blockAlign))) / blockAlign;
+    if (packed) return whole;
     // Padded frames, or 24-bit samples that SDL takes as the top three bytes of 32.
     const int widen = m_outputBytes - m_sampleBytes;
     for (int f = 0; f < whole; ++f) {
         for (int c = 0; c < channels; ++c) {
-            const Uint8* sample = m_fileBuffer.data() + f * blockAlign + c * m_sampleBytes;
-            Uint8* target = out + (f * channels + c) * m_outputBytes;
-            std::memset(target, 0, static_cast<size_t>(widen));
-            std::memcpy(target + widen, sample, static_cast<size_t>(m_sampleBytes));
+            Uint8* sample = out + (f * channels + c) * m_outputBytes;
+            std::memset(sample, 0, static_cast<size_t>(widen));
+            std::memcpy(sample + widen, m_fileBuffer.data() + f * blockAlign + c * m_sampleBytes, static_cast<size_t>(m_sampleBytes));
         }
     }
     return whole;

@@ -4,6 +4,7 @@
 
 #include "platform/base/File.h"
 #include "platform/media/Mci.h"
+#include "wave/WaveData.h"
 #include "wave/WaveFileInfo.h"
 
 #include <SDL2/SDL_audio.h>
@@ -22,7 +23,8 @@ public:
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;
 
-    DWORD FrameCount() const { return m_info.dwFrameCount; }
+    // Data frames, over every data chunk.
+    DWORD FrameCount() const { return m_frameCount; }
     DWORD SampleRate() const { return m_info.nSamplesPerSec; }
     // Where the next play without "from" starts: after the last frame handed to the output.
     DWORD Position() const;
@@ -44,7 +46,7 @@ private:
     static void SDLCALL FillCallback(void* self, Uint8* stream, int len);
     // The audio thread's part: the next frames of the range, converted, then silence.
     void Fill(Uint8* stream, int len);
-    // Up to frames frames from m_next, as SDL takes them; the whole frames read.
+    // Up to frames frames from where the data stands, as SDL takes them; the whole frames read.
     int ReadFrames(Uint8* out, int frames);
     // Sends the pending notification, if any, with code.
     void Finish(UINT code);
@@ -53,6 +55,8 @@ private:
 
     CFile m_file;
     WaveFileInfo m_info{};
+    std::optional<WaveDataReader> m_data;  // read by the audio thread only while a range plays
+    DWORD m_frameCount = 0;
     int m_sampleBytes = 0;   // in the file
     int m_outputBytes = 0;   // per sample handed to SDL (24-bit samples widen to 32)
     SDL_AudioFormat m_format = 0;

@@ -2,6 +2,7 @@
 // as fast as it can be written, so the tests compare it with the recording sample for sample and
 // never wait in real time.
 #include "TempDir.h"
+#include "tests/wave/ChunkBytes.h"
 #include "platform/media/Mci.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,6 @@ std::string Le(uint32_t v, int bytes)
     return s;
 }
 
-std::string Chunk(const std::string& id, const std::string& body)
-{
-    return id + Le(static_cast<uint32_t>(body.size()), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
-}
-
 struct Recording {
     int bits = 16;
     int channels = 1;
@@ -41,8 +37,8 @@ struct Recording {
     std::string FormatChunk() const
     {
         const uint32_t block = static_cast<uint32_t>(channels * SampleBytes());
-        return Chunk("fmt ", Le(formatTag, 2) + Le(static_cast<uint32_t>(channels), 2) + Le(rate, 4) +
-                                 Le(rate * block, 4) + Le(block, 2) + Le(static_cast<uint32_t>(bits), 2));
+        return Chunk("fmt ", U16(formatTag) + U16(static_cast<uint16_t>(channels)) + U32(rate) + U32(rate * block) +
+                                 U16(static_cast<uint16_t>(block)) + U16(static_cast<uint16_t>(bits)));
     }
     // The samples from first to first + count, as the file holds them.
     std::string Data(size_t first = 0, size_t count = SIZE_MAX) const
@@ -54,7 +50,6 @@ struct Recording {
     }
 };
 
-std::string Riff(const std::string& chunks) { return "RIFF" + Le(static_cast<uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
 std::string PlainWave(const Recording& r) { return Riff(r.FormatChunk() + Chunk("data", r.Data())); }
 
 // A recording whose samples are never silence, so where the sound starts in the output is plain.
@@ -202,6 +197,27 @@ TEST_F(MciPlayback, PlayFromOneMillisecondHandsEverythingFromThere)
     }
 }
 
+TEST_F(MciPlayback, OnlyDataFramesSoundThroughEveryDataChunkInFileOrder)
+{
+    // Three data chunks, the second of odd length with its pad byte, a list chunk between them and
+    // a stray half frame at the end of the first: only whole frames of data chunks are played.
+    const Recording r = Ramp(16, 2, 900);
+    const size_t a = 300 * 2, b = 250 * 2;
+    const std::string wave = Riff(r.FormatChunk() + Chunk("data", r.Data(0, a) + "\x7f\x7f") +
+                                  Chunk("LIST", "INFOISFT\x05\0\0\0rec\0\0") + Chunk("data", r.Data(a, b) + "x") +
+                                  Chunk("data", r.Data(a + b)));
+    ASSERT_EQ(Open(m_dir.Write("chunks.wav", wave)), 0u);
+    ASSERT_EQ(Send("set theFile time format samples"), 0u);
+    PlayToTheEnd("play theFile from 0 notify");
+    EXPECT_EQ(ReadOutput(m_output, 16).sound, r.samples);
+
+    // A range that starts inside the second chunk and ends inside the third.
+    ASSERT_EQ(Open(m_dir.Write("chunks.wav", wave)), 0u);
+    ASSERT_EQ(Send("set theFile time format samples"), 0u);
+    PlayToTheEnd("play theFile from 400 to 700 notify");
+    EXPECT_EQ(ReadOutput(m_output, 16).sound, std::vector<int32_t>(r.samples.begin() + 800, r.samples.begin() + 1400));
+}
+
 TEST_F(MciPlayback, APathWithBlanksAndLettersBeyondAsciiPlays)
 {
     const Recording r = Ramp(16, 2, 400);
@@ -254,7 +270,7 @@ std::string HourOfSound(const TempDir& dir)
 {
     Recording r{8, 1, 8000, 1, {}};
     const uint32_t frames = 3600 * 8000;
-    const std::string path = dir.Write("hour.wav", Riff(r.FormatChunk() + "data" + Le(frames, 4)));
+    const std::string path = dir.Write("hour.wav", Riff(r.FormatChunk() + "data" + U32(frames)));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) + frames);
     return path;
 }
