@@ -9,9 +9,11 @@ CWaveDeskView* g_pActiveView = nullptr;
 
 IMPLEMENT_DYNCREATE(CWaveDeskView, CView)
 
-// The playback and Configure entries join this map with the code that carries them out, so no
-// command shows enabled before it works.
+// The Configure entry joins this map with the code that carries it out, so no command shows
+// enabled before it works.
 BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
+    ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
+    ON_COMMAND(ID_PLAY_SELECTION, OnPlaySelection)
     ON_COMMAND(ID_FORWARD_SCREEN, OnForwardScreen)
     ON_COMMAND(ID_BACK_SCREEN, OnBackScreen)
     ON_COMMAND(ID_FORWARD_INCH, OnForwardInch)
@@ -23,6 +25,8 @@ BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_COMMAND(ID_STOP_PLAYING, OnStopPlaying)
+    ON_UPDATE_COMMAND_UI(ID_STOP_PLAYING, OnUpdateStopPlaying)
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
@@ -35,6 +39,8 @@ CWaveDeskView::~CWaveDeskView()
     // A view closed without being told of its deactivation must not stay the spin's target.
     if (g_pActiveView == this)
         g_pActiveView = nullptr;
+    if (m_nPlayState != 0)
+        ClosePlayDevice();
 }
 
 CWaveDeskDoc* CWaveDeskView::GetDocument() const
@@ -82,6 +88,7 @@ void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         g_pActiveView = this;
     } else {
         g_pActiveView = nullptr;
+        StopPlaying();
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }

@@ -46,6 +46,15 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
 
+    // Playback (WaveDeskPlayback.cpp). Play starts the whole file (from 1 ms) or the selection,
+    // closing a device still open first; StopPlaying ends a play in progress. Neither shows an
+    // error: the text of the last failure stays in PlayError (empty once a play starts cleanly).
+    void Play(BOOL bAll);
+    void StopPlaying();
+    const CString& PlayError() const { return m_strPlayError; }
+    // Takes the device's end-of-play notification; every other message goes to the base class.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     // The View menu's scrolling and zoom commands (ScrollCommands.cpp).
     void OnForwardScreen();
@@ -56,7 +65,12 @@ protected:
     void OnZoomInVert();
     void OnZoomOutHoriz();
     void OnZoomOutVert();
-
+    // The File menu's play commands (WaveDeskPlayback.cpp).
+    void OnPlayAll();
+    void OnPlaySelection();
+    void OnStopPlaying();
+    // Stop playing is enabled while a play is in progress.
+    void OnUpdateStopPlaying(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -67,6 +81,15 @@ private:
     int ScreenInch();
     // Sets a zoom field to value and repaints; nothing when value is empty (a limit).
     void Zoom(int& field, std::optional<int> value);
+
+    // Sends one command to the sound device, keeping the text of a failure.
+    UINT SendPlayCommand(const CString& command);
+    void KeepPlayError(const CString& text);
+    void SetPlayState(WORD nState);
+    // Closes the device this view opened (if the alias still names it) and sets the state to 0.
+    void ClosePlayDevice();
+    UINT m_nPlayDevice = 0;  // the id of the device this view opened, 0 when none
+    CString m_strPlayError;
 };
 
 // The active waveform view, or null; the position bar's spin sends width changes to it.

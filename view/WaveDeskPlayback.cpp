@@ -1,0 +1,102 @@
+// Playing the document's file, whole or its selection, through the waveform device "theFile",
+// and following the device until it has played, been stopped or been replaced.
+#include "WaveDeskView.h"
+
+#include "platform/framework/Frame.h"
+#include "platform/media/Mci.h"
+#include "platform/media/MciCommand.h"
+
+#include <cstdio>
+
+namespace {
+
+// The alias is the process's: at most one view plays at a time (deactivation stops a view).
+constexpr const char* kAlias = "theFile";
+
+}  // namespace
+
+UINT CWaveDeskView::SendPlayCommand(const CString& command)
+{
+    // The device posts the end of play to this window; it is closed before this view goes.
+    const MCIERROR error = mciSendStringA(command.c_str(), nullptr, 0, [this](UINT code, MCIDEVICEID device) {
+        PostMessage(MM_MCINOTIFY, code, static_cast<LPARAM>(device));
+    });
+    if (error) {
+        char text[128];
+        mciGetErrorStringA(error, text, sizeof text);
+        KeepPlayError(text);
+    }
+    return error;
+}
+
+void CWaveDeskView::KeepPlayError(const CString& text)
+{
+    // Not shown in a box, as a failed play never was; kept for the status line and logged.
+    m_strPlayError = text;
+    std::fprintf(stderr, "Playback: %s\n", text.c_str());
+}
+
+void CWaveDeskView::SetPlayState(WORD nState)
+{
+    if (m_nPlayState == nState) return;
+    m_nPlayState = nState;
+    AfxCommandStatesChanged();
+}
+
+void CWaveDeskView::ClosePlayDevice()
+{
+    // Only this view's own device: another view may have taken the alias since.
+    if (mciGetDeviceIDA(kAlias) == m_nPlayDevice) SendPlayCommand(CString("close ") + kAlias);
+    m_nPlayDevice = 0;
+    SetPlayState(0);
+}
+
+void CWaveDeskView::Play(BOOL bAll)
+{
+    const CWaveDeskDoc* pDoc = GetDocument();
+    if (!pDoc || pDoc->GetPathName().empty()) return;
+    if (m_nPlayState >= 1) ClosePlayDevice();
+
+    m_strPlayError.clear();
+    const std::optional<std::string> element = QuoteMciElement(pDoc->GetPathName());
+    if (!element) {
+        KeepPlayError("A file whose path holds a double quote cannot be played.");
+        return;
+    }
+    if (SendPlayCommand("open " + *element + " alias " + kAlias)) return;
+    m_nPlayDevice = mciGetDeviceIDA(kAlias);
+    SetPlayState(1);
+
+    CString play;
+    if (bAll) {
+        // From 1 in the device's own time format, milliseconds.
+        play = CString("play ") + kAlias + " from 1 notify";
+    } else {
+        SendPlayCommand(CString("set ") + kAlias + " time format samples ");  // an error here does not stop the play
+        const long long end = static_cast<long long>(m_nSelStart) + m_nSelLength;
+        play = CString("play ") + kAlias + " from " + std::to_string(m_nSelStart) + " to " + std::to_string(end) + " notify";
+    }
+    if (SendPlayCommand(play))
+        ClosePlayDevice();
+    else
+        SetPlayState(3);
+}
+
+void CWaveDeskView::StopPlaying()
+{
+    if (m_nPlayState == 3) ClosePlayDevice();
+}
+
+void CWaveDeskView::OnPlayAll() { Play(TRUE); }
+void CWaveDeskView::OnPlaySelection() { Play(FALSE); }
+void CWaveDeskView::OnStopPlaying() { StopPlaying(); }
+void CWaveDeskView::OnUpdateStopPlaying(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nPlayState == 3); }
+
+LRESULT CWaveDeskView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != MM_MCINOTIFY) return CView::WindowProc(message, wParam, lParam);
+    // Whatever the code, the play has ended. A notification about an earlier device (closed by a
+    // restart while its news was on the way) must not stop the one playing now.
+    if (m_nPlayState == 3 && static_cast<MCIDEVICEID>(lParam) == m_nPlayDevice) ClosePlayDevice();
+    return 0;
+}
