@@ -30,6 +30,8 @@ BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+    ON_UPDATE_COMMAND_UI(ID_DENOISE_CONFIGURE, OnUpdateDenoiseConfigure)
+    ON_COMMAND(ID_DENOISE_CONFIGURE, OnDenoiseConfigure)
 END_MESSAGE_MAP()
 
 CWaveDeskView::CWaveDeskView() = default;

@@ -55,6 +55,10 @@ public:
     // Takes the device's end-of-play notification; every other message goes to the base class.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Denoise > Configure..., defined with the settings dialog (denoise/ConfigureCommand.cpp).
+    void OnUpdateDenoiseConfigure(CCmdUI* pCmdUI);
+    void OnDenoiseConfigure();
+
 protected:
     // The View menu's scrolling and zoom commands (ScrollCommands.cpp).
     void OnForwardScreen();

@@ -1,5 +1,7 @@
 #include "SampleFormat.h"
 
+#include "WaveHeader.h"
+
 #include <cstring>
 
 namespace {
@@ -37,4 +39,12 @@ WORD ReadSampleFormat(CFile& file, const WaveFileInfo& info)
     const WORD code = FindSubFormat(file);
     file.Seek(position, CFile::begin);
     return code;
+}
+
+void WriteOutputHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input)
+{
+    file.SeekToBegin();
+    WriteWaveHeader(file, dwDataBytes, OutputFormatTag(input.wFormatTag), input.nChannels, input.nSamplesPerSec,
+                    input.nAvgBytesPerSec, input.nBlockAlign, input.wBitsPerSample);
+    WriteDataChunkHeader(file, dwDataBytes);
 }

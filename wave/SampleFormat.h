@@ -19,3 +19,7 @@ inline WORD OutputFormatTag(WORD inputTag)
 {
     return inputTag == kWaveFormatExtensible ? kWaveFormatPcm : inputTag;
 }
+
+// Writes, at the file's start, the 44-byte header of an output that repeats input's format
+// (through OutputFormatTag) and states dwDataBytes of samples.
+void WriteOutputHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input);

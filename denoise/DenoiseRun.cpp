@@ -1,0 +1,168 @@
+// The run of the settings dialog: its buttons, the checks before it, the sequence of opening,
+// creating, engine and completing, the running state of the controls, and Stop.
+#include "DenoiseDlg.h"
+
+#include "DenoiseRules.h"
+#include "platform/framework/App.h"
+#include "view/WaveDeskView.h"
+#include "wave/SampleFormat.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Others may go on reading and writing the input; each output is this run's alone, and CFile
+// never truncates a file that is open here (the input, the other output) however it is named.
+constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
+constexpr UINT kOutputMode = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
+
+void OpenOrThrow(CFile& file, const CString& path, UINT mode)
+{
+    CFileException error;
+    if (!file.Open(path, mode, &error))
+        throw error;
+}
+
+// Disabled while a run is in progress: everything that edits, presets, chooses, starts or closes.
+constexpr UINT kIdleOnly[] = {
+    IDC_SELECT_COHERENT, IDC_SELECT_NOISE,      IDC_DEFAULT1,      IDC_DEFAULT2,      IDC_BELL_REACH,
+    IDC_BELL_REACH_SPIN, IDC_ENERGY_THRESHOLD,  IDC_ENERGY_THRESHOLD_SPIN,            IDC_ENTROPY,
+    IDC_ENTROPY_SPIN,    IDC_ENTROPY_RATIO,     IDC_ENTROPY_RATIO_SPIN,               IDC_TIME_SHIFT,
+    IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS,       IDC_DENOISE_ALL,   IDCANCEL,
+};
+// Enabled only while a run is in progress.
+constexpr UINT kRunningOnly[] = {IDC_STOP, IDC_WINDOWS, IDC_CURRENT};
+
+}  // namespace
+
+void CDenoiseDlg::OnDenoiseAll() { StartRun(TRUE); }
+void CDenoiseDlg::OnDenoiseSelection() { StartRun(FALSE); }
+void CDenoiseDlg::OnStop() { m_bRunning = false; }
+
+void CDenoiseDlg::StartRun(BOOL bAll)
+{
+    if (!UpdateData(TRUE) || !CheckRunSettings() || !CheckOutputFiles())
+        return;
+    // The outputs must not name the input or each other in any spelling; the file choice checked
+    // this, but links may have been made since.
+    if (auto refusal = CheckOutputPaths(m_strInputPath, m_strCoherentPath, m_strNoisePath)) {
+        AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
+        return;
+    }
+    RunDenoise(bAll);
+}
+
+BOOL CDenoiseDlg::CheckRunSettings()
+{
+    // The store accepts up to 2048 whatever the width; the engine's grid needs less than the width.
+    if (auto refusal = CheckBounds(m_nTimeShift, RunTimeShift(m_nWindowWidth))) {
+        AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
+        GotoDlgCtrl(GetDlgItem(IDC_TIME_SHIFT));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDenoiseDlg::CheckOutputFiles()
+{
+    if (!m_bCoherentChosen) {
+        MessageBox(kMsgSelectCoherent, kCaptionOutputMissing, MB_OK);
+        return FALSE;
+    }
+    if (!m_bNoiseChosen) {
+        MessageBox(kMsgSelectNoise, kCaptionOutputMissing, MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDenoiseDlg::EnableRunControls(BOOL bRunning)
+{
+    for (UINT nID : kRunningOnly)
+        GetDlgItem(nID)->EnableWindow(bRunning);
+    for (UINT nID : kIdleOnly)
+        GetDlgItem(nID)->EnableWindow(!bRunning);
+    GetDlgItem(IDC_DENOISE_SELECTION)->EnableWindow(!bRunning && m_nSelLength > 0);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(bRunning ? int(IDC_STOP) : IDCANCEL)), TRUE);
+    AfxPumpMessage();
+}
+
+void CDenoiseDlg::RunDenoise(BOOL bAll)
+{
+    WaveFileInfo info{};
+    const CWaveDeskDoc* pDoc = m_pView->GetDocument();
+    if (!pDoc || !pDoc->GetWaveInfo(info))
+        return;
+
+    CFile input, coherent, noise;
+    DenoiseResult result;
+    try {
+        OpenOrThrow(input, m_strInputPath, kInputMode);
+        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info))) {
+            input.Abort();
+            MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
+            return;
+        }
+        // 64-bit, so a selection far into a file with wide frames cannot wrap around.
+        const int64_t startOffset = bAll ? 0 : int64_t{m_nSelStart} * info.nBlockAlign;
+        if (info.dwDataOffset != kNoData)
+            input.Seek(int64_t{info.dwDataOffset} + startOffset, CFile::begin);
+        else
+            input.SeekToEnd();
+
+        OpenOrThrow(coherent, m_strCoherentPath, kOutputMode);
+        WriteOutputHeader(coherent, 0, info);
+        OpenOrThrow(noise, m_strNoisePath, kOutputMode);
+        WriteOutputHeader(noise, 0, info);
+
+        EnableRunControls(TRUE);
+        m_bRunning = true;
+        DWORD nCoherentBytes = 0, nNoiseBytes = 0;
+        const uint32_t nFrames = bAll ? 0 : static_cast<uint32_t>(m_nSelLength);
+        result = Denoise(&input, &coherent, &noise, &info, nFrames, static_cast<int16_t>(m_nTimeShift), &nCoherentBytes,
+                         &nNoiseBytes);
+        m_bRunning = false;
+        EnableRunControls(FALSE);
+
+        // A write that failed part-way may have left bytes its count leaves out: each file ends
+        // where its header says.
+        WriteOutputHeader(coherent, nCoherentBytes, info);
+        coherent.SetLength(int64_t{kWrittenHeaderBytes} + nCoherentBytes);
+        WriteOutputHeader(noise, nNoiseBytes, info);
+        noise.SetLength(int64_t{kWrittenHeaderBytes} + nNoiseBytes);
+        noise.Close();
+        coherent.Close();
+        input.Close();
+    } catch (const CFileException&) {
+        noise.Abort();
+        coherent.Abort();
+        input.Abort();
+        MessageBox(kMsgRunFileError, kCaptionRunFileError, MB_OK);
+        return;
+    }
+    // A run the engine ended early is never taken for a finished one; the files hold valid
+    // headers for what was written.
+    if (!result.Succeeded())
+        MessageBox(result.Message().c_str(), kCaptionRunFileError, MB_OK);
+}
+
+DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo,
+                                   uint32_t nFrames, int16_t nShift, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
+{
+    DenoiseSettings settings;
+    settings.nWindowWidth = m_nWindowWidth;
+    settings.nWindowLog2 = m_nWindowLog2;
+    settings.dEnergyThreshold = m_dEnergyThreshold;
+    settings.dEntropyRatio = m_dEntropyRatio;
+    settings.nBellReachLog2 = m_nBellReachLog2;
+    settings.dEntropy = m_dEntropy;
+    std::copy(std::begin(m_nFreqShifts), std::end(m_nFreqShifts), settings.nFreqShifts);
+    settings.nTimeShift = nShift;
+    CDenoiseEngine engine(*m_pLibrary, settings, *this, *this, m_bRunning);
+    return engine.Denoise(pInput, pCoherent, pNoise, pInfo, nFrames, pnCoherentBytes, pnNoiseBytes);
+}
+
+void CDenoiseDlg::ShowWindowTotal(int32_t windows, int32_t) { SetDlgItemText(IDC_WINDOWS, FormatString("%d", windows).c_str()); }
+void CDenoiseDlg::ShowCurrent(int32_t step) { SetDlgItemText(IDC_CURRENT, FormatString("%d", step).c_str()); }
+void CDenoiseDlg::DispatchOne() { AfxPumpMessage(); }

@@ -1,0 +1,597 @@
+// The settings dialog and its run, offscreen: texts and defaults, the store's order with its
+// messages and focus, spins, presets and what reaches the view, the output choice and its
+// refusals, the running state, Stop, file errors, and a run equal to the command line's.
+#include "denoise/DenoiseDlg.h"
+#include "denoise/DenoiseRules.h"
+#include "view/ViewCommands.h"
+#include "view/WaveDeskView.h"
+
+#include "TempDir.h"
+#include "WavBytes.h"
+#include "platform/framework/App.h"
+#include "platform/framework/testing/ModalAnswer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <csignal>
+#include <cstring>
+#include <cstdint>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 20000;
+
+// A tone with a little deterministic noise, 16-bit mono.
+std::string NoisyToneWav(int frames)
+{
+    WavLayout layout;
+    uint32_t seed = 12345;
+    for (int i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<int>(seed >> 20) - 2048;
+        layout.samples.push_back(static_cast<int32_t>(std::lround(8000.0 * std::sin(i * 0.05) + noise)));
+    }
+    return WavBytes(layout);
+}
+
+// A library that leaves every window as it is, and lets a test look in after each window.
+std::function<void(int32_t step)> g_onWindow;
+int32_t PassDenoise(float*, int32_t, float, float, int32_t, float, QwCostFunction, int32_t step, const int16_t*, int32_t,
+                    float*, float*, float*, float*)
+{
+    if (g_onWindow)
+        g_onWindow(step);
+    return 0;
+}
+float PassCost(const float*, int32_t, float, float, float) { return 0; }
+int32_t PassFinish(float*, int32_t, const float*) { return 0; }
+constexpr QwEntryPoints kPassThrough{PassDenoise, PassCost, PassFinish};
+
+class DenoiseDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_input = m_dir.Write("in.wav", NoisyToneWav(kFrames));
+        m_doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(m_doc.OnOpenDocument(m_input.c_str()));
+        m_doc.AddView(&m_view);
+    }
+    void TearDown() override
+    {
+        g_onWindow = nullptr;
+        m_dlg.reset();
+        m_doc.RemoveView(&m_view);
+    }
+
+    // The dialog for the view as it is now, shown modeless so a test can drive it.
+    CDenoiseDlg& Open()
+    {
+        m_dlg = std::make_unique<CDenoiseDlg>(&m_view);
+        EXPECT_TRUE(m_dlg->Create(IDD_DENOISE_SETTINGS, &m_view));
+        return *m_dlg;
+    }
+    CString Text(UINT nID) const { return m_dlg->GetDlgItem(nID)->GetWindowText(); }
+    void Type(UINT nID, const CString& text) { m_dlg->SetDlgItemText(nID, text.c_str()); }
+    void Click(UINT nID) { dynamic_cast<CButton*>(m_dlg->GetDlgItem(nID))->Click(); }
+    BOOL Enabled(UINT nID) const { return m_dlg->GetDlgItem(nID)->IsWindowEnabled(); }
+    int Focused() const
+    {
+        CWnd* focus = CWnd::FromHandle(m_dlg->m_hWnd->focusWidget());
+        return focus ? focus->GetDlgCtrlID() : -1;
+    }
+    // Both outputs chosen without the file dialog, as an accepted choice leaves them.
+    void ChooseOutputs(const std::string& coherent, const std::string& noise)
+    {
+        m_dlg->m_strCoherentPath = coherent;
+        m_dlg->m_strNoisePath = noise;
+        m_dlg->m_bCoherentChosen = m_dlg->m_bNoiseChosen = TRUE;
+        m_dlg->UpdateData(FALSE);
+    }
+
+    CWinApp m_app{"WaveDesk"};
+    TempDir m_dir;
+    std::string m_input;
+    CWaveDeskDoc m_doc;
+    CWaveDeskView m_view;
+    std::unique_ptr<CDenoiseDlg> m_dlg;
+};
+
+TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
+{
+    CDenoiseDlg& dlg = Open();
+    EXPECT_EQ(dlg.m_hWnd->windowTitle().toStdString(), "Quellwave Settings");
+    const std::pair<UINT, CString> texts[] = {
+        {IDC_INPUT_PATH, m_input},       {IDC_SEL_START, "0"},          {IDC_SEL_LENGTH, "0"},
+        {IDC_WINDOW_WIDTH, "1024"},      {IDC_COHERENT_PATH, kNotSelected}, {IDC_NOISE_PATH, kNotSelected},
+        {IDC_BELL_REACH, "4"},           {IDC_ENERGY_THRESHOLD, "0.0001"}, {IDC_ENTROPY, "0.5"},
+        {IDC_ENTROPY_RATIO, "0.7"},      {IDC_TIME_SHIFT, "0"},         {IDC_FREQ_SHIFTS, "19 31 "},
+        {IDC_EXTENSION, "3/2"},          {IDC_HOP_SIZE, "1/2"},         {IDC_WINDOWS, "0"},
+        {IDC_CURRENT, "0"},              {IDC_DENOISE_ALL, "Denoise all"}, {IDC_DENOISE_SELECTION, "Denoise selection"},
+        {IDC_REMEMBER_SETTINGS, "Remember settings"}, {IDCANCEL, "Done"}, {IDC_STOP, "Stop"},
+        {IDC_SELECT_COHERENT, "Select..."}, {IDC_DEFAULT1, "Default 1"}, {IDC_DEFAULT2, "Default 2"},
+    };
+    for (const auto& [nID, text] : texts)
+        EXPECT_EQ(Text(nID), text) << nID;
+    EXPECT_FALSE(Enabled(IDC_STOP));
+    EXPECT_FALSE(Enabled(IDC_DENOISE_SELECTION)) << "no selection";
+    EXPECT_TRUE(Enabled(IDC_DENOISE_ALL));
+
+    // The tab order is the template's: buttons and bordered edits, not the read-only boxes.
+    std::vector<int> order;
+    QWidget* first = dlg.GetDlgItem(IDC_SELECT_COHERENT)->m_hWnd;
+    for (QWidget* w = first; order.size() < 20; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() == Qt::StrongFocus && CWnd::FromHandle(w))
+            order.push_back(CWnd::FromHandle(w)->GetDlgCtrlID());
+        if (w->nextInFocusChain() == first)
+            break;
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
+                                       IDC_ENERGY_THRESHOLD, IDC_ENTROPY, IDC_ENTROPY_RATIO, IDC_TIME_SHIFT,
+                                       IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDC_REMEMBER_SETTINGS,
+                                       IDCANCEL, IDC_STOP}));
+    // Places in dialog units.
+    CRect shifts(111, 219, 111 + 125, 219 + 25);
+    dlg.MapDialogRect(&shifts);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_FREQ_SHIFTS)->m_hWnd->geometry(), QRect(shifts.left, shifts.top, shifts.Width(), shifts.Height()));
+    CRect client, size(0, 0, 247, 276);
+    dlg.GetClientRect(&client);
+    dlg.MapDialogRect(&size);
+    EXPECT_EQ(client, size);
+}
+
+TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
+{
+    struct Case {
+        std::vector<std::pair<UINT, CString>> typed;
+        const char* message;
+        UINT focus;
+    };
+    const Case cases[] = {
+        {{{IDC_ENERGY_THRESHOLD, "1.5"}, {IDC_ENTROPY_RATIO, "x"}}, "Please enter a number between 0 and 1.", IDC_ENERGY_THRESHOLD},
+        {{{IDC_ENTROPY, "x"}, {IDC_ENTROPY_RATIO, "x"}}, "Please enter a number.", IDC_ENTROPY_RATIO},
+        {{{IDC_ENTROPY, ""}}, "Please enter a number.", IDC_ENTROPY},
+        {{{IDC_BELL_REACH, "13"}, {IDC_TIME_SHIFT, "2049"}}, "Please enter an integer between 2 and 12.", IDC_BELL_REACH},
+        {{{IDC_TIME_SHIFT, "2049"}, {IDC_FREQ_SHIFTS, "600"}}, "Please enter an integer between 0 and 2048.", IDC_TIME_SHIFT},
+        {{{IDC_TIME_SHIFT, "1,024"}}, "Please enter an integer.", IDC_TIME_SHIFT},
+        {{{IDC_FREQ_SHIFTS, "19 512"}}, "Only shifts smaller than 1/2 window width are possible.", IDC_FREQ_SHIFTS},
+        {{{IDC_FREQ_SHIFTS, "40000"}}, "Only positive shifts are possible.", IDC_FREQ_SHIFTS},
+    };
+    for (const Case& c : cases) {
+        CDenoiseDlg& dlg = Open();
+        for (const auto& [nID, text] : c.typed)
+            Type(nID, text);
+        ModalSeen seen;
+        AnswerNextMessageBox("OK", &seen);
+        EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.message;
+        EXPECT_EQ(seen.text.toStdString(), c.message);
+        EXPECT_EQ(Focused(), int(c.focus)) << c.message;
+    }
+
+    // Members before the failure are stored, those after it keep their values.
+    CDenoiseDlg& dlg = Open();
+    Type(IDC_ENTROPY_RATIO, "0.4");
+    Type(IDC_ENTROPY, "2");
+    Type(IDC_BELL_REACH, "6");
+    AnswerNextMessageBox("OK");
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_dEntropyRatio, 0.4);
+    EXPECT_EQ(dlg.m_nBellReachLog2, 4);
+
+    // A good store reads the shifts in the order typed.
+    Type(IDC_ENTROPY, "0.25");
+    Type(IDC_FREQ_SHIFTS, "31 19 19");
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(std::vector<int16_t>(dlg.m_nFreqShifts, dlg.m_nFreqShifts + kFreqShiftBlockWords),
+              (std::vector<int16_t>{0, 31, 19, 19, 0, 0, 0, 0, 0, 0, 4}));
+}
+
+TEST_F(DenoiseDialog, TheViewsWidthBoundsTheBellReachAndAWidthOf8StopsEveryStore)
+{
+    m_view.SetWindowWidth(256);
+    CDenoiseDlg& dlg = Open();
+    Type(IDC_BELL_REACH, "10");
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    Type(IDC_BELL_REACH, "11");
+    ModalSeen seen;
+    AnswerNextMessageBox("OK", &seen);
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(seen.text, "Please enter an integer between 2 and 10.");
+
+    m_view.SetWindowWidth(8);
+    Open();
+    AnswerNextMessageBox("OK", &seen);
+    EXPECT_FALSE(m_dlg->UpdateData(TRUE));
+    EXPECT_EQ(seen.text, "Please enter an integer between 16 and 4096.");
+    EXPECT_EQ(Focused(), int(IDC_WINDOW_WIDTH));
+}
+
+TEST_F(DenoiseDialog, SpinsStepFromTheirOpeningPositions)
+{
+    Open();
+    struct Case {
+        UINT spin, edit;
+        int delta;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IDC_ENTROPY_SPIN, IDC_ENTROPY, +1, "0.51"},
+        {IDC_ENERGY_THRESHOLD_SPIN, IDC_ENERGY_THRESHOLD, -1, "0.000099"},
+        {IDC_ENTROPY_RATIO_SPIN, IDC_ENTROPY_RATIO, -1, "0.69"},
+        {IDC_BELL_REACH_SPIN, IDC_BELL_REACH, +1, "5"},
+        {IDC_TIME_SHIFT_SPIN, IDC_TIME_SHIFT, +1, "1"},
+    };
+    // A preset changes the edits, not the spins' positions.
+    Click(IDC_DEFAULT2);
+    EXPECT_EQ(Text(IDC_ENTROPY), "0");
+    for (const Case& c : cases) {
+        dynamic_cast<CSpinButtonCtrl*>(m_dlg->GetDlgItem(c.spin))->Step(c.delta);
+        EXPECT_EQ(Text(c.edit), c.text);
+    }
+    // The time shift spin reaches half the width and writes no digit grouping.
+    auto* shift = dynamic_cast<CSpinButtonCtrl*>(m_dlg->GetDlgItem(IDC_TIME_SHIFT_SPIN));
+    int low = 0, high = 0;
+    shift->GetRange(low, high);
+    EXPECT_EQ(high, 512);
+    m_view.SetWindowWidth(4096);
+    Open();
+    shift = dynamic_cast<CSpinButtonCtrl*>(m_dlg->GetDlgItem(IDC_TIME_SHIFT_SPIN));
+    shift->SetPos(2047);
+    shift->Step(+1);
+    EXPECT_EQ(Text(IDC_TIME_SHIFT), "2048");
+    EXPECT_TRUE(m_dlg->UpdateData(TRUE));
+}
+
+// Runs Denoise > Configure... on the view; act drives the dialog, then "Done" (or Esc) closes it.
+void Configure(CWaveDeskView& view, std::function<void(CDenoiseDlg&)> act, bool escape = false)
+{
+    AnswerNextModal([act, escape](QWidget* w) {
+        auto* dlg = dynamic_cast<CDenoiseDlg*>(CWnd::FromHandle(w));
+        ASSERT_NE(dlg, nullptr);
+        act(*dlg);
+        if (escape)
+            static_cast<QDialog*>(w)->reject();
+        else
+            dynamic_cast<CButton*>(dlg->GetDlgItem(IDCANCEL))->Click();
+    });
+    view.OnCmdMsg(ID_DENOISE_CONFIGURE, CN_COMMAND, nullptr, nullptr);
+}
+
+TEST_F(DenoiseDialog, WhatReachesTheViewIsWhatWasStoredPresetOrChosen)
+{
+    CCmdUI update;
+    m_view.OnUpdateDenoiseConfigure(&update);
+    EXPECT_TRUE(update.m_bEnabled);
+
+    Configure(m_view, [](CDenoiseDlg& d) { d.SetDlgItemText(IDC_ENTROPY, "0.25"); });
+    EXPECT_EQ(m_view.m_params.dEntropy, 0.5) << "typed but not stored";
+
+    Configure(m_view, [](CDenoiseDlg& d) {
+        d.SetDlgItemText(IDC_ENTROPY, "0.25");
+        d.SetDlgItemText(IDC_TIME_SHIFT, "7");
+        dynamic_cast<CButton*>(d.GetDlgItem(IDC_REMEMBER_SETTINGS))->Click();
+    });
+    EXPECT_EQ(m_view.m_params.dEntropy, 0.25);
+    EXPECT_EQ(m_view.m_params.nTimeShift, 7);
+
+    m_view.m_params.nBellReachLog2 = 6;
+    Configure(m_view, [](CDenoiseDlg& d) { dynamic_cast<CButton*>(d.GetDlgItem(IDC_DEFAULT2))->Click(); }, true);
+    EXPECT_EQ(m_view.m_params.dEntropy, 0.0);
+    EXPECT_EQ(m_view.m_params.dEntropyRatio, 0.35);
+    EXPECT_EQ(m_view.m_params.nTimeShift, 0);
+    EXPECT_EQ(m_view.m_params.nBellReachLog2, 6) << "presets leave the bell reach";
+    EXPECT_EQ(m_view.m_params.nFreqShifts[0], 19);
+
+    // Opening again shows what the view kept.
+    Configure(m_view, [](CDenoiseDlg& d) { EXPECT_EQ(d.GetDlgItem(IDC_ENTROPY_RATIO)->GetWindowText(), "0.35"); });
+
+    CWaveDeskDoc blank;
+    blank.m_bAutoDelete = FALSE;
+    CWaveDeskView other;
+    blank.AddView(&other);
+    other.OnUpdateDenoiseConfigure(&update);
+    EXPECT_FALSE(update.m_bEnabled) << "no file loaded";
+    blank.RemoveView(&other);
+}
+
+// Answers the next Save As dialog with path (empty: cancel), replacing an existing file if asked,
+// and then the refusal that may follow when refusal is given.
+void AnswerSaveAs(const std::string& path, ModalSeen* refusal)
+{
+    AnswerNextModal([=](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        if (path.empty()) {
+            fd->reject();
+            return;
+        }
+        fd->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        auto* question = new QTimer(fd);
+        QObject::connect(question, &QTimer::timeout, fd, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        question->start(10);
+        QMetaObject::invokeMethod(fd, "accept");
+        ASSERT_FALSE(fd->isVisible()) << "the file dialog did not take " << path;
+        if (refusal)
+            AnswerNextMessageBox("OK", refusal);
+    });
+}
+
+TEST_F(DenoiseDialog, AnOutputNamingTheInputOrTheOtherOutputIsRefusedAndTheEarlierChoiceStays)
+{
+    Open();
+    fs::create_directory(m_dir.Path("sub"));
+    ASSERT_EQ(::symlink(m_input.c_str(), m_dir.Path("link.wav").c_str()), 0);
+    struct Case {
+        UINT button;
+        std::string path;
+        const char* refusal;  // null: accepted
+        UINT shownIn;
+        std::string shown;
+    };
+    const std::string coherent = m_dir.Path("c.wav");
+    const std::string deep = m_dir.Path(std::string(120, 'd'));
+    fs::create_directory(deep);
+    const std::string longName = deep + "/" + std::string(130, 'x') + ".wav";
+    const Case cases[] = {
+        {IDC_SELECT_COHERENT, m_input, kMsgCoherentIsInput, IDC_COHERENT_PATH, kNotSelected},
+        {IDC_SELECT_COHERENT, m_dir.Path("sub/../in.wav"), kMsgCoherentIsInput, IDC_COHERENT_PATH, kNotSelected},
+        {IDC_SELECT_COHERENT, m_dir.Path("c"), nullptr, IDC_COHERENT_PATH, coherent},
+        {IDC_SELECT_NOISE, coherent, kMsgNoiseIsCoherent, IDC_NOISE_PATH, kNotSelected},
+        {IDC_SELECT_NOISE, m_dir.Path("link.wav"), kMsgNoiseIsInput, IDC_NOISE_PATH, kNotSelected},
+        {IDC_SELECT_NOISE, m_dir.Path("n.wav"), nullptr, IDC_NOISE_PATH, m_dir.Path("n.wav")},
+        {IDC_SELECT_COHERENT, m_dir.Path("sub/../n.wav"), kMsgCoherentIsNoise, IDC_COHERENT_PATH, coherent},
+        {IDC_SELECT_COHERENT, longName, "Please enter no more than 255 characters.", IDC_COHERENT_PATH, coherent},
+        {IDC_SELECT_COHERENT, "", nullptr, IDC_COHERENT_PATH, coherent},  // cancelled
+    };
+    for (const Case& c : cases) {
+        ModalSeen refusal;
+        AnswerSaveAs(c.path, c.refusal ? &refusal : nullptr);
+        Click(c.button);
+        if (c.refusal) {
+            EXPECT_EQ(refusal.text.toStdString(), c.refusal) << c.path;
+            EXPECT_EQ(refusal.icon, int(QMessageBox::Warning));
+        }
+        EXPECT_EQ(Text(c.shownIn), c.shown) << c.path;
+    }
+    EXPECT_TRUE(m_dlg->m_bCoherentChosen);
+    EXPECT_EQ(m_dlg->m_strCoherentPath, coherent);
+    EXPECT_EQ(m_dlg->m_strNoisePath, m_dir.Path("n.wav"));
+    EXPECT_EQ(TempDir::Read(m_input), NoisyToneWav(kFrames));
+    EXPECT_FALSE(fs::exists(coherent)) << "choosing creates nothing";
+}
+
+TEST_F(DenoiseDialog, ARunNeedsBothOutputsAndATimeShiftBelowTheWidth)
+{
+    m_view.SetWindowWidth(256);
+    CDenoiseDlg& dlg = Open();
+    struct Case {
+        BOOL coherent, noise;
+        CString timeShift;
+        const char* message;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {FALSE, FALSE, "0", kMsgSelectCoherent, kCaptionOutputMissing},
+        {TRUE, FALSE, "0", kMsgSelectNoise, kCaptionOutputMissing},
+        {TRUE, TRUE, "5000", "Please enter an integer between 0 and 2048.", "WaveDesk"},
+        {TRUE, TRUE, "256", "Please enter an integer between 0 and 255.", "WaveDesk"},
+    };
+    for (const Case& c : cases) {
+        dlg.m_bCoherentChosen = c.coherent;
+        dlg.m_bNoiseChosen = c.noise;
+        dlg.m_strCoherentPath = m_dir.Path("c.wav");
+        dlg.m_strNoisePath = m_dir.Path("n.wav");
+        dlg.UpdateData(FALSE);
+        Type(IDC_TIME_SHIFT, c.timeShift);
+        ModalSeen seen;
+        AnswerNextMessageBox("OK", &seen);
+        Click(IDC_DENOISE_ALL);
+        EXPECT_EQ(seen.text.toStdString(), c.message);
+        EXPECT_EQ(seen.title.toStdString(), c.caption);
+        if (std::string(c.caption) == kCaptionOutputMissing)
+            EXPECT_EQ(seen.icon, int(QMessageBox::NoIcon));
+        else
+            EXPECT_EQ(Focused(), int(IDC_TIME_SHIFT));
+        EXPECT_FALSE(fs::exists(m_dir.Path("c.wav"))) << c.message;
+    }
+}
+
+TEST_F(DenoiseDialog, DuringARunOnlyStopAndRememberSettingsCanBeClicked)
+{
+    CDenoiseDlg& dlg = Open();
+    dlg.m_pLibrary = &kPassThrough;
+    ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
+    const UINT controls[] = {IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
+                             IDC_BELL_REACH_SPIN, IDC_ENERGY_THRESHOLD, IDC_ENERGY_THRESHOLD_SPIN, IDC_ENTROPY,
+                             IDC_ENTROPY_SPIN, IDC_ENTROPY_RATIO, IDC_ENTROPY_RATIO_SPIN, IDC_TIME_SHIFT,
+                             IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDCANCEL,
+                             IDC_STOP, IDC_WINDOWS, IDC_CURRENT, IDC_REMEMBER_SETTINGS, IDC_SEL_START};
+    std::vector<UINT> enabledWhileRunning;
+    int focusWhileRunning = -1;
+    bool running = false;
+    g_onWindow = [&](int32_t step) {
+        if (step != 0 || !enabledWhileRunning.empty())
+            return;
+        running = dlg.m_bRunning;
+        focusWhileRunning = Focused();
+        for (UINT nID : controls)
+            if (Enabled(nID))
+                enabledWhileRunning.push_back(nID);
+    };
+    Click(IDC_DENOISE_ALL);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(enabledWhileRunning,
+              (std::vector<UINT>{IDC_STOP, IDC_WINDOWS, IDC_CURRENT, IDC_REMEMBER_SETTINGS, IDC_SEL_START}));
+    EXPECT_EQ(focusWhileRunning, int(IDC_STOP));
+
+    // Idle again as it opened: "Denoise selection" stays off with no selection; counters keep their figures.
+    EXPECT_FALSE(dlg.m_bRunning);
+    for (UINT nID : controls) {
+        const bool idle = nID != IDC_STOP && nID != IDC_WINDOWS && nID != IDC_CURRENT && nID != IDC_DENOISE_SELECTION;
+        EXPECT_EQ(bool(Enabled(nID)), idle) << nID;
+    }
+    EXPECT_EQ(Focused(), int(IDCANCEL));
+    EXPECT_EQ(Text(IDC_WINDOWS), "19");
+    EXPECT_EQ(Text(IDC_CURRENT), "20");
+    // Esc during a run would be ignored; now it closes.
+    dlg.OnCancel();
+    EXPECT_FALSE(dlg.m_hWnd && dlg.m_hWnd->isVisible());
+}
+
+TEST_F(DenoiseDialog, StopEndsTheRunAfterTheCurrentBlockWithValidFilesAndAnotherRunCanStart)
+{
+    CDenoiseDlg& dlg = Open();
+    dlg.m_pLibrary = &kPassThrough;
+    const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
+    ChooseOutputs(coherent, noise);
+    QWidget* stop = dlg.GetDlgItem(IDC_STOP)->m_hWnd;
+    g_onWindow = [stop](int32_t step) {
+        if (step == 1)  // clicked while the first block runs, handled by the run's own pump
+            QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);
+    };
+    Click(IDC_DENOISE_ALL);
+    const uint32_t blockBytes = 4 * 1024 * 2;
+    for (const std::string& path : {coherent, noise}) {
+        const std::string bytes = TempDir::Read(path);
+        ASSERT_EQ(bytes.size(), 44 + blockBytes) << path;
+        uint32_t riff = 0, data = 0;
+        std::memcpy(&riff, bytes.data() + 4, 4);
+        std::memcpy(&data, bytes.data() + 40, 4);
+        EXPECT_EQ(data, blockBytes);
+        EXPECT_EQ(riff, blockBytes + 36);
+    }
+    EXPECT_EQ(Text(IDC_CURRENT), "4");
+    EXPECT_TRUE(Enabled(IDC_DENOISE_ALL));
+
+    g_onWindow = nullptr;
+    Click(IDC_DENOISE_ALL);
+    EXPECT_EQ(TempDir::Read(coherent).size(), 44u + 2 * kFrames) << "the second run rewrites the whole file";
+}
+
+TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveOnlyWhatTheRunHadMade)
+{
+    const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
+    fs::create_directory(m_dir.Path("locked"));
+    fs::permissions(m_dir.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes into any folder
+    struct Case {
+        const char* what;
+        std::string coherent, noise;
+        std::function<void()> before;
+        bool coherentHeaderOnly;  // else no coherent file
+    };
+    std::unique_ptr<CFile> elsewhere;
+    const Case cases[] = {
+        {"coherent in a missing folder", m_dir.Path("missing/c.wav"), noise, {}, false},
+        {"noise in a missing folder", coherent, m_dir.Path("missing/n.wav"), {}, true},
+        {"noise in a locked folder", coherent, m_dir.Path("locked/n.wav"), {}, !root},
+        {"noise open elsewhere", coherent, noise,
+         [&] {
+             m_dir.Write("n.wav", "kept");
+             elsewhere = std::make_unique<CFile>(noise, CFile::modeRead | CFile::shareDenyNone);
+         },
+         true},
+        {"input deleted", coherent, noise, [&] { fs::remove(m_input); }, false},
+    };
+    for (const Case& c : cases) {
+        if (root && std::string(c.what) == "noise in a locked folder")
+            continue;
+        fs::remove(coherent);
+        CDenoiseDlg& dlg = Open();
+        ChooseOutputs(c.coherent, c.noise);
+        if (c.before)
+            c.before();
+        ModalSeen seen;
+        AnswerNextMessageBox("OK", &seen);
+        Click(IDC_DENOISE_ALL);
+        EXPECT_EQ(seen.text.toStdString(), kMsgRunFileError) << c.what;
+        EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError) << c.what;
+        EXPECT_EQ(seen.icon, int(QMessageBox::NoIcon));
+        EXPECT_FALSE(dlg.m_bRunning);
+        EXPECT_TRUE(Enabled(IDC_DENOISE_ALL)) << c.what;
+        if (c.coherentHeaderOnly)
+            EXPECT_EQ(TempDir::Read(coherent).size(), 44u) << c.what;
+        else
+            EXPECT_FALSE(fs::exists(coherent)) << c.what;
+    }
+    EXPECT_EQ(TempDir::Read(noise), "kept") << "a file open elsewhere is not truncated";
+}
+
+TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedWithValidHeaders)
+{
+    CDenoiseDlg& dlg = Open();
+    dlg.m_pLibrary = &kPassThrough;
+    const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
+    ChooseOutputs(coherent, noise);
+    // Files may grow to 10000 bytes: the headers fit, the samples do not.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 10000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ModalSeen seen;
+    AnswerNextMessageBox("OK", &seen);
+    Click(IDC_DENOISE_ALL);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError);
+    EXPECT_NE(seen.text.indexOf("could not be written"), -1) << seen.text.toStdString();
+    const std::string bytes = TempDir::Read(coherent);
+    uint32_t data = 0;
+    std::memcpy(&data, bytes.data() + 40, 4);
+    EXPECT_EQ(data + 44, bytes.size()) << "the header states what was written";
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+TEST_F(DenoiseDialog, ARunGivesTheSameFilesAsTheCommandLineWithTheSameSettings)
+{
+    m_view.SetWindowWidth(512);
+    m_view.SetSelection(1000, 6000);
+    m_view.m_params.nBellReachLog2 = 5;
+    Open();
+    ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
+    Click(IDC_DEFAULT2);
+    Type(IDC_TIME_SHIFT, "3");
+    Type(IDC_FREQ_SHIFTS, "7 19");
+    struct Case {
+        UINT button;
+        std::string extra;
+    };
+    for (const Case& c : {Case{IDC_DENOISE_SELECTION, " --start 1000 --length 5000"}, Case{IDC_DENOISE_ALL, ""}}) {
+        Click(c.button);
+        const std::string command = Quote(WAVEDESK_DENOISE) + " --quiet --window 512 --preset 2 --bell-reach-log2 5" +
+                                    " --time-shift 3 --shifts '7 19'" + c.extra + " " + Quote(m_input) + " " +
+                                    Quote(m_dir.Path("tc.wav")) + " " + Quote(m_dir.Path("tn.wav"));
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav"))) << c.extra;
+        EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav"))) << c.extra;
+        EXPECT_GT(TempDir::Read(m_dir.Path("c.wav")).size(), 44u);
+    }
+}
+
+}  // namespace
