@@ -48,8 +48,8 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
 // The trace: column k of the area shows the frame m_nFirstFrame + k * m_nFramesPerPixel, one sample
 // per column (no minimum or maximum of the frames it covers), as one line from column to column.
 // The data is read on from the first visible frame in whole chunks; where the next plotted frame
-// lies is carried from chunk to chunk, so a chunk may hold no plotted frame at all. The trace ends
-// at the area's right edge or where the data ends, whichever comes first.
+// lies is carried from chunk to chunk, and chunks that would hold no plotted frame are skipped.
+// The trace ends at the area's right edge or where the data ends, whichever comes first.
 void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const ViewState& state, const WaveFileInfo& info)
 {
     // A chunk holds whole frames only for one-byte and two-byte mono frames.
@@ -59,6 +59,7 @@ void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const
     const double fullScale = (1 << (info.wBitsPerSample - 1)) - 1;
     const double scale = area.Height() * 0.5 / fullScale * state.m_nVertZoom;
 
+    const int64_t framesPerChunk = kChunkBytes / bytes;
     unsigned char chunk[kChunkBytes];
     int64_t chunkFirst = state.m_nFirstFrame;  // the frame of the chunk's first byte
     int64_t frame = state.m_nFirstFrame;       // the frame of the next column
@@ -76,7 +77,13 @@ void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const
         }
         if (got < kChunkBytes)
             return;
+        // Past 512 frames per pixel most chunks hold no plotted frame: skip them, rather than read
+        // up to 32 KB for each column.
         chunkFirst = chunkEnd;
+        if (frame - chunkFirst >= framesPerChunk) {
+            data.SeekFrame(frame);
+            chunkFirst = frame;
+        }
     }
 }
 
