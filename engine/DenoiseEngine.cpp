@@ -2,6 +2,7 @@
 
 #include "Bell.h"
 #include "FloatBuffer.h"
+#include "NoiseSample.h"
 #include "WindowBlock.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
@@ -136,6 +137,11 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     }
 
     CWindowBlock block(m_library, m_settings, m_pump);
+    if (m_noiseSample && !block.Batched())
+        return Failure(DenoiseStatus::badSettings, "This denoising library takes no noise sample.");
+    if (m_noiseSample && !m_noiseSample->Fits(m_settings))
+        return Failure(DenoiseStatus::badSettings, "The noise sample was measured for another window width or bell reach.");
+    const QwNoiseProfile* noise = m_noiseSample ? m_noiseSample->Profile() : nullptr;
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth, block.StepsPerBlock());
     const int32_t W = g.width, H = g.hop;
     const int32_t T = m_settings.nTimeShift;
@@ -191,7 +197,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         if (block.Batched()) {
             for (int32_t i = 0; i < steps; ++i)
                 block.Copy(stream.get(), i);
-            if (!block.DenoiseBlock(steps, step, nullptr))
+            if (!block.DenoiseBlock(steps, step, noise))
                 return Failure(DenoiseStatus::noMemory);
         }
         for (int32_t i = 0; i < steps; ++i) {

@@ -89,6 +89,8 @@ int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeS
 void AddSamples(const float* source, const float* addend, float* destination, int32_t sourceIndex, int32_t count,
                 int32_t destinationIndex);
 
+class CNoiseSample;
+
 class CDenoiseEngine {
 public:
     // Every reference must outlive the engine. running is read before every block.
@@ -104,10 +106,16 @@ public:
     DenoiseResult Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo, uint32_t nFrames,
                           DWORD* pnCoherentBytes, DWORD* pnNoiseBytes);
 
+    // Runs from now on take the noise's level from this sample (which must outlive them) instead of
+    // estimating it; null: blind again. A run whose settings the sample was not measured for, or whose
+    // library takes no sample, is refused as badSettings.
+    void UseNoiseSample(const CNoiseSample* sample) { m_noiseSample = sample; }
+
 private:
     const QwEntryPoints& m_library;
     const DenoiseSettings& m_settings;
     IDenoiseProgress& m_progress;
     IMessagePump& m_pump;
     const std::atomic<bool>& m_running;
+    const CNoiseSample* m_noiseSample = nullptr;
 };

@@ -26,16 +26,18 @@ void NoiseProfile::add(const float* window) {
     ++windows_;
 }
 
-// Smoothing over about 20-30 Hz of a 44.1 kHz recording (a segment of L samples has L coefficients over
-// half the rate): wide enough to steady the estimate of the coarse levels, which see one segment a
-// window, narrow enough to keep hum's harmonics apart. 344 Hz bands lost most of the gain on coloured
-// noise.
+// Each deviation is smoothed across frequency over at least about 20-30 Hz of a 44.1 kHz recording (a
+// segment of L samples has L coefficients over half the rate), and wider where a short sample measures a
+// coefficient fewer than kMinMeasurements times (the coarse levels see one segment a window): narrow
+// enough to keep hum's harmonics apart, where 344 Hz bands lost most of the gain on coloured noise.
 bool NoiseProfile::finish() {
     if (windows_ < kMinNoiseWindows) return false;
+    constexpr int kMinMeasurements = 128;
     windowEnergy_ = 0.0;
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
-        const int reach = len / 2048;
+        const int measured = windows_ * g_.segments(j);
+        const int reach = std::max(len / 2048, (kMinMeasurements / measured) / 2);
         const double* power = power_.data() + offsets_[j];
         float* deviation = deviations_.data() + offsets_[j];
         const double perCoefficient = 1.0 / (static_cast<double>(windows_) * g_.segments(j));

@@ -11,6 +11,7 @@
 struct WavLayout {
     int bits = 16;
     int channels = 1;
+    uint32_t rate = 8000;
     WORD formatTag = 1;
     WORD subFormat = 0;  // non-zero: an extensible header (40-byte format) with this sub-format code
     std::vector<int32_t> samples;  // interleaved
@@ -40,8 +41,8 @@ inline std::string WavBytes(const WavLayout& layout)
     PutLe(s, formatBytes, 4);
     PutLe(s, layout.subFormat ? 0xFFFE : layout.formatTag, 2);
     PutLe(s, static_cast<uint32_t>(layout.channels), 2);
-    PutLe(s, 8000, 4);
-    PutLe(s, 8000 * blockAlign, 4);
+    PutLe(s, layout.rate, 4);
+    PutLe(s, layout.rate * blockAlign, 4);
     PutLe(s, blockAlign, 2);
     PutLe(s, static_cast<uint32_t>(layout.bits), 2);
     if (layout.subFormat) {

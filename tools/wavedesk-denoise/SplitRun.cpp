@@ -3,6 +3,8 @@
 #include "denoise/OutputPaths.h"
 #include "StagedOutput.h"
 
+#include "engine/NoiseSample.h"
+
 #include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
@@ -59,6 +61,11 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         else
             input.SeekToEnd();
 
+        CNoiseSample noiseSample(*qwEntryPoints());
+        if (!request.noiseSample.empty())
+            if (auto why = noiseSample.Load(request.noiseSample, info, request.settings))
+                return Failure(kExitFileError, *why);
+
         StagedOutput coherent(coherentPath);
         WriteHeaders(coherent.File(), 0, info);
         StagedOutput noise(noisePath);
@@ -66,6 +73,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
+        if (noiseSample.Profile())
+            engine.UseNoiseSample(&noiseSample);
         DWORD coherentBytes = 0, noiseBytes = 0;
         const auto started = std::chrono::steady_clock::now();
         const DenoiseResult result = engine.Denoise(&input, &coherent.File(), &noise.File(), &info, request.nFrames,

@@ -19,6 +19,7 @@ struct RunRequest {
     DenoiseSettings settings;
     uint32_t start = 0;
     uint32_t nFrames = 0;  // 0: the whole file
+    std::string noiseSample;  // a WAV file of the noise alone; empty: the blind estimate
 };
 
 struct SplitOutcome {

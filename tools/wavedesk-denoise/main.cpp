@@ -224,6 +224,11 @@ int main(int argc, char** argv)
     options[8]->needs(options[9]);
     bool quiet = false;
     app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
+    std::string noiseSample;
+    app.add_option("--noise-sample", noiseSample,
+                   "A WAV file of the noise alone (the input's rate and channels, a second or more): the noise's "
+                   "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
+        ->type_name("FILE");
     int threads = 0;
     app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core)")
         ->type_name("N")
@@ -258,6 +263,7 @@ int main(int argc, char** argv)
         Complain(*refusal);
         return kExitBadArguments;
     }
+    request.noiseSample = noiseSample;
     if (threads > 0)
         qwSetThreadCount(threads);
     return Denoise(request, inputPath, coherentPath, noisePath, quiet);

@@ -1,0 +1,102 @@
+#include "NoiseSample.h"
+
+#include "FloatBuffer.h"
+#include "WindowGeometry.h"
+#include "wave/SampleConversion.h"
+#include "wave/SampleFormat.h"
+#include "wave/WaveData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Reads whole samples of the data into destination, scaled by scale; returns how many.
+int32_t ReadScaled(WaveDataReader& reader, int sampleBytes, double scale, float* destination, int32_t count,
+                   std::vector<unsigned char>& bytes)
+{
+    bytes.resize(static_cast<size_t>(count) * sampleBytes);
+    const int32_t got = static_cast<int32_t>(reader.Read(bytes.data(), static_cast<UINT>(bytes.size())) / sampleBytes);
+    for (int32_t k = 0; k < got; ++k)
+        destination[k] = static_cast<float>(scale * DecodeSample(bytes.data() + size_t(k) * sampleBytes, sampleBytes));
+    return got;
+}
+
+}  // namespace
+
+CNoiseSample::CNoiseSample(const QwEntryPoints& library) : m_library(library) {}
+
+bool CNoiseSample::Fits(const DenoiseSettings& settings) const
+{
+    return m_profile && settings.nWindowWidth == m_windowWidth && settings.nBellReachLog2 == m_bellReachLog2;
+}
+
+std::optional<std::string> CNoiseSample::Load(const std::string& path, const WaveFileInfo& input,
+                                              const DenoiseSettings& settings)
+{
+    const QwBatchEntryPoints* batch = m_library.batch;
+    if (!batch)
+        return "This denoising library takes no noise sample.";
+    if (auto why = CheckDenoiseSettings(settings))
+        return why;
+    const std::string name = "The noise sample " + path;
+    try {
+        CFile file(path, CFile::modeRead | CFile::shareDenyNone);
+        WaveFileInfo info{};
+        std::optional<WaveDataReader> reader = WaveDataReader::Open(file, &info);
+        if (!reader)
+            return name + " is not a WAV file.";
+        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(file, info)))
+            return name + ": " + *why;
+        auto shape = [](const WaveFileInfo& i) {
+            return std::to_string(i.nSamplesPerSec) + " Hz, " + std::to_string(i.nChannels) +
+                   (i.nChannels == 1 ? " channel" : " channels");
+        };
+        if (info.nSamplesPerSec != input.nSamplesPerSec || info.nChannels != input.nChannels)
+            return name + " has " + shape(info) + "; the input has " + shape(input) + ".";
+
+        // Windows as a run cuts them, half a window apart, in the stream of interleaved samples.
+        const int32_t n = WindowGeometry::ForWidth(settings.nWindowWidth).windowLength;
+        const int32_t hop = n / 2;
+        const int64_t needed = int64_t{n} + int64_t{batch->minNoiseWindows - 1} * hop;
+        const int64_t samples = reader->FrameCount() * info.nChannels;
+        if (samples < needed) {
+            const int64_t frames = (needed + info.nChannels - 1) / info.nChannels;
+            const double rate = info.nSamplesPerSec ? info.nSamplesPerSec : 1;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / rate);
+            return name + " is too short: at window width " + std::to_string(settings.nWindowWidth) +
+                   " it needs at least " + std::to_string(frames) + " frames (" + seconds + " s); it has " +
+                   std::to_string(reader->FrameCount()) + ".";
+        }
+
+        OwnedProfile profile(batch->createNoiseProfile(settings.nWindowLog2 + 2, settings.nBellReachLog2),
+                             batch->destroyNoiseProfile);
+        FloatBuffer window;
+        if (!profile || !window.Allocate(n))
+            return std::string("There is not enough memory to measure the noise sample.");
+        const int sampleBytes = SampleBytes(info.wBitsPerSample);
+        const double scale = std::ldexp(1.0, SampleBytes(input.wBitsPerSample) * 8 - sampleBytes * 8);
+        std::vector<unsigned char> bytes;
+        int32_t filled = ReadScaled(*reader, sampleBytes, scale, window.get(), n, bytes);
+        int64_t added = 0;
+        while (filled == n) {
+            batch->addNoiseWindow(profile.get(), window.get());
+            ++added;
+            std::copy(window.get() + hop, window.get() + n, window.get());
+            filled = hop + ReadScaled(*reader, sampleBytes, scale, window.get() + hop, hop, bytes);
+        }
+        if (!batch->finishNoiseProfile(profile.get()))
+            return name + " ended early: " + std::to_string(added) + " of the " +
+                   std::to_string(batch->minNoiseWindows) + " windows it needs could be read.";
+        m_profile = std::move(profile);
+        m_windowWidth = settings.nWindowWidth;
+        m_bellReachLog2 = settings.nBellReachLog2;
+        return std::nullopt;
+    } catch (const CFileException& e) {
+        return "The noise sample could not be read: " + e.GetErrorMessage();
+    }
+}

@@ -1,0 +1,35 @@
+// A recording of the noise alone (a pause, the room before the take), measured by the library into a
+// profile of the noise's level per coefficient. A run given it thresholds each coefficient against its
+// own frequency's noise, which follows coloured noise (hum, pink, brown) where the blind estimate of one
+// level per window cannot.
+#pragma once
+
+#include "DenoiseEngine.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CNoiseSample {
+public:
+    explicit CNoiseSample(const QwEntryPoints& library);
+
+    // Measures the WAV file at path for runs with these settings on an input with the header record
+    // input. Nothing, or the sentence that says why it cannot be used: not readable or not a WAV file,
+    // a format the engine does not take, another rate or channel count than the input's, shorter than
+    // the library needs at this window width, or a library that takes no noise sample. Samples of
+    // another width are scaled to the input's.
+    std::optional<std::string> Load(const std::string& path, const WaveFileInfo& input, const DenoiseSettings& settings);
+
+    // The profile for the settings Load was given; null before a Load that succeeded.
+    const QwNoiseProfile* Profile() const { return m_profile.get(); }
+    // Whether the profile was made for runs with these settings (window width and bell reach).
+    bool Fits(const DenoiseSettings& settings) const;
+
+private:
+    using OwnedProfile = std::unique_ptr<QwNoiseProfile, void (*)(QwNoiseProfile*)>;
+    const QwEntryPoints& m_library;
+    OwnedProfile m_profile{nullptr, nullptr};
+    int32_t m_windowWidth = 0;
+    int32_t m_bellReachLog2 = 0;
+};
