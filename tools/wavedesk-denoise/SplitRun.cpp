@@ -19,14 +19,6 @@ public:
     void DispatchOne() override {}
 };
 
-void WriteHeaders(CFile& file, DWORD dataBytes, const WaveFileInfo& info)
-{
-    file.SeekToBegin();
-    WriteWaveHeader(file, dataBytes, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec,
-                    info.nAvgBytesPerSec, info.nBlockAlign, info.wBitsPerSample);
-    WriteDataChunkHeader(file, dataBytes);
-}
-
 SplitOutcome Failure(int exitStatus, std::string message) { return {exitStatus, std::move(message)}; }
 
 // The engine's own sentence speaks of outputs holding what was written; here nothing was kept.
@@ -67,9 +59,9 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
                 return Failure(kExitFileError, *why);
 
         StagedOutput coherent(coherentPath);
-        WriteHeaders(coherent.File(), 0, info);
+        WriteOutputHeader(coherent.File(), 0, info);
         StagedOutput noise(noisePath);
-        WriteHeaders(noise.File(), 0, info);
+        WriteOutputHeader(noise.File(), 0, info);
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
@@ -89,8 +81,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!result.Succeeded())
             return Failure(kExitFileError, RunFailureMessage(result));
 
-        WriteHeaders(coherent.File(), coherentBytes, info);
-        WriteHeaders(noise.File(), noiseBytes, info);
+        WriteOutputHeader(coherent.File(), coherentBytes, info);
+        WriteOutputHeader(noise.File(), noiseBytes, info);
         try {
             noise.Commit();
             coherent.Commit();
