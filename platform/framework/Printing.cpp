@@ -255,7 +255,10 @@ void CView::OnFilePrintPreview()
     t_pPrinter = nullptr;
     if (!ok) return;
     UsePdfResolution(printer);
-    QPrintPreviewDialog preview(&printer, AfxGetSafeOwnerWidget(this));
+    QWidget* owner = AfxGetSafeOwnerWidget(this);
+    QPrintPreviewDialog preview(&printer, owner);
+    // The framework's preview takes the main window's place.
+    if (owner) preview.setGeometry(owner->window()->geometry());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, &info](QPrinter* p) {
         QPainter painter(p);
         CPrintInfo job = info;
