@@ -6,11 +6,17 @@
 #include "WindowBlock.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
+#include "wave/WaveData.h"
+#include "wave/WaveHeader.h"
 #include "WindowGeometry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,8 @@ std::string DenoiseResult::Message() const
         return "Stopped; the outputs hold the steps done so far.";
     case DenoiseStatus::badSettings:
     case DenoiseStatus::unsupportedFormat:
+    case DenoiseStatus::noData:
+    case DenoiseStatus::inputEnded:
         return detail;
     case DenoiseStatus::noMemory:
         return "There is not enough memory for the buffers of a run.";
@@ -73,6 +81,16 @@ std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sam
     return std::nullopt;
 }
 
+std::optional<std::string> CheckDenoiseData(int64_t frameCount, int64_t firstFrame)
+{
+    if (frameCount == 0)
+        return "The file has no sample data: no \"data\" chunk with a whole frame was found.";
+    if (firstFrame >= frameCount)
+        return "There is no sample data from frame " + std::to_string(firstFrame) + " on: the data ends at frame " +
+               std::to_string(frameCount) + ".";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& s)
 {
     if (!WindowGeometry::IsValidWidth(s.nWindowWidth) || (1 << s.nWindowLog2) != s.nWindowWidth)
@@ -87,19 +105,14 @@ std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& s)
     return std::nullopt;
 }
 
-int64_t DenoiseSampleCount(const WaveFileInfo& info, int64_t inputPosition, uint32_t nFrames)
+int64_t DenoiseFrameCount(int64_t framesFromStart, uint32_t nFrames, WORD nBlockAlign)
 {
-    const int sampleBytes = SampleBytes(info.wBitsPerSample);
-    const int64_t frameBytes = info.nBlockAlign;
-    if (sampleBytes == 0 || frameBytes == 0 || info.dwDataOffset == kNoData)
+    if (nBlockAlign == 0)
         return 0;
-    const int64_t dataEnd = int64_t{info.dwDataOffset} + int64_t{info.dwFrameCount} * frameBytes;
-    int64_t bytes = std::max<int64_t>(0, dataEnd - inputPosition);
+    int64_t frames = std::max<int64_t>(0, framesFromStart);
     if (nFrames != 0)
-        bytes = std::min(bytes, int64_t{nFrames} * frameBytes);
-    bytes = std::min(bytes, kMaxDataBytes);
-    bytes -= bytes % frameBytes;
-    return bytes / sampleBytes;
+        frames = std::min<int64_t>(frames, nFrames);
+    return std::min(frames, kMaxDataBytes / nBlockAlign);
 }
 
 int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift)
@@ -146,38 +159,65 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     const int32_t W = g.width, H = g.hop;
     const int32_t T = m_settings.nTimeShift;
     const int16_t bits = static_cast<int16_t>(pInfo->wBitsPerSample);
+    const int32_t samplesPerFrame = pInfo->nBlockAlign / SampleBytes(bits);
+
+    // The data as the file holds it now, from the frame the input stands at.
+    std::optional<WaveDataReader> data;
+    int64_t firstFrame = 0;
+    try {
+        const int64_t position = pInput->GetPosition();
+        std::vector<WaveDataChunk> chunks;
+        WaveFileInfo current{};
+        pInput->SeekToBegin();
+        if (!ReadWaveHeader(*pInput, current, chunks))
+            chunks.clear();
+        data.emplace(*pInput, pInfo->nBlockAlign, chunks);
+        firstFrame = data->FrameAt(position);
+        data->SeekFrame(firstFrame);
+    } catch (const CFileException& e) {
+        return FileFailure(DenoiseStatus::readError, e);
+    }
+    if (auto why = CheckDenoiseData(data->FrameCount(), firstFrame))
+        return Failure(DenoiseStatus::noData, *why);
+    const int64_t expectedFrames = DenoiseFrameCount(data->FrameCount() - firstFrame, nFrames, pInfo->nBlockAlign);
 
     FloatBuffer stream, output, bell;
-    if (!stream.Allocate(g.streamLength) || !block.Allocate() || !output.Allocate(W) ||
+    // The stream's samples as the file holds them, beside their floats: the noise is computed from these.
+    std::unique_ptr<int32_t[]> input(new (std::nothrow) int32_t[g.streamLength]());
+    if (!stream.Allocate(g.streamLength) || !input || !block.Allocate() || !output.Allocate(W) ||
         !bell.Allocate(2 * g.halfBell))
         return Failure(DenoiseStatus::noMemory);
     MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
     const float* bellCentre = bell.get() + g.halfBell;
 
-    int64_t total = 0;  // samples of the processed input; lowered if the file ends before its data does
-    int64_t read = 0;   // samples taken from the input so far
-    // Reads up to count samples into destination and zeroes what the input does not deliver.
-    auto readStream = [&](float* destination, int32_t count) {
+    int64_t total = expectedFrames * samplesPerFrame;  // samples to process; lowered if the file ends early
+    int64_t read = 0;                                   // samples taken from the input so far
+    // Reads up to count samples at offset of the stream and zeroes what the input does not deliver.
+    auto readStream = [&](int32_t offset, int32_t count) {
+        int32_t* samples = input.get() + offset;
         const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, total - read));
         int32_t got = 0;
         if (wanted > 0) {
             try {
-                got = ReadSamples(pInput, destination, wanted, bits);
+                got = ReadSamples(*data, samples, wanted, bits);
             } catch (const CFileException& e) {
                 if (e.m_cause != CFileException::endOfFile)
                     throw;
                 // Where the partial read stopped is unknown: the input ends before this read.
             }
-            if (got < wanted)
-                total = read + got;
+            if (got < wanted) {
+                // Only whole frames are processed, so both outputs end on a frame.
+                total = (read + got) / samplesPerFrame * samplesPerFrame;
+                got = static_cast<int32_t>(std::max<int64_t>(0, total - read));
+            }
             read += got;
         }
-        std::fill(destination + got, destination + count, 0.0f);
+        std::fill(samples + got, samples + count, 0);
+        std::transform(samples, samples + count, stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
     };
 
     try {
-        total = DenoiseSampleCount(*pInfo, pInput->GetPosition(), nFrames);
-        readStream(stream.get() + g.coreStart + T, g.streamLength - g.coreStart - T);
+        readStream(g.coreStart + T, g.streamLength - g.coreStart - T);
     } catch (const CFileException& e) {
         return FileFailure(DenoiseStatus::readError, e);
     }
@@ -204,7 +244,6 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             // Stop acts on whole blocks of four steps, as when the library is called window by window.
             if (block.Batched() && i > 0 && i % 4 == 0 && !m_running.load())
                 return Failure(DenoiseStatus::stopped);
-            const float* windowStart = stream.get() + W * i;
             m_progress.ShowCurrent(step + 1);
             if (!block.Batched()) {
                 block.Copy(stream.get(), i);
@@ -221,9 +260,10 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             // The first step's T leading samples lie before the input and are not written.
             const int32_t from = step == 0 ? T : 0;
             const int32_t count = static_cast<int32_t>(std::min<int64_t>(W - from, total - written));
+            const int32_t* inputCore = input.get() + W * i + g.coreStart + from;
             try {
                 *pnCoherentBytes += WriteSamples(pCoherent, output.get() + from, nullptr, count, bits);
-                *pnNoiseBytes += WriteSamples(pNoise, output.get() + from, windowStart + g.coreStart + from, count, bits);
+                *pnNoiseBytes += WriteSamples(pNoise, output.get() + from, inputCore, count, bits);
             } catch (const CFileException& e) {
                 return FileFailure(DenoiseStatus::writeError, e);
             }
@@ -233,12 +273,18 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         block.EndBlock(steps);
         if (written >= total)
             break;
-        std::memmove(stream.get(), stream.get() + g.refillLength, (g.streamLength - g.refillLength) * sizeof(float));
+        const size_t kept = g.streamLength - g.refillLength;
+        std::memmove(stream.get(), stream.get() + g.refillLength, kept * sizeof(float));
+        std::memmove(input.get(), input.get() + g.refillLength, kept * sizeof(int32_t));
         try {
-            readStream(stream.get() + g.streamLength - g.refillLength, g.refillLength);
+            readStream(g.streamLength - g.refillLength, g.refillLength);
         } catch (const CFileException& e) {
             return FileFailure(DenoiseStatus::readError, e);
         }
     }
+    const int64_t framesDone = written / samplesPerFrame;
+    if (framesDone < expectedFrames)
+        return Failure(DenoiseStatus::inputEnded, "The input ended after " + std::to_string(framesDone) + " of " +
+                                                      std::to_string(expectedFrames) + " frames.");
     return {};
 }

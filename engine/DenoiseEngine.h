@@ -53,14 +53,16 @@ enum class DenoiseStatus {
     badSettings,        // width or time shift out of range; nothing read or written
     unsupportedFormat,  // not 8/16/24/32-bit integer samples; nothing read or written
     noMemory,           // the buffers could not be allocated; nothing read or written
+    noData,             // no frame to process from the input's position on; nothing written
     readError,          // the input failed; what was written before is counted
+    inputEnded,         // the input ended before the frames its header declares; those read are written
     writeError,         // an output failed; the counters hold the writes that completed
 };
 
 struct DenoiseResult {
     DenoiseStatus status = DenoiseStatus::finished;
     std::optional<CFileException> error;  // the file error behind readError and writeError
-    std::string detail;                   // what is wrong, for badSettings and unsupportedFormat
+    std::string detail;                   // what is wrong, for badSettings, unsupportedFormat, noData, inputEnded
 
     // A run that produced its whole output, or was stopped on request.
     bool Succeeded() const { return status == DenoiseStatus::finished || status == DenoiseStatus::stopped; }
@@ -74,13 +76,17 @@ struct DenoiseResult {
 // creating any output.
 std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat);
 
+// Why a run from firstFrame of the data has nothing to split (no frame at all, or none from there
+// on), or nothing when it has frames to split. Callers check this before creating any output.
+std::optional<std::string> CheckDenoiseData(int64_t frameCount, int64_t firstFrame);
+
 // Why these settings cannot run, or nothing when they can.
 std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& settings);
 
-// The samples a run of nFrames frames (0: to the end of the data) reads and writes, from an input
-// positioned inputPosition bytes into the file: the data chunk's frames from there on, clipped to
-// the selection and to what a WAV header can count.
-int64_t DenoiseSampleCount(const WaveFileInfo& info, int64_t inputPosition, uint32_t nFrames);
+// The frames a run of nFrames frames (0: to the end of the data) reads and writes when the data
+// holds framesFromStart frames from its first one on: clipped to the selection and to what a WAV
+// header can count.
+int64_t DenoiseFrameCount(int64_t framesFromStart, uint32_t nFrames, WORD nBlockAlign);
 
 // The steps a run over sampleCount samples makes: the first produces W - T samples, every later one W.
 int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift);
@@ -97,12 +103,16 @@ public:
     CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings, IDenoiseProgress& progress,
                    IMessagePump& pump, const std::atomic<bool>& running);
 
-    // One run. pInput is open for reading (and seeking) at the first sample to process; pCoherent and pNoise are
-    // positioned after their provisional headers. nFrames limits the frames produced (0: all data
-    // frames). The stream ends at the end of the data chunk (or earlier, where the file does); both
-    // outputs receive exactly the processed input's sample count, aligned with it. The counters are
-    // set to 0 and then grow by the sample bytes each completed write put in its file, so headers
-    // completed from them are valid in every outcome. The three files are left open.
+    // One run. pInput is open for reading (and seeking) at the first frame to process (a position
+    // between data chunks stands for the next chunk's first frame; WaveDataReader::FrameOffset gives
+    // a frame's position); pCoherent and pNoise are positioned after their provisional headers.
+    // nFrames limits the frames produced (0: all data frames). The stream is the data chunks'
+    // frames in order (WaveData.h) and ends with them, or earlier where the file does (inputEnded);
+    // both outputs receive exactly the processed input's whole frames, aligned with it. The noise
+    // is the input's own integer sample minus the coherent sample as written, so coherent + noise
+    // is the input exactly. The counters are set to 0 and then grow by the sample bytes each
+    // completed write put in its file, and no output holds bytes beyond them, so headers completed
+    // from them are valid in every outcome. The three files are left open.
     DenoiseResult Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo, uint32_t nFrames,
                           DWORD* pnCoherentBytes, DWORD* pnNoiseBytes);
 

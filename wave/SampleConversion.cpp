@@ -17,15 +17,18 @@ int RequireSampleBytes(int bitsPerSample) {
     return bytes;
 }
 
+int64_t HighestSample(int bytes) { return (int64_t{1} << (8 * bytes - 1)) - 1; }
+
+int64_t Saturate(int64_t v, int bytes) { return std::clamp(v, -HighestSample(bytes) - 1, HighestSample(bytes)); }
+
 // Nearest integer with halves rounded upward, saturated at the width's range (a wrapped sample
 // would be a full-scale click). NaN becomes silence.
 int64_t QuantiseSample(double v, int bytes) {
-    const int64_t high = (int64_t{1} << (8 * bytes - 1)) - 1;
-    const int64_t low = -high - 1;
+    const double high = static_cast<double>(HighestSample(bytes));
     if (std::isnan(v)) return 0;
     const double r = std::floor(v + 0.5);
-    if (r >= static_cast<double>(high)) return high;
-    if (r <= static_cast<double>(low)) return low;
+    if (r >= high) return HighestSample(bytes);
+    if (r <= -high - 1) return -HighestSample(bytes) - 1;
     return static_cast<int64_t>(r);
 }
 
@@ -59,7 +62,7 @@ int SampleBytes(int bitsPerSample) {
     }
 }
 
-int32_t ReadSamples(CFile* file, float* destination, int32_t count, int16_t bitsPerSample) {
+int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, int16_t bitsPerSample) {
     if (count <= 0) return 0;
     const int bytes = RequireSampleBytes(bitsPerSample);
     const int chunkSamples = kChunkBytes / bytes;
@@ -67,30 +70,41 @@ int32_t ReadSamples(CFile* file, float* destination, int32_t count, int16_t bits
     int32_t stored = 0;
     while (stored < count) {
         const int want = std::min(chunkSamples, count - stored);
-        const UINT got = file->Read(buffer, static_cast<UINT>(want * bytes));
+        const UINT got = data.Read(buffer, static_cast<UINT>(want * bytes));
         const int whole = static_cast<int>(got) / bytes;
-        for (int k = 0; k < whole; ++k) destination[stored + k] = static_cast<float>(DecodeSample(buffer + k * bytes, bytes));
+        for (int k = 0; k < whole; ++k) destination[stored + k] = DecodeSample(buffer + k * bytes, bytes);
         stored += whole;
-        if (whole < want) break;  // the file ended; a partial last sample is consumed, not stored
+        if (whole < want) break;  // the data ended; a partial last sample is consumed, not stored
     }
     return stored;
 }
 
-int32_t WriteSamples(CFile* file, const float* values, const float* minuends, int32_t count,
+int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count,
                      int16_t bitsPerSample) {
     if (count <= 0) return 0;
     const int bytes = RequireSampleBytes(bitsPerSample);
     const int chunkSamples = kChunkBytes / bytes;
     unsigned char buffer[kChunkBytes];
-    for (int32_t done = 0; done < count;) {
-        const int n = std::min(chunkSamples, count - done);
-        for (int k = 0; k < n; ++k) {
-            const int32_t i = done + k;
-            const double v = minuends ? static_cast<double>(minuends[i]) - values[i] : static_cast<double>(values[i]);
-            EncodeSample(buffer + k * bytes, QuantiseSample(v, bytes), bytes);
+    const int64_t start = file->GetPosition();
+    try {
+        for (int32_t done = 0; done < count;) {
+            const int n = std::min(chunkSamples, count - done);
+            for (int k = 0; k < n; ++k) {
+                const int32_t i = done + k;
+                const int64_t written = QuantiseSample(values[i], bytes);
+                EncodeSample(buffer + k * bytes, minuends ? Saturate(minuends[i] - written, bytes) : written, bytes);
+            }
+            file->Write(buffer, static_cast<UINT>(n * bytes));
+            done += n;
         }
-        file->Write(buffer, static_cast<UINT>(n * bytes));
-        done += n;
+    } catch (const CFileException&) {
+        // A partial write (a full disk takes what fits) would leave bytes the header does not count.
+        try {
+            file->SetLength(start);
+            file->Seek(start, CFile::begin);
+        } catch (const CFileException&) {
+        }
+        throw;
     }
     return count * bytes;
 }

@@ -1,7 +1,8 @@
-// Moving samples between WAV sample bytes and the engine's floats, which hold the integer sample
-// values unscaled (the 16-bit sample 1000 is 1000.0f).
+// Moving samples between WAV sample bytes and integers, and from the engine's floats (integer
+// sample values unscaled: the 16-bit sample 1000 is 1000.0f) back into sample bytes.
 #pragma once
 
+#include "WaveData.h"
 #include "platform/base/File.h"
 
 #include <cstdint>
@@ -13,12 +14,17 @@ int SampleBytes(int bitsPerSample);
 // unsigned with 128 as zero, the wider ones signed.
 int32_t DecodeSample(const unsigned char* p, int bytes);
 
-// Reads up to count samples; returns the number stored. A short count means the file ended (the
-// bytes of an incomplete last sample are consumed). File errors propagate as CFileException.
-int32_t ReadSamples(CFile* file, float* destination, int32_t count, int16_t bitsPerSample);
+// Reads up to count samples of data from its current place, as the integers they hold (32-bit
+// samples exactly; floats carry only 24 bits); returns the number stored. A short count means the
+// data or the file ended (the bytes of an incomplete last sample are consumed). File errors
+// propagate as CFileException.
+int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, int16_t bitsPerSample);
 
-// Writes count samples, each round(minuends[k] - values[k]) when minuends is given, else
-// round(values[k]); halves round upward and values beyond the sample range saturate.
-// Returns the bytes written. File errors propagate as CFileException before anything is counted.
-int32_t WriteSamples(CFile* file, const float* values, const float* minuends, int32_t count,
+// Writes count samples. Without minuends each is values[k] rounded (halves upward) and saturated
+// at the sample range: the sample "as written". With minuends (the input's own samples) each is
+// minuends[k] minus that written value, in integers and saturated, so a file written from values
+// and one written with minuends add up to the minuends exactly wherever the difference fits.
+// Returns the bytes written. On a file error the file is cut back to where this call began, so no
+// uncounted bytes stay behind, and the error propagates as CFileException.
+int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count,
                      int16_t bitsPerSample);

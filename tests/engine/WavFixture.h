@@ -1,11 +1,12 @@
 // Small WAV files built from a formula, and a denoising run over them the way the tool makes it:
-// input opened read-only at the first frame, provisional headers, the engine, final headers.
+// input opened read-only and placed at the first frame, provisional headers, the engine, final headers.
 #pragma once
 
 #include "WavBytes.h"
 #include "engine/DenoiseEngine.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
+#include "wave/WaveData.h"
 #include "wave/WaveHeader.h"
 
 #include <cstdint>
@@ -54,9 +55,10 @@ inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPat
 {
     CFile input(inputPath, CFile::modeRead | CFile::shareDenyNone);
     WaveFileInfo info{};
-    if (!ReadWaveHeader(input, info))
+    std::optional<WaveDataReader> data = WaveDataReader::Open(input, &info);
+    if (!data)
         throw std::runtime_error("fixture is not a WAV file");
-    input.Seek(int64_t{info.dwDataOffset} + int64_t{start} * info.nBlockAlign, CFile::begin);
+    input.Seek(data->FrameOffset(start), CFile::begin);
     constexpr UINT kOutput = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
     CFile coherent(coherentPath, kOutput);
     CFile noise(noisePath, kOutput);

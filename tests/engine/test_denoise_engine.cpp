@@ -8,8 +8,11 @@
 #include "WavFixture.h"
 
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +79,7 @@ struct RecordingHost : IDenoiseProgress, IMessagePump {
     std::vector<int32_t> current;
     int32_t windows = -1, steps = -1;
     std::atomic<bool>* clearOnDispatch = nullptr;
+    std::function<void()> onFirstDispatch;
     void ShowWindowTotal(int32_t w, int32_t s) override { windows = w, steps = s; }
     void ShowCurrent(int32_t step) override { current.push_back(step); }
     void DispatchOne() override
@@ -83,6 +87,8 @@ struct RecordingHost : IDenoiseProgress, IMessagePump {
         g_calls.push_back(Call{'p'});
         if (clearOnDispatch)
             *clearOnDispatch = false;
+        if (onFirstDispatch)
+            std::exchange(onFirstDispatch, nullptr)();
     }
 };
 
@@ -183,9 +189,12 @@ struct PassThroughCase {
     int64_t declaredDataBytes = -1;
     int expectedSamples = -1;  // -1: the data from start on
     WORD subFormat = 0;
+    int secondDataSamples = 0;  // a second data chunk after a LIST chunk, continuing the data
 };
 
 void PrintTo(const PassThroughCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kListChunk = std::string("LIST\4\0\0\0", 8) + "abcd";
 
 class PassThrough : public EngineTest, public ::testing::WithParamInterface<PassThroughCase> {};
 
@@ -197,18 +206,24 @@ TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
     layout.channels = c.channels;
     layout.samples = Ramp(c.dataSamples, c.bits == 8 ? 60 : 2000);
     layout.trailingChunk = c.trailingChunk;
+    std::vector<int32_t> data = layout.samples;  // the data as the engine must read it
+    if (c.secondDataSamples > 0) {
+        const std::vector<int32_t> second = Ramp(c.secondDataSamples, c.bits == 8 ? 50 : 1500);
+        layout.trailingChunk += kListChunk + DataChunk(second, c.bits);
+        data.insert(data.end(), second.begin(), second.end());
+    }
     layout.declaredDataBytes = c.declaredDataBytes;
     layout.subFormat = c.subFormat;
     const RunOutcome out = Run(SettingsForWidth(c.width, c.timeShift), layout, c.start, c.nFrames);
     ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
 
     const int first = static_cast<int>(c.start) * c.channels;
-    const int expectedCount = c.expectedSamples >= 0 ? c.expectedSamples : c.dataSamples - first;
+    const int expectedCount = c.expectedSamples >= 0 ? c.expectedSamples : int(data.size()) - first;
     ASSERT_EQ(coherent.samples.size(), size_t(expectedCount));
     ASSERT_EQ(noise.samples.size(), size_t(expectedCount));
     const int single = c.width / 2 - c.timeShift;
     for (int k = 0; k < expectedCount; ++k) {
-        const int32_t x = layout.samples[first + k];
+        const int32_t x = data[first + k];
         ASSERT_EQ(coherent.samples[k], k < single ? x : 2 * x) << "coherent sample " << k;
         ASSERT_EQ(noise.samples[k], k < single ? 0 : -x) << "noise sample " << k;
     }
@@ -222,8 +237,6 @@ TEST_P(PassThrough, CoherentIsInputThenTwiceInputAndOutputsMatchTheInputLength)
     EXPECT_EQ(host.current.back(), host.steps);
 }
 
-const std::string kListChunk = std::string("LIST\4\0\0\0", 8) + "abcd";
-
 INSTANTIATE_TEST_SUITE_P(
     Engine, PassThrough,
     ::testing::Values(
@@ -235,15 +248,119 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"mono24", 16, 0, 24, 1, 77},
         PassThroughCase{"mono32", 16, 2, 32, 1, 77},
         PassThroughCase{"input_shorter_than_a_hop", 64, 0, 16, 1, 5},
-        PassThroughCase{"empty_data", 16, 0, 16, 1, 0},
         PassThroughCase{"chunk_after_data_is_not_read", 16, 0, 16, 1, 40, 0, 0, kListChunk},
-        PassThroughCase{"data_declared_beyond_the_file_ends_with_the_file", 16, 0, 16, 1, 90, 0, 0, "", 400},
+        PassThroughCase{"two_data_chunks", 16, 3, 16, 1, 100, 0, 0, "", -1, -1, 0, 77},
+        PassThroughCase{"selection_in_the_second_data_chunk", 16, 0, 16, 1, 100, 120, 40, "", -1, 40, 0, 77},
+        PassThroughCase{"selection_across_both_data_chunks", 16, 0, 24, 2, 2 * 50, 30, 40, "", -1, 80, 0, 2 * 60},
         PassThroughCase{"selection", 1024, 0, 16, 1, 9000, 1000, 2500, "", -1, 2500},
         PassThroughCase{"selection_stereo_with_shift", 32, 7, 16, 2, 2 * 700, 10, 101, "", -1, 202},
         PassThroughCase{"selection_clipped_to_the_data_end", 16, 0, 16, 1, 200, 150, 1000, kListChunk, -1, 50},
-        PassThroughCase{"selection_beyond_the_data", 16, 0, 16, 1, 200, 300, 10, "", -1, 0},
         PassThroughCase{"extensible_pcm24_stereo", 16, 1, 24, 2, 2 * 150, 0, 0, "", -1, -1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run with nothing to split is a failure the user is told of, not "0 frames split".
+TEST_F(EngineTest, NothingToSplitIsReportedBeforeAnyCall)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        uint32_t start, nFrames;
+    };
+    WavLayout empty, some, noData;
+    some.samples = Ramp(200, 100);
+    noData.samples = Ramp(10, 100);
+    std::string noDataFile = WavBytes(noData);
+    noDataFile.replace(36, 4, "LIST");
+    const Case cases[] = {
+        {"empty data chunk", WavBytes(empty), 0, 0},
+        {"no data chunk", noDataFile, 0, 0},
+        {"selection beyond the data", WavBytes(some), 300, 10},
+        {"selection at the data's end", WavBytes(some), 200, 10},
+    };
+    for (const Case& c : cases) {
+        g_calls.clear();
+        const std::string in = dir.Write("in.wav", c.file);
+        const DenoiseSettings settings = SettingsForWidth(16);
+        CDenoiseEngine engine(kPassThrough, settings, host, host, running);
+        const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), c.start, c.nFrames);
+        EXPECT_EQ(out.result.status, DenoiseStatus::noData) << c.name;
+        EXPECT_FALSE(out.result.Succeeded()) << c.name;
+        EXPECT_NE(out.result.Message().find("no sample data"), std::string::npos) << out.result.Message();
+        EXPECT_EQ(out.coherentBytes + out.noiseBytes, 0u) << c.name;
+        EXPECT_TRUE(g_calls.empty()) << c.name;
+    }
+}
+
+// A file shorter than its header says, or cut while it is read, ends the run with what was read
+// written in whole frames and a failure that names how far the input went.
+TEST_F(EngineTest, AnInputThatEndsEarlyIsReportedWithWholeFramesWritten)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        int fileSamples;    // samples the file holds (its data chunk declares 640)
+        bool cutWhileRead;  // declared and present at the start, cut at the first dispatch
+        uint32_t written;   // frames in each output
+    };
+    const Case cases[] = {
+        {"declared beyond the file", 1, 90, false, 90},
+        {"declared beyond the file mid-frame", 2, 91, false, 45},
+        {"cut while reading", 1, 100, true, 100},
+        {"cut while reading mid-frame", 2, 101, true, 50},
+    };
+    for (const Case& c : cases) {
+        WavLayout layout;
+        layout.channels = c.channels;
+        layout.samples = Ramp(640, 100);
+        std::string bytes = WavBytes(layout);
+        const size_t cut = kWrittenHeaderBytes + 2 * size_t(c.fileSamples);
+        if (!c.cutWhileRead)
+            bytes.resize(cut);
+        const std::string in = dir.Write("in.wav", bytes);
+        if (c.cutWhileRead)
+            host.onFirstDispatch = [&] { ASSERT_EQ(::truncate(in.c_str(), off_t(cut)), 0); };
+        const DenoiseSettings settings = SettingsForWidth(16);
+        CDenoiseEngine engine(kPassThrough, settings, host, host, running);
+        const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
+        EXPECT_EQ(out.result.status, DenoiseStatus::inputEnded) << c.name;
+        EXPECT_FALSE(out.result.Succeeded()) << c.name;
+        const std::string expected =
+            "input ended after " + std::to_string(c.written) + " of " + std::to_string(640 / c.channels) + " frames";
+        EXPECT_NE(out.result.Message().find(expected), std::string::npos) << out.result.Message();
+        const uint32_t bytesWritten = c.written * c.channels * 2;
+        EXPECT_EQ(out.coherentBytes, bytesWritten) << c.name;
+        EXPECT_EQ(out.noiseBytes, bytesWritten) << c.name;
+        const WrittenWav noiseFile = DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16);
+        EXPECT_EQ(noiseFile.dataBytes, bytesWritten) << c.name;
+        EXPECT_EQ(noiseFile.fileBytes, kWrittenHeaderBytes + bytesWritten) << c.name;
+    }
+}
+
+// A write cut short by a full device (here a file size limit) leaves nothing beyond the bytes
+// counted, so the completed header describes the whole file.
+TEST_F(EngineTest, AFailedPartialWriteLeavesNoUncountedBytes)
+{
+    WavLayout layout;
+    layout.samples = Ramp(64 * 40, 100);
+    const std::string in = dir.Write("in.wav", WavBytes(layout));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = kWrittenHeaderBytes + 1000;  // not a multiple of a step's 128 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const DenoiseSettings settings = SettingsForWidth(64);
+    CDenoiseEngine engine(kPassThrough, settings, host, host, running);
+    const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(out.result.status, DenoiseStatus::writeError);
+    EXPECT_EQ(out.coherentBytes, 7 * 128u);
+    const WrittenWav coherentFile = DecodeWritten(TempDir::Read(dir.Path("c.wav")), 16);
+    EXPECT_EQ(coherentFile.dataBytes, out.coherentBytes);
+    EXPECT_EQ(coherentFile.fileBytes, kWrittenHeaderBytes + out.coherentBytes);
+}
 
 TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
 {

@@ -1,39 +1,55 @@
-// The engine with the real library at its defaults: the split is exact and aligned for every
-// sample width the engine takes, mono and stereo, whole file and selection.
+// The engine with the real library at its defaults: the split is exact (coherent + noise is the
+// input, sample for sample) and aligned for every sample width the engine takes, mono and stereo,
+// whole file and selection, and at full scale, where the coherent part saturates.
 #include "engine/DenoiseEngine.h"
 
 #include "TempDir.h"
 #include "WavFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
+enum class Signal {
+    noisyChord,   // a chord with vibrato plus white noise at about 10 dB SNR, at a quarter of full scale
+    clippedSine,  // 440 Hz at 1.1 times full scale, clipped to the range
+    square,       // a square wave from the lowest to the highest sample value
+    fullChord,    // the noisy chord at 0.9 of full scale: 32-bit values far beyond 2^24
+};
+
 struct SplitCase {
     const char* name;
     int bits, channels;
     uint32_t start = 0, nFrames = 0;
+    Signal signal = Signal::noisyChord;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class RealLibrarySplit : public ::testing::TestWithParam<SplitCase> {};
 
-// A chord with vibrato plus white noise at about 10 dB SNR, scaled to the width's range.
-std::vector<int32_t> NoisyChord(int frames, int channels, int bits)
+std::vector<int32_t> Samples(Signal signal, int frames, int channels, int bits)
 {
-    const double full = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : bits == 24 ? 8388607.0 : 2147483647.0;
+    const double high = std::ldexp(1.0, bits - 1) - 1, low = -high - 1;
     std::mt19937 random(12345);
-    std::normal_distribution<double> gauss(0.0, 0.1 * full);
+    std::normal_distribution<double> gauss(0.0, 0.1);
     std::vector<int32_t> v(size_t(frames) * channels);
     for (int f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c) {
             const double t = f / 44100.0;
-            const double clean = 0.25 * std::sin(2 * M_PI * 440 * t + 3 * std::sin(2 * M_PI * 5 * t)) +
-                                 0.2 * std::sin(2 * M_PI * (554 + 100 * c) * t);
-            v[size_t(f) * channels + c] = static_cast<int32_t>(std::lround(full * clean + gauss(random)));
+            const double chord = 0.25 * std::sin(2 * M_PI * 440 * t + 3 * std::sin(2 * M_PI * 5 * t)) +
+                                 0.2 * std::sin(2 * M_PI * (554 + 100 * c) * t) + gauss(random);
+            double x = 0;
+            switch (signal) {
+            case Signal::noisyChord: x = high * chord; break;
+            case Signal::clippedSine: x = 1.1 * high * std::sin(2 * M_PI * 440 * t); break;
+            case Signal::square: x = (f / 50) % 2 ? low : high; break;
+            case Signal::fullChord: x = 0.9 / 0.55 * high * chord; break;
+            }
+            v[size_t(f) * channels + c] = static_cast<int32_t>(std::clamp(std::round(x), low, high));
         }
     return v;
 }
@@ -45,7 +61,7 @@ TEST_P(RealLibrarySplit, CoherentPlusNoiseIsTheInputAndBothHaveItsLength)
     WavLayout layout;
     layout.bits = c.bits;
     layout.channels = c.channels;
-    layout.samples = NoisyChord(20000, c.channels, c.bits);
+    layout.samples = Samples(c.signal, 20000, c.channels, c.bits);
     const std::string input = dir.Write("in.wav", WavBytes(layout));
 
     const DenoiseSettings settings;  // every parameter at its default
@@ -64,25 +80,38 @@ TEST_P(RealLibrarySplit, CoherentPlusNoiseIsTheInputAndBothHaveItsLength)
     ASSERT_EQ(noise.samples.size(), count);
     EXPECT_EQ(coherent.dataBytes, count * SampleBytes(c.bits));
     EXPECT_EQ(noise.dataBytes, count * SampleBytes(c.bits));
-    int64_t worst = 0;
+    int64_t missed = 0, worst = 0;
     double noiseEnergy = 0, inputEnergy = 0;
     for (size_t k = 0; k < count; ++k) {
         const int64_t x = layout.samples[first + k];
-        worst = std::max<int64_t>(worst, std::abs(x - coherent.samples[k] - noise.samples[k]));
+        const int64_t miss = std::abs(x - coherent.samples[k] - noise.samples[k]);
+        missed += miss != 0;
+        worst = std::max(worst, miss);
         noiseEnergy += double(noise.samples[k]) * noise.samples[k];
         inputEnergy += double(x) * x;
     }
-    EXPECT_LE(worst, 1) << "coherent + noise differs from the input by more than rounding";
+    EXPECT_EQ(missed, 0) << "samples where coherent + noise is not the input; worst by " << worst;
     // Aligned: a coherent file shifted against the input would leave most of the input in the noise.
     EXPECT_LT(noiseEnergy, 0.5 * inputEnergy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, RealLibrarySplit,
                          ::testing::Values(SplitCase{"mono8", 8, 1}, SplitCase{"mono16", 16, 1},
-                                           SplitCase{"mono24", 24, 1}, SplitCase{"stereo8", 8, 2},
-                                           SplitCase{"stereo16", 16, 2}, SplitCase{"stereo24", 24, 2},
+                                           SplitCase{"mono24", 24, 1}, SplitCase{"mono32", 32, 1},
+                                           SplitCase{"stereo8", 8, 2}, SplitCase{"stereo16", 16, 2},
+                                           SplitCase{"stereo24", 24, 2},
                                            SplitCase{"mono16_selection", 16, 1, 3001, 9000},
-                                           SplitCase{"stereo24_selection", 24, 2, 517, 4099}),
+                                           SplitCase{"stereo24_selection", 24, 2, 517, 4099},
+                                           SplitCase{"clipped8", 8, 1, 0, 0, Signal::clippedSine},
+                                           SplitCase{"clipped16", 16, 1, 0, 0, Signal::clippedSine},
+                                           SplitCase{"clipped24_stereo", 24, 2, 0, 0, Signal::clippedSine},
+                                           SplitCase{"clipped32", 32, 1, 0, 0, Signal::clippedSine},
+                                           SplitCase{"square8", 8, 1, 0, 0, Signal::square},
+                                           SplitCase{"square16", 16, 1, 0, 0, Signal::square},
+                                           SplitCase{"square32", 32, 1, 0, 0, Signal::square},
+                                           SplitCase{"full_range32", 32, 1, 0, 0, Signal::fullChord},
+                                           SplitCase{"full_range32_selection", 32, 2, 1234, 5000,
+                                                     Signal::fullChord}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The library's batch entry against ordinal 1 window by window, and the thread count: the same bytes.
@@ -103,7 +132,7 @@ TEST_P(LibraryBatch, GivesTheBytesOfTheWindowByWindowPathOnAnyThreadCount)
     WavLayout layout;
     layout.bits = c.bits;
     layout.channels = c.channels;
-    layout.samples = NoisyChord(30000, c.channels, c.bits);
+    layout.samples = Samples(Signal::noisyChord, 30000, c.channels, c.bits);
     const std::string input = dir.Write("in.wav", WavBytes(layout));
     DenoiseSettings settings;
     settings.nWindowWidth = c.width;
@@ -142,7 +171,7 @@ TEST(BatchedRun, StopDuringTheFirstBatchKeepsTheFirstFourSteps)
 {
     TempDir dir;
     WavLayout layout;
-    layout.samples = NoisyChord(40000, 1, 16);
+    layout.samples = Samples(Signal::noisyChord, 40000, 1, 16);
     const std::string input = dir.Write("in.wav", WavBytes(layout));
     DenoiseSettings settings;
     settings.nWindowWidth = 256;

@@ -25,12 +25,29 @@ inline void PutLe(std::string& s, uint32_t v, int bytes)
         s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
+// The sample bytes of a data chunk's body at a width (2 bytes for widths the engine refuses).
+inline std::string SampleData(const std::vector<int32_t>& samples, int bits)
+{
+    const int sampleBytes = SampleBytes(bits) ? SampleBytes(bits) : 2;
+    std::string data;
+    for (int32_t v : samples)
+        PutLe(data, bits == 8 ? static_cast<uint32_t>(v + 128) : static_cast<uint32_t>(v), sampleBytes);
+    return data;
+}
+
+// A whole "data" chunk holding samples (of an even byte count, so no pad byte).
+inline std::string DataChunk(const std::vector<int32_t>& samples, int bits)
+{
+    const std::string data = SampleData(samples, bits);
+    std::string chunk = "data";
+    PutLe(chunk, static_cast<uint32_t>(data.size()), 4);
+    return chunk + data;
+}
+
 inline std::string WavBytes(const WavLayout& layout)
 {
     const int sampleBytes = SampleBytes(layout.bits) ? SampleBytes(layout.bits) : 2;
-    std::string data;
-    for (int32_t v : layout.samples)
-        PutLe(data, layout.bits == 8 ? static_cast<uint32_t>(v + 128) : static_cast<uint32_t>(v), sampleBytes);
+    const std::string data = SampleData(layout.samples, layout.bits);
     const uint32_t dataBytes =
         layout.declaredDataBytes >= 0 ? static_cast<uint32_t>(layout.declaredDataBytes) : static_cast<uint32_t>(data.size());
     const uint32_t blockAlign = static_cast<uint32_t>(layout.channels * sampleBytes);

@@ -368,4 +368,86 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
     }
 }
 
+// Two data chunks with a LIST chunk between: the whole run covers both, and a selection that starts
+// in the second chunk splits that chunk's samples.
+TEST(Tool, ASelectionInALaterDataChunkSplitsThatChunksSamples)
+{
+    TempDir dir;
+    WavLayout layout;
+    std::vector<int32_t> second;
+    for (int i = 0; i < 3000; ++i)
+        layout.samples.push_back(static_cast<int32_t>(9000 * std::sin(i * 0.05)));
+    for (int i = 0; i < 2000; ++i)
+        second.push_back(static_cast<int32_t>(-7000 * std::cos(i * 0.03)) + (i * 37) % 11);
+    layout.trailingChunk = std::string("LIST\4\0\0\0abcd", 12) + DataChunk(second, 16);
+    dir.Write("in.wav", WavBytes(layout));
+    std::vector<int32_t> all = layout.samples;
+    all.insert(all.end(), second.begin(), second.end());
+
+    struct Case {
+        std::vector<std::string> selection;
+        size_t first, count;
+    };
+    const Case cases[] = {{{}, 0, 5000}, {{"--start", "3500", "--length", "1000"}, 3500, 1000}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.selection;
+        args.insert(args.end(), {"--quiet", "in.wav", "c.wav", "n.wav"});
+        const ToolRun run = RunTool(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const WrittenWav coherent = DecodeWritten(TempDir::Read(dir.Path("c.wav")), 16);
+        const WrittenWav noise = DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16);
+        ASSERT_EQ(coherent.samples.size(), c.count);
+        ASSERT_EQ(noise.samples.size(), c.count);
+        for (size_t k = 0; k < c.count; ++k)
+            ASSERT_EQ(coherent.samples[k] + noise.samples[k], all[c.first + k]) << "sample " << k;
+    }
+}
+
+// Nothing to split, or an input that ends before its header says: a message and exit 1, never
+// "0 frames split" or a short result passed off as success.
+TEST(Tool, EmptyOrShortInputsFail)
+{
+    TempDir dir;
+    WavLayout tone;
+    for (int i = 0; i < 4000; ++i)
+        tone.samples.push_back(static_cast<int32_t>(8000 * std::sin(i * 0.05)));
+    std::string noData = WavBytes(tone);
+    noData.replace(36, 4, "JUNK");
+    // A LIST chunk of odd size without its pad byte: the walk steps one byte into the data chunk.
+    std::string oddUnpadded = WavBytes(tone);
+    oddUnpadded.insert(36, std::string("LIST\3\0\0\0abc", 11));
+    std::string truncated = WavBytes(tone);
+    truncated.resize(kWrittenHeaderBytes + 2 * 2500);
+    dir.Write("tone.wav", WavBytes(tone));
+    dir.Write("nodata.wav", noData);
+    dir.Write("odd.wav", oddUnpadded);
+    dir.Write("short.wav", truncated);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"nodata.wav"}, "The file has no sample data"},
+        {{"odd.wav"}, "The file has no sample data"},
+        {{"--start", "4000", "--length", "10", "tone.wav"}, "no sample data from frame 4000 on: the data ends at frame 4000"},
+        {{"--start", "9999", "--length", "10", "tone.wav"}, "no sample data from frame 9999 on"},
+        {{"short.wav"}, "input ended after 2500 of 4000 frames"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"c.wav", "n.wav"});
+        const ToolRun run = RunTool(dir, args);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("frames split"), std::string::npos) << run.err;
+        for (const char* output : {"c.wav", "n.wav"}) {
+            if (!fs::exists(dir.Path(output)))
+                continue;
+            const WrittenWav w = DecodeWritten(TempDir::Read(dir.Path(output)), 16);
+            EXPECT_EQ(w.fileBytes, kWrittenHeaderBytes + w.dataBytes) << c.message << ": a valid header";
+            fs::remove(dir.Path(output));
+        }
+    }
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include "engine/NoiseSample.h"
 
 #include "wave/SampleFormat.h"
+#include "wave/WaveData.h"
 #include "wave/WaveHeader.h"
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -44,14 +46,15 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
     try {
         CFile input(inputPath, kInputMode);
         WaveFileInfo info{};
-        if (!ReadWaveHeader(input, info))
+        std::vector<WaveDataChunk> chunks;
+        if (!ReadWaveHeader(input, info, chunks))
             return Failure(kExitFileError, kMsgNotWave);
         if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info)))
             return Failure(kExitFileError, *why);
-        if (info.dwDataOffset != kNoData)
-            input.Seek(int64_t{info.dwDataOffset} + int64_t{request.start} * info.nBlockAlign, CFile::begin);
-        else
-            input.SeekToEnd();
+        const WaveDataReader data(input, info.nBlockAlign, chunks);
+        if (auto why = CheckDenoiseData(data.FrameCount(), request.start))
+            return Failure(kExitFileError, *why);
+        input.Seek(data.FrameOffset(request.start), CFile::begin);
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
