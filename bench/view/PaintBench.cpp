@@ -1,7 +1,7 @@
 // One paint of the waveform view, 1280 x 400 pixels, of a one-minute and a one-hour recording
 // (44.1 kHz mono 16-bit) side by side, at 1 and 128 frames per pixel and at the widest zoom
 // (16384): a paint reads only the frames it shows, so its cost follows the zoom, not the length.
-// The minute is painted from its start, the hour from its middle. The files are sparse but for
+// At 128 frames per pixel also at vertical zoom 10. The minute is painted from its start, the hour from its middle. The files are sparse but for
 // the stretches painted, which hold a tone with noise; they are in the page cache when timed.
 // Counters: frames = frames a paint covers (the minute ends inside the widest screen).
 #include "view/WaveformDrawing.h"
@@ -64,11 +64,12 @@ void Make(Recording& rec)
     if (!ReadWaveHeader(file, rec.info)) std::abort();
 }
 
-void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPerPixel)
+void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPerPixel, int vertZoom)
 {
     ViewState view;
     view.m_nFirstFrame = static_cast<int>(rec->firstFrame);
     view.m_nFramesPerPixel = framesPerPixel;
+    view.m_nVertZoom = vertZoom;
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     CDC dc;
     dc.Attach(&image, 96, 96);
@@ -100,8 +101,13 @@ int main(int argc, char** argv)
     for (int zoom : kZooms)
         for (const Recording* rec : {&minute, &hour})
             benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/" + rec->name).c_str(),
-                                         PaintOneScreen, rec, zoom)
+                                         PaintOneScreen, rec, zoom, 1)
                 ->Unit(benchmark::kMicrosecond);
+    // Vertical zoom 10 sends most of the trace beyond the clip.
+    for (const Recording* rec : {&minute, &hour})
+        benchmark::RegisterBenchmark((std::string("PaintOneScreen/fpp:128/vert:10/") + rec->name).c_str(), PaintOneScreen,
+                                     rec, 128, 10)
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(folder);

@@ -1,4 +1,4 @@
-// Device contexts on a view's backing image: inversion, lines, clipping; scrolling the image.
+// Device contexts on a view's backing image: inversion, lines, text, clipping; scrolling the image.
 #include "TestFrame.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,34 @@ TEST(Drawing, LinesExcludeTheirEndPoint)
     EXPECT_EQ(dc.GetPixel(3, 5), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetCurrentPosition(), CPoint(3, 5));
     EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 96);
+}
+
+TEST(Drawing, TextSitsByItsTopLeftOnItsBackgroundInDeviceUnitsAtAnyResolution)
+{
+    CFont font;
+    font.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, "Arial");
+    auto draw = [&](int dpi, int bkMode) {
+        QImage img(60, 30, QImage::Format_RGB32);
+        img.fill(qRgb(0, 0, 255));
+        CDC dc;
+        dc.Attach(&img, dpi, dpi);
+        dc.SelectObject(&font);
+        dc.SetBkMode(bkMode);
+        dc.SetTextColor(RGB(170, 0, 0));
+        dc.TextOut(5, 7, "0123");
+        return img;
+    };
+    const QImage screen = draw(96, OPAQUE);
+    EXPECT_EQ(draw(600, OPAQUE), screen) << "a printer's 10 device units are 10 of its pixels";
+    EXPECT_EQ(screen.pixel(4, 7), qRgb(0, 0, 255)) << "left of the text";
+    EXPECT_EQ(screen.pixel(5, 7), qRgb(255, 255, 255)) << "the opaque background starts at the given point";
+    EXPECT_EQ(screen.pixel(5, 6), qRgb(0, 0, 255)) << "above it";
+    int inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) inked += qRed(screen.pixel(x, y)) > qGreen(screen.pixel(x, y)) + 50;
+    EXPECT_GT(inked, 20) << "in the text colour (its edges smoothed)";
+    EXPECT_EQ(draw(96, TRANSPARENT).pixel(5, 7), qRgb(0, 0, 255)) << "no background when transparent";
 }
 
 class Views : public ::testing::Test {
