@@ -6,9 +6,11 @@
 #include "platform/framework/App.h"
 #include "view/WaveDeskView.h"
 #include "wave/SampleFormat.h"
+#include "wave/WaveData.h"
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -104,12 +106,10 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
             MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
             return;
         }
-        // 64-bit, so a selection far into a file with wide frames cannot wrap around.
-        const int64_t startOffset = bAll ? 0 : int64_t{m_nSelStart} * info.nBlockAlign;
-        if (info.dwDataOffset != kNoData)
-            input.Seek(int64_t{info.dwDataOffset} + startOffset, CFile::begin);
-        else
-            input.SeekToEnd();
+        // The first frame by the data chunks' real layout, which a second chunk makes differ from
+        // dwDataOffset + start x nBlockAlign.
+        std::optional<WaveDataReader> data = WaveDataReader::Open(input);
+        input.Seek(data ? data->FrameOffset(bAll ? 0 : m_nSelStart) : 0, CFile::begin);
 
         OpenOrThrow(coherent, m_strCoherentPath, kOutputMode);
         WriteOutputHeader(coherent, 0, info);

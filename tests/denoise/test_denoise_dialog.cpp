@@ -594,4 +594,30 @@ TEST_F(DenoiseDialog, ARunGivesTheSameFilesAsTheCommandLineWithTheSameSettings)
     }
 }
 
+// A recording in two data chunks with a LIST chunk between (the same frames as the opened file): a
+// selection in the second chunk starts at its own frame, as on the command line.
+TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandLine)
+{
+    const std::string whole = NoisyToneWav(kFrames);
+    WavLayout layout;
+    std::vector<int32_t> second;
+    for (int i = 0; i < kFrames; ++i) {
+        const int32_t v = DecodeSample(reinterpret_cast<const unsigned char*>(whole.data()) + 44 + 2 * i, 2);
+        (i < 12000 ? layout.samples : second).push_back(v);
+    }
+    layout.trailingChunk = std::string("LIST\4\0\0\0abcd", 12) + DataChunk(second, 16);
+    m_dir.Write("in.wav", WavBytes(layout));
+    m_view.SetWindowWidth(256);
+    m_view.SetSelection(15000, 17000);
+    Open();
+    ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
+    Click(IDC_DENOISE_SELECTION);
+    const std::string command = Quote(WAVEDESK_DENOISE) + " --quiet --window 256 --start 15000 --length 2000 " +
+                                Quote(m_input) + " " + Quote(m_dir.Path("tc.wav")) + " " + Quote(m_dir.Path("tn.wav"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(TempDir::Read(m_dir.Path("c.wav")).size(), 44u + 4000);
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
+}
+
 }  // namespace
