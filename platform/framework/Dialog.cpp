@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -199,6 +200,12 @@ void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize ba
                 e->setReadOnly(item.style & ES_READONLY);
                 e->setMaxLength(32767);
                 w = e;
+            }
+            // A read-only edit shows the dialog's face colour, as the window system draws it.
+            if (item.style & ES_READONLY) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                w->setPalette(palette);
             }
             wnd = new AutoControl<CEdit>;
             break;

@@ -277,7 +277,12 @@ TEST_F(DenoiseDialog, WhatReachesTheViewIsWhatWasStoredPresetOrChosen)
     m_view.OnUpdateDenoiseConfigure(&update);
     EXPECT_TRUE(update.m_bEnabled);
 
-    Configure(m_view, [](CDenoiseDlg& d) { d.SetDlgItemText(IDC_ENTROPY, "0.25"); });
+    int focusAtOpen = -1;
+    Configure(m_view, [&](CDenoiseDlg& d) {
+        focusAtOpen = CWnd::FromHandle(d.m_hWnd->focusWidget())->GetDlgCtrlID();
+        d.SetDlgItemText(IDC_ENTROPY, "0.25");
+    });
+    EXPECT_EQ(focusAtOpen, int(IDC_SELECT_COHERENT)) << "the first tab stop";
     EXPECT_EQ(m_view.m_params.dEntropy, 0.5) << "typed but not stored";
 
     Configure(m_view, [](CDenoiseDlg& d) {
@@ -431,6 +436,7 @@ TEST_F(DenoiseDialog, DuringARunOnlyStopAndRememberSettingsCanBeClicked)
             return;
         running = dlg.m_bRunning;
         focusWhileRunning = Focused();
+        static_cast<QDialog*>(dlg.m_hWnd)->reject();  // Esc: refused while the run goes on
         for (UINT nID : controls)
             if (Enabled(nID))
                 enabledWhileRunning.push_back(nID);
@@ -440,6 +446,7 @@ TEST_F(DenoiseDialog, DuringARunOnlyStopAndRememberSettingsCanBeClicked)
     EXPECT_EQ(enabledWhileRunning,
               (std::vector<UINT>{IDC_STOP, IDC_WINDOWS, IDC_CURRENT, IDC_REMEMBER_SETTINGS, IDC_SEL_START}));
     EXPECT_EQ(focusWhileRunning, int(IDC_STOP));
+    EXPECT_TRUE(dlg.m_hWnd->isVisible());
 
     // Idle again as it opened: "Denoise selection" stays off with no selection; counters keep their figures.
     EXPECT_FALSE(dlg.m_bRunning);
@@ -532,6 +539,30 @@ TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveOnlyWhatTheRunHadMade)
             EXPECT_FALSE(fs::exists(coherent)) << c.what;
     }
     EXPECT_EQ(TempDir::Read(noise), "kept") << "a file open elsewhere is not truncated";
+}
+
+TEST_F(DenoiseDialog, AFormatTheEngineCannotSplitFaithfullyIsRefusedBeforeAnyOutputIsCreated)
+{
+    WavLayout floats;
+    floats.formatTag = 3;  // IEEE float
+    floats.bits = 32;
+    floats.samples.assign(4000, 0);
+    m_dir.Write("in.wav", WavBytes(floats));
+    CWaveDeskDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnOpenDocument(m_input.c_str()));
+    m_doc.RemoveView(&m_view);
+    doc.AddView(&m_view);
+    Open();
+    ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
+    ModalSeen seen;
+    AnswerNextMessageBox("OK", &seen);
+    Click(IDC_DENOISE_ALL);
+    EXPECT_NE(seen.text.indexOf("Only integer PCM"), -1) << seen.text.toStdString();
+    EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError);
+    EXPECT_FALSE(fs::exists(m_dir.Path("c.wav")));
+    doc.RemoveView(&m_view);
+    m_doc.AddView(&m_view);
 }
 
 TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedWithValidHeaders)
