@@ -731,10 +731,15 @@ void CSpinButtonCtrl::WriteBuddy()
 {
     CWnd* buddy = GetBuddy();
     if (!(m_dwStyle & UDS_SETBUDDYINT) || !buddy) return;
-    CString digits = FormatString("%d", m_nPos < 0 ? -m_nPos : m_nPos);
-    if (!(m_dwStyle & UDS_NOTHOUSANDS))
-        for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
-    buddy->SetWindowText(((m_nPos < 0 ? "-" : "") + digits).c_str());
+    // Built by appending: GCC 12 takes string::insert here for an overlapping copy (-Wrestrict).
+    const CString number = FormatString("%d", m_nPos);
+    const size_t first = number[0] == '-' ? 1 : 0;
+    CString text = number.substr(0, first);
+    for (size_t i = first; i < number.size(); ++i) {
+        if (i > first && !(m_dwStyle & UDS_NOTHOUSANDS) && (number.size() - i) % 3 == 0) text += ',';
+        text += number[i];
+    }
+    buddy->SetWindowText(text.c_str());
 }
 
 void CSpinButtonCtrl::Step(int nDelta)
