@@ -55,17 +55,23 @@ BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
-void CWaveDeskView::OnDraw(CDC* pDC)
+const WaveFileInfo* CWaveDeskView::LoadedWaveInfo() const
 {
     const CWaveDeskDoc* pDoc = GetDocument();
+    return pDoc && pDoc->m_bLoaded ? &pDoc->m_waveInfo : nullptr;
+}
+
+void CWaveDeskView::OnDraw(CDC* pDC)
+{
     CRect client;
     GetClientRect(&client);
-    DrawWaveform(*pDC, client, *this, pDoc && pDoc->m_bLoaded ? &pDoc->m_waveInfo : nullptr,
-                 pDoc ? pDoc->GetPathName() : CString());
+    DrawWaveform(*pDC, client, *this, LoadedWaveInfo(), GetDocument() ? GetDocument()->GetPathName() : CString());
 }
 
 void CWaveDeskView::DrawSelection(CDC* pDC)
 {
+    if (!HasPicture(LoadedWaveInfo()))
+        return;
     CRect client;
     GetClientRect(&client);
     ::DrawSelection(*pDC, client, *this);

@@ -23,7 +23,8 @@ public:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     // The waveform picture (see DrawWaveform), on the screen, a printed page and the preview alike.
     void OnDraw(CDC* pDC) override;
-    // Inverts the selection's band over the client area; twice restores the pixels.
+    // Inverts the selection's band over the client area (only where there is a picture, as a
+    // repaint draws it); twice restores the pixels.
     void DrawSelection(CDC* pDC);
     // The Print dialog (none for a print from the command line); one page, as the framework
     // prints when no page count is set.
@@ -78,6 +79,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The document's header record while it holds a file, else null.
+    const WaveFileInfo* LoadedWaveInfo() const;
     // The data's frames, 0 with no file loaded.
     int64_t FrameCount() const;
     int ClientWidth() const;

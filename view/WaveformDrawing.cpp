@@ -89,9 +89,14 @@ void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const
 
 }  // namespace
 
+bool HasPicture(const WaveFileInfo* info)
+{
+    return info && info->nChannels == 1;
+}
+
 void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, const WaveFileInfo* info, const std::string& path)
 {
-    if (!info || info->nChannels != 1)
+    if (!HasPicture(info))
         return;
     const CRect area = DrawingArea(client);
     DrawRuler(dc, client, state, info->nSamplesPerSec);

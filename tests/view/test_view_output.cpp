@@ -1,6 +1,7 @@
-// Printing the view through the framework into a PDF file, as "/pt FILE PDF "" OUT.pdf" does, and
-// the page looked at as pdftoppm renders it: its size, its ticks, the selection inverted on it;
-// and the command-line prints that fail, which say so and end with a failure status.
+// The view's picture in its window and on paper: a window without a picture shows no selection
+// band either; printing into a PDF file, as "/pt FILE PDF "" OUT.pdf" does, and the page looked at
+// as pdftoppm renders it: its size, its ticks, the selection inverted on it; and the command-line
+// prints that fail, which say so and end with a failure status.
 #include "TempDir.h"
 #include "WavBytes.h"
 #include "platform/framework/Afx.h"
@@ -62,10 +63,11 @@ public:
     }
 };
 
-std::string SilentMono16(const TempDir& dir, const char* name)
+std::string SilentWave(const TempDir& dir, const char* name, int channels = 1)
 {
     WavLayout layout;
-    layout.samples.assign(4000, 0);
+    layout.channels = channels;
+    layout.samples.assign(4000 * channels, 0);
     return dir.Write(name, WavBytes(layout));
 }
 
@@ -92,12 +94,34 @@ QRect InkBounds(const QImage& page)
     return bounds;
 }
 
+TEST(ViewPicture, TheSelectionBandShowsOnlyWhereThereIsAPicture)
+{
+    TempDir dir;
+    CPrintApp app;
+    ASSERT_TRUE(app.InitInstance());
+    for (int channels : {1, 2}) {
+        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, channels == 1 ? "mono.wav" : "stereo.wav", channels).c_str()));
+        ASSERT_NE(doc, nullptr);
+        auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
+        view->m_hWnd->resize(300, 100);
+        view->m_nSelStart = 0;
+        view->m_nSelLength = 1000;
+        view->Invalidate();
+        view->UpdateWindow();
+        const QImage painted = view->GetBackingImage();
+        CClientDC dc(view);
+        view->DrawSelection(&dc);
+        const bool banded = view->GetBackingImage() != painted;
+        EXPECT_EQ(banded, channels == 1) << channels << " channels: the band is drawn as a repaint draws it";
+    }
+}
+
 TEST(ViewPrinting, APageIsTheClientAtPrinterPixelsWithTicksOnePrinterInchApartAndTheSelectionInverted)
 {
     TempDir dir;
     CPrintApp app;
     ASSERT_TRUE(app.InitInstance());
-    auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentMono16(dir, "silence.wav").c_str()));
+    auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, "silence.wav").c_str()));
     ASSERT_NE(doc, nullptr);
     auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
     view->m_hWnd->resize(600, 400);
@@ -145,7 +169,7 @@ TEST(ViewPrinting, APageIsTheClientAtPrinterPixelsWithTicksOnePrinterInchApartAn
 TEST(ViewPrinting, PrintToPdfFromTheCommandLineEndsTheProgramWithSuccess)
 {
     TempDir dir;
-    const std::string wave = SilentMono16(dir, "rec.wav");
+    const std::string wave = SilentWave(dir, "rec.wav");
     const std::string pdf = dir.Path("out.pdf");
     CPrintApp app;
     app.SetCommandLine({"/pt", wave, "PDF", "", pdf});
@@ -175,7 +199,7 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         cases.push_back({"no printer installed", {"/p", "WAVE"}, "No printer is installed"});
     for (const FailedPrint& c : cases) {
         TempDir dir;
-        const std::string wave = SilentMono16(dir, "rec.wav");
+        const std::string wave = SilentWave(dir, "rec.wav");
         const std::string before = TempDir::Read(wave);
         std::vector<CString> args;
         for (CString arg : c.args) {
