@@ -126,6 +126,18 @@ private:
     CString m_error;
 };
 
+// Names the job after the document and lets the view prepare it on printer (the Print dialog,
+// unless direct or a preview); FALSE when it declines.
+bool PrepareJob(CView* view, QPrinter& printer, CPrintInfo& info)
+{
+    if (CDocument* doc = view->GetDocument()) printer.setDocName(ToQ(doc->GetTitle()));
+    t_pPrinter = &printer;
+    const BOOL ok = view->OnPreparePrinting(&info);
+    t_pPrinter = nullptr;
+    if (ok) UsePdfResolution(printer);
+    return ok;
+}
+
 // Draws the pages the view gives into painter, each as an image of the view's client size in
 // printer pixels.
 void RenderPages(CView* view, QPrinter& printer, QPainter& painter, CPrintInfo& info)
@@ -203,13 +215,7 @@ void CView::OnFilePrint()
             return;
         }
     }
-    if (m_pDocument) printer.setDocName(ToQ(m_pDocument->GetTitle()));
-
-    t_pPrinter = &printer;
-    BOOL ok = OnPreparePrinting(&info);
-    t_pPrinter = nullptr;
-    if (!ok) return;
-    UsePdfResolution(printer);
+    if (!PrepareJob(this, printer, info)) return;
     if (printer.outputFormat() == QPrinter::PdfFormat && m_pDocument &&
         SameFile(FromQ(printer.outputFileName()), m_pDocument->GetPathName())) {
         ReportPrintFailure(FormatString("The PDF file would replace \"%s\" itself, so nothing was printed.",
@@ -249,12 +255,7 @@ void CView::OnFilePrintPreview()
     CPrintInfo info;
     info.m_bPreview = TRUE;
     QPrinter& printer = SessionPrinter();
-    if (m_pDocument) printer.setDocName(ToQ(m_pDocument->GetTitle()));
-    t_pPrinter = &printer;
-    BOOL ok = OnPreparePrinting(&info);
-    t_pPrinter = nullptr;
-    if (!ok) return;
-    UsePdfResolution(printer);
+    if (!PrepareJob(this, printer, info)) return;
     QWidget* owner = AfxGetSafeOwnerWidget(this);
     QPrintPreviewDialog preview(&printer, owner);
     // The framework's preview takes the main window's place.
