@@ -181,6 +181,15 @@ TEST_F(ViewPlayback, WhatCannotBePlayedLeavesTheStateAtZeroAndItsReasonInPlayErr
     EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u);
     EXPECT_EQ(beyond.PlayError(), "The position lies outside the recording.");
 
+    // The sound output cannot be opened (here: the disk driver's file cannot be made): the play
+    // command fails and the device opened for it is closed again.
+    CWaveDeskView& refused = ViewOf(m_dir.Write("ok.wav", PlainWave(Ramp(16, 1, 100))));
+    setenv("SDL_DISKAUDIOFILE", m_dir.Path("no such folder/device.raw").c_str(), 1);
+    Command(refused, ID_PLAY_ALL);
+    EXPECT_EQ(refused.m_nPlayState, 0);
+    EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u);
+    EXPECT_EQ(refused.PlayError(), "The sound output device cannot be opened; it may be in use.");
+
     CWaveDeskView& untitled = ViewOf("");
     Command(untitled, ID_PLAY_ALL);
     EXPECT_EQ(untitled.m_nPlayState, 0);
