@@ -450,7 +450,8 @@ BOOL CDialog::CreateFromTemplate(BOOL bModal)
     const DialogResource* t = AfxFindDialog(m_nIDTemplate);
     if (!t || !qApp) return FALSE;
     QWidget* owner = AfxGetSafeOwnerWidget(m_pParentWnd);
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A tool window is a utility window to the window manager: a slim caption, no task bar entry.
+    Qt::WindowFlags flags = (t->exStyle & WS_EX_TOOLWINDOW ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t->style & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     auto* dlg = new AfxDialogWidget(owner, flags);
     dlg->setWindowTitle(ToQ(t->caption));

@@ -38,6 +38,14 @@ QStringList QtFilters(const CString& filter)
     return filters;
 }
 
+// The folder of the last file chosen in any file dialog; the next one opens there, as the window
+// system's dialogs do within one program.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -69,6 +77,8 @@ int CFileDialog::DoModal()
                                                                              : QFileDialog::AnyFile);
     if (!m_strDefExt.empty())
         dialog.setDefaultSuffix(ToQ(m_strDefExt));
+    if (!LastFolder().isEmpty() && m_strFileName.find('/') == CString::npos)
+        dialog.setDirectory(LastFolder());
     if (!m_strFileName.empty())
         dialog.selectFile(ToQ(m_strFileName));
     ++AfxModalDisableCount();
@@ -76,7 +86,9 @@ int CFileDialog::DoModal()
     --AfxModalDisableCount();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_strPathName = FromQ(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+    const QFileInfo chosen(dialog.selectedFiles().front());
+    m_strPathName = FromQ(chosen.absoluteFilePath());
+    LastFolder() = chosen.absolutePath();
     return IDOK;
 }
 

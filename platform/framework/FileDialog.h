@@ -23,7 +23,8 @@ public:
                          DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
                          CWnd* pParentWnd = nullptr);
 
-    // Shows the dialog modally over its owner; IDOK with a file chosen, IDCANCEL otherwise.
+    // Shows the dialog modally over its owner, in the folder of the last file chosen (unless
+    // lpszFileName names a folder); IDOK with a file chosen, IDCANCEL otherwise.
     int DoModal();
     // The chosen file's full path, absolute.
     CString GetPathName() const { return m_strPathName; }

@@ -271,6 +271,15 @@ TEST(FileDialog, SaveAsAddsTheExtensionAndAsksBeforeReplacingAFile)
         EXPECT_EQ(shownFilter, "Wave Files (*.wav)");
         EXPECT_EQ(TempDir::Read(existing), "RIFF") << "the dialog itself writes nothing";
     }
+    // The next dialog opens in the folder of the last choice.
+    QString folder;
+    AnswerNextModal([&](QWidget* w) {
+        folder = static_cast<QFileDialog*>(w)->directory().absolutePath();
+        static_cast<QDialog*>(w)->reject();
+    });
+    CFileDialog next(FALSE, "wav", "noisy.wav", OFN_OVERWRITEPROMPT, filter);
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    EXPECT_EQ(folder.toStdString() + "/", dir.Path(""));
 }
 
 }  // namespace
