@@ -123,8 +123,11 @@ BOOL CDenoiseDlg::OnInitDialog()
             s->SetPos(pos);
         }
     };
-    // Positions of the fractional spins are the values scaled and truncated to 16 bits unsigned.
-    auto position = [](double value, double scale) { return int(static_cast<uint16_t>(value * scale)); };
+    // Positions of the fractional spins are the values scaled, truncated and taken to 16 bits
+    // unsigned (through 64 bits: a double beyond 16 bits has no defined 16-bit conversion).
+    auto position = [](double value, double scale) {
+        return int(static_cast<uint16_t>(static_cast<int64_t>(value * scale)));
+    };
     spin(IDC_BELL_REACH_SPIN, int(kBellReachLog2.low), m_nWindowLog2 + 2, m_nBellReachLog2);
     spin(IDC_ENERGY_THRESHOLD_SPIN, 1, 100, position(m_dEnergyThreshold, 1000000.0));
     spin(IDC_ENTROPY_SPIN, 0, 100, position(m_dEntropy, 100.0));
@@ -157,7 +160,8 @@ void CDenoiseDlg::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
 
 void CDenoiseDlg::OnCancel()
 {
-    if (m_bRunning)
+    // Esc and the window's close box act as "Done", and like it not while a run has it disabled.
+    if (!GetDlgItem(IDCANCEL)->IsWindowEnabled())
         return;
     CDialog::OnCancel();
 }

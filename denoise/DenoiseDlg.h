@@ -62,7 +62,7 @@ public:
     BOOL OnInitDialog() override;
     // Spins of the fractional parameters write position x 0.01 or x 0.000001 into their edits.
     void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
-    // Done and Esc close the dialog, except while a run is in progress.
+    // Done, Esc and the close box close the dialog, except while a run is in progress.
     void OnCancel() override;
 
 protected:

@@ -254,6 +254,11 @@ TEST_F(DenoiseDialog, SpinsStepFromTheirOpeningPositions)
     shift->Step(+1);
     EXPECT_EQ(Text(IDC_TIME_SHIFT), "2048");
     EXPECT_TRUE(m_dlg->UpdateData(TRUE));
+
+    // A threshold whose position would pass 16 bits opens the spin within its range.
+    m_view.m_params.dEnergyThreshold = 0.5;
+    Open();
+    EXPECT_EQ(dynamic_cast<CSpinButtonCtrl*>(m_dlg->GetDlgItem(IDC_ENERGY_THRESHOLD_SPIN))->GetPos(), 100);
 }
 
 // Runs Denoise > Configure... on the view; act drives the dialog, then "Done" (or Esc) closes it.
