@@ -183,6 +183,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
     if (nMaxMRU) {
         m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", int(std::min(nMaxMRU, 16u)));
         m_pRecentFileList->ReadList();
+        m_strLastOpenedPath = (*m_pRecentFileList)[0];
     }
     m_nNumPreviewPages = GetProfileInt("Settings", "PreviewPages", 0);
 }
@@ -242,6 +243,7 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
             // Already open: bring its first window forward.
             if (!open->GetViews().empty())
                 if (CFrameWnd* f = open->GetViews().front()->GetParentFrame()) f->ActivateFrame();
+            m_strLastOpenedPath = open->GetPathName();
             return open;
         }
         if (c > bestMatch) {
@@ -249,7 +251,9 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
             best = t;
         }
     }
-    return best ? best->OpenDocumentFile(lpszFileName) : nullptr;
+    CDocument* doc = best ? best->OpenDocumentFile(lpszFileName) : nullptr;
+    if (doc && !doc->GetPathName().empty()) m_strLastOpenedPath = doc->GetPathName();
+    return doc;
 }
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
@@ -311,6 +315,7 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD, BOOL bO
     CFileDialog dialog(bOpenFileDialog, bOpenFileDialog ? nullptr : defaultExt.c_str(), fileName.c_str(),
                        OFN_HIDEREADONLY | (bOpenFileDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT), filter.c_str());
     if (nIDSTitle) dialog.m_strTitle = AfxLoadString(nIDSTitle);
+    if (bOpenFileDialog && !m_strLastOpenedPath.empty()) dialog.m_strInitialDir = FromQ(QFileInfo(ToQ(m_strLastOpenedPath)).absolutePath());
     if (dialog.DoModal() != IDOK) return FALSE;
     fileName = dialog.GetPathName();
     return TRUE;

@@ -87,6 +87,10 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
 
+    // The last file a document was opened from, in this session or, before any, the top of the
+    // recent-file list; File > Open starts in its folder.
+    const CString& GetLastOpenedPath() const { return m_strLastOpenedPath; }
+
     // The program's arguments (from AfxWinMain, or set by tests); argv[0] excluded.
     void SetCommandLine(const std::vector<CString>& args) { m_args = args; }
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
@@ -135,6 +139,7 @@ protected:
     std::vector<CString> m_args;
     CIniFile m_profile;
     BOOL m_bProfileLoaded = FALSE;
+    CString m_strLastOpenedPath;
     void LoadProfile();
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
@@ -140,6 +142,12 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
+    // A folder, device, pipe or socket is no document (and opening a pipe would wait for a writer):
+    // the plain failure, not a read or sharing error. What does not exist is the document's to report.
+    if (struct stat st {}; lpszPathName && ::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode)) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     CDocument* doc = CreateNewDocument();
     if (!doc) {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);

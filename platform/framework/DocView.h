@@ -70,7 +70,12 @@ public:
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
     // Asks to save a modified document; TRUE to go on closing.
     virtual BOOL SaveModified();
+    // The default closes an auto-deleting document that lost its last view, else renumbers its
+    // windows (UpdateFrameCounts).
     virtual void OnChangedViewList();
+    // Numbers the document's windows 1, 2... in the order they were opened when it has several,
+    // none when it has one, and retitles them ("name:1", "name:2").
+    void UpdateFrameCounts();
     virtual void Serialize(CArchive& ar);
     // Save (lpszPathName null: ask for a name, as Save As); bReplace renames the document.
     virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);

@@ -190,8 +190,19 @@ void CDocument::OnChangedViewList()
         OnCloseDocument();
         return;
     }
+    UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts()
+{
+    // A view's frame is known before its window exists (a window being made adds its view first).
+    std::vector<CFrameWnd*> frames;
     for (CView* v : m_viewList)
-        if (CFrameWnd* f = v->GetParentFrame()) f->OnUpdateFrameTitle(TRUE);
+        if (CFrameWnd* f = v->m_pFrame; f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i]->m_nWindow = frames.size() > 1 ? int(i) + 1 : 0;
+        frames[i]->OnUpdateFrameTitle(TRUE);
+    }
 }
 
 void CDocument::Serialize(CArchive&) {}

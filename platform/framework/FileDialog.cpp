@@ -77,7 +77,9 @@ int CFileDialog::DoModal()
                                                                              : QFileDialog::AnyFile);
     if (!m_strDefExt.empty())
         dialog.setDefaultSuffix(ToQ(m_strDefExt));
-    if (!LastFolder().isEmpty() && m_strFileName.find('/') == CString::npos)
+    if (!m_strInitialDir.empty())
+        dialog.setDirectory(ToQ(m_strInitialDir));
+    else if (!LastFolder().isEmpty() && m_strFileName.find('/') == CString::npos)
         dialog.setDirectory(LastFolder());
     if (!m_strFileName.empty())
         dialog.selectFile(ToQ(m_strFileName));

@@ -23,8 +23,9 @@ public:
                          DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
                          CWnd* pParentWnd = nullptr);
 
-    // Shows the dialog modally over its owner, in the folder of the last file chosen (unless
-    // lpszFileName names a folder); IDOK with a file chosen, IDCANCEL otherwise.
+    // Shows the dialog modally over its owner, in m_strInitialDir if set, else in the folder of
+    // the last file chosen (unless lpszFileName names a folder); IDOK with a file chosen,
+    // IDCANCEL otherwise.
     int DoModal();
     // The chosen file's full path, absolute.
     CString GetPathName() const { return m_strPathName; }
@@ -32,6 +33,7 @@ public:
     CString GetFileName() const;
 
     CString m_strTitle;  // empty: "Open" or "Save As"
+    CString m_strInitialDir;
     DWORD m_dwFlags;
 
 private:

@@ -577,6 +577,16 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMainWindow, [self](QMdiSubWindow* sub) {
         if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self))) f->ChildActivated(dynamic_cast<CMDIChildWnd*>(FromHandle(sub)));
     });
+    // Run once the key's event is over: closing a window under its own shortcut is not safe.
+    for (auto [vk, flags] : {std::pair<UINT, BYTE>{VK_F6, FCONTROL}, {VK_F6, FCONTROL | FSHIFT}, {VK_F4, FCONTROL}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QtKeyFor(vk) | ((flags & FSHIFT) ? Qt::ShiftModifier : Qt::NoModifier) | Qt::ControlModifier), m_pMainWindow);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, m_pMainWindow, [self, vk, flags] {
+            QMetaObject::invokeMethod(self, [self, vk, flags] {
+                if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self))) f->TranslateMDISysAccel(vk, flags);
+            }, Qt::QueuedConnection);
+        });
+    }
     return TRUE;
 }
 
@@ -611,6 +621,32 @@ void CMDIFrameWnd::MDINext()
     if (m_pMdiArea) m_pMdiArea->activateNextSubWindow();
 }
 
+void CMDIFrameWnd::MDIPrev()
+{
+    if (m_pMdiArea) m_pMdiArea->activatePreviousSubWindow();
+}
+
+BOOL CMDIFrameWnd::TranslateMDISysAccel(UINT vk, BYTE flags)
+{
+    switch (flags & (FCONTROL | FSHIFT | FALT)) {
+    case FCONTROL:
+        if (vk == VK_F6) {
+            MDINext();
+            return TRUE;
+        }
+        if (vk == VK_F4) {
+            if (m_pActiveChild) m_pActiveChild->SendMessage(WM_CLOSE);
+            return TRUE;
+        }
+        return FALSE;
+    case FCONTROL | FSHIFT:
+        if (vk != VK_F6) return FALSE;
+        MDIPrev();
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const { return m_children; }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame() { return m_pActiveChild ? static_cast<CFrameWnd*>(m_pActiveChild) : this; }
@@ -622,7 +658,15 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) { CFrameWnd::OnUpdateFrameTitle(bAddToTitle); }
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    // The active document window's title, with its number when its document has several.
+    if (!m_pMainWindow) return;
+    CString title = m_strTitle;
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && m_pActiveChild && m_pActiveChild->GetActiveDocument())
+        title += " - " + m_pActiveChild->GetWindowText();
+    m_pMainWindow->setWindowTitle(ToQ(title));
+}
 
 void CMDIFrameWnd::OnClose() { CFrameWnd::OnClose(); }
 
@@ -751,6 +795,13 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     QImage icon = AfxLoadIcon(m_nIDResource);
     sub->setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
     m_pMDIFrame->m_pMdiArea->addSubWindow(sub);
+    // Ctrl+F4 is the main frame's key for the active window (TranslateMDISysAccel); the same key on
+    // every window's own Close item would leave it ambiguous, so the item only names it.
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_F4))) {
+            a->setText(a->text() + '\t' + a->shortcut().toString(QKeySequence::NativeText));
+            a->setShortcuts({});
+        }
     sub->hide();
     if (cs.x != CW_USEDEFAULT) {
         sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
@@ -801,13 +852,7 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     CString title = m_strTitle;
     if (bAddToTitle && doc) {
         title = doc->GetTitle();
-        // Several windows of one document are numbered in the order they were opened.
-        std::vector<CFrameWnd*> frames;
-        for (CView* v : doc->GetViews())
-            if (CFrameWnd* f = v->GetParentFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
-        if (frames.size() > 1)
-            for (size_t i = 0; i < frames.size(); ++i)
-                if (frames[i] == this) title += ":" + std::to_string(i + 1);
+        if (m_nWindow > 0) title += ":" + std::to_string(m_nWindow);
     }
     if (m_hWnd) m_hWnd->setWindowTitle(ToQ(title));
     if (m_pMDIFrame) m_pMDIFrame->OnUpdateFrameTitle(TRUE);
@@ -818,15 +863,9 @@ void CMDIChildWnd::OnClose() { CFrameWnd::OnClose(); }
 BOOL CMDIChildWnd::DestroyWindow()
 {
     if (!m_hWnd) return FALSE;
-    CMDIFrameWnd* frame = m_pMDIFrame;
-    if (frame) frame->ChildClosing(this);
-    CDocument* doc = GetActiveDocument();
-    BOOL r = CFrameWnd::DestroyWindow();
-    // The other windows of the document renumber.
-    if (frame && doc)
-        for (CMDIChildWnd* c : frame->m_children)
-            if (c->GetActiveDocument() == doc) c->OnUpdateFrameTitle(TRUE);
-    return r;
+    if (m_pMDIFrame) m_pMDIFrame->ChildClosing(this);
+    // The other windows of the document renumber as its view leaves it.
+    return CFrameWnd::DestroyWindow();
 }
 
 void CMDIChildWnd::GetFrameRect(CRect* lpRect) const

@@ -55,6 +55,8 @@ public:
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
+    // This window's number among its document's windows, 0 while it is the only one.
+    int m_nWindow = 0;
 
     // Status bar message pane; nID a string id (its prompt before "\n").
     void SetMessageText(LPCTSTR lpszText);
@@ -138,6 +140,11 @@ public:
     void MDITile(int nType = 0);
     void MDIIconArrange();
     void MDINext();
+    void MDIPrev();
+    // The document-window keys the window system gives every MDI frame: Ctrl+F6 activates the next
+    // window, Ctrl+Shift+F6 the previous one, Ctrl+F4 closes the active one as its close box does.
+    // FALSE for any other key (vk a virtual key, flags FCONTROL/FSHIFT/FALT).
+    BOOL TranslateMDISysAccel(UINT vk, BYTE flags);
     // Open document windows, oldest first.
     std::vector<CMDIChildWnd*> GetChildFrames() const;
 

@@ -10,6 +10,8 @@
 #include "view/WaveDeskView.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 
 namespace {
@@ -439,6 +443,133 @@ TEST_F(Shell, ActivationAndTheUnitButtonRewriteThePositionBar)
     EXPECT_EQ(Box(IDC_POS_START), "22050");
     EXPECT_EQ(Box(IDC_POS_WIDTH), "512");
     EXPECT_EQ(a->m_nWindowWidth, 512);
+}
+
+TEST_F(Shell, ViewToolbarAndStatusBarFromTheMenuWhileADocumentWindowIsOpen)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(Wave("bars.wav").c_str()), nullptr);
+    QMenu* viewMenu = nullptr;
+    for (QAction* top : m_frame->GetMainWindow()->menuBar()->actions())
+        if (top->text() == "&View")
+            viewMenu = top->menu();
+    ASSERT_NE(viewMenu, nullptr);
+    auto item = [viewMenu](const QString& text) {
+        for (QAction* action : viewMenu->actions())
+            if (action->text() == text)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    for (auto [text, bar] : {std::pair<QString, CControlBar*>{"&Toolbar", &m_frame->m_wndToolBar},
+                             {"&Status Bar", &m_frame->m_wndStatusBar}}) {
+        QAction* action = item(text);
+        ASSERT_NE(action, nullptr) << text.toStdString();
+        for (bool visible : {false, true}) {
+            action->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(bool(bar->IsVisible()), visible) << text.toStdString();
+            emit viewMenu->aboutToShow();  // the check mark as the opened menu shows it
+            EXPECT_EQ(action->isChecked(), visible) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(Shell, AFolderOrPipeFromTheRecentListGetsThePlainFailure)
+{
+    Start();
+    const std::string folder = m_dir.Path("takes.wav");
+    const std::string pipe = m_dir.Path("live.wav");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& path : {folder, pipe}) {
+        m_app->AddToRecentFileList(path.c_str());
+        ModalSeen seen;
+        AnswerNextMessageBox({}, &seen);
+        EXPECT_TRUE(m_frame->SendCommand(ID_FILE_MRU_FILE1));  // a pipe must not wait for a writer
+        EXPECT_EQ(seen.text, "Failed to open document.") << path;
+        EXPECT_TRUE(m_frame->GetChildFrames().empty()) << path;
+        EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 0) << "an entry that does not open leaves the list";
+    }
+}
+
+TEST_F(Shell, TwoWindowsOnOneDocumentAreNumberedAndTheMainTitleFollows)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(Wave("take.wav").c_str()), nullptr);
+    CMDIChildWnd* first = m_frame->MDIGetActive();
+    EXPECT_EQ(first->GetWindowText(), "take.wav");
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav");
+
+    ASSERT_TRUE(m_frame->SendCommand(ID_WINDOW_NEW));
+    QApplication::processEvents();
+    CMDIChildWnd* second = m_frame->MDIGetActive();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->GetWindowText(), "take.wav:1");
+    EXPECT_EQ(second->GetWindowText(), "take.wav:2");
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav:2");
+
+    m_frame->MDIActivate(first);
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav:1");
+
+    first->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
+    EXPECT_EQ(second->GetWindowText(), "take.wav");
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav");
+}
+
+TEST_F(Shell, CtrlF6GoesThroughTheWindowsAndCtrlF4ClosesOne)
+{
+    Start();
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        ASSERT_NE(m_app->OpenDocumentFile(Wave(name).c_str()), nullptr);
+    QMainWindow* window = m_frame->GetMainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto activeTitle = [this] { return QString::fromStdString(m_frame->MDIGetActive()->GetWindowText()); };
+    QStringList seen{activeTitle()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_F6, Qt::ControlModifier);
+        QApplication::processEvents();
+        seen << activeTitle();
+    }
+    EXPECT_EQ(seen.size(), 4);
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 3) << "each window in turn: " << seen.join(", ").toStdString();
+    EXPECT_EQ(seen.front(), seen.back());
+    QTest::keyClick(window, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(activeTitle(), seen[2]) << "Ctrl+Shift+F6 goes back";
+
+    const QString closing = activeTitle();
+    QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_NE(activeTitle(), closing);
+}
+
+TEST_F(Shell, TheOpenDialogStartsInTheFolderOfTheLastFileOpened)
+{
+    Start();
+    auto startFolder = [this] {
+        QString folder;
+        AnswerNextModal([&folder](QWidget* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                folder = files->directory().absolutePath();
+                files->reject();
+            }
+        });
+        m_frame->SendCommand(ID_FILE_OPEN);
+        return folder;
+    };
+    ASSERT_EQ(::mkdir(m_dir.Path("session").c_str(), 0755), 0);
+    // Opened without a dialog, as from the recent-file list.
+    ASSERT_NE(m_app->OpenDocumentFile(Wave("session/take.wav").c_str()), nullptr);
+    const QString session = QDir(QString::fromStdString(m_dir.Path("session"))).absolutePath();
+    EXPECT_EQ(startFolder(), session);
+    Stop();
+    Start();  // the recent-file list remembers it
+    EXPECT_EQ(startFolder(), session);
 }
 
 }  // namespace
