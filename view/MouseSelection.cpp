@@ -5,6 +5,7 @@
 
 #include "PositionDisplay.h"
 #include "SelectionRules.h"
+#include "WaveformDrawing.h"
 #include "platform/framework/App.h"
 
 namespace {
@@ -60,6 +61,8 @@ void CWaveDeskView::OnMouseMove(UINT nFlags, CPoint point)
         return;
     SetSelection(g_drag.Anchor(), move->frame);
     ShowSelection(*this);
+    if (!HasPicture(LoadedWaveInfo()))
+        return;  // no picture (stereo), so no band: the screen stays what a repaint draws
     CClientDC dc(this);
     OnPrepareDC(&dc);
     CRect client;
@@ -81,7 +84,8 @@ void CWaveDeskView::OnLButtonUp(UINT nFlags, CPoint point)
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);
-    InvertColumns(dc, client, band);
+    if (HasPicture(LoadedWaveInfo()))
+        InvertColumns(dc, client, band);
     if (snapped)
         SetSelection(snapped->nStart, snapped->nStart + snapped->nLength);
     DrawSelection(&dc);

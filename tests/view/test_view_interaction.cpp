@@ -167,6 +167,23 @@ TEST_F(ViewWindow, ClicksThatStartNoDrag)
     EXPECT_EQ(Selected(), (Selection{500, 1024})) << "the snapped selection may end past the data";
 }
 
+TEST_F(ViewWindow, AStereoFileIsSelectedWithoutABandWhereThereIsNoPicture)
+{
+    WavLayout layout;
+    layout.channels = 2;
+    layout.samples.assign(2 * 3000, 5000);
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_dir.Write("stereo.wav", WavBytes(layout)).c_str()));
+    MakeView(700);
+    const QImage blank = Repainted();
+    Mouse(WM_LBUTTONDOWN, 100, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 400, MK_LBUTTON);
+    EXPECT_EQ(Selected(), (Selection{100, 300}));
+    EXPECT_EQ(m_pView->GetBackingImage(), blank);
+    Mouse(WM_LBUTTONUP, 400);
+    EXPECT_EQ(Selected(), (Selection{100, 1024}));
+    EXPECT_EQ(m_pView->GetBackingImage(), blank);
+}
+
 TEST_F(ViewWindow, NoFileNoDrag)
 {
     ASSERT_TRUE(m_doc.OnNewDocument());
