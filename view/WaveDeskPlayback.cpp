@@ -33,7 +33,8 @@ void CWaveDeskView::KeepPlayError(const CString& text)
 {
     // Not shown in a box, as a failed play never was; kept for the status line and logged.
     m_strPlayError = text;
-    std::fprintf(stderr, "Playback: %s\n", text.c_str());
+    const CWaveDeskDoc* pDoc = GetDocument();
+    std::fprintf(stderr, "Playing %s: %s\n", pDoc ? pDoc->GetPathName().c_str() : "", text.c_str());
 }
 
 void CWaveDeskView::SetPlayState(WORD nState)
