@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <cstdlib>
@@ -164,6 +168,75 @@ TEST(ViewPrinting, APageIsTheClientAtPrinterPixelsWithTicksOnePrinterInchApartAn
     EXPECT_FALSE(IsInk(page.pixel(origin + QPoint(400, 100)))) << "outside it";
     EXPECT_FALSE(IsBlack(page.pixel(origin + QPoint(200, 200)))) << "the centre line inverted to white";
     EXPECT_TRUE(IsInk(page.pixel(origin + QPoint(400, 200)))) << "the centre line outside the band";
+}
+
+// The application with one mono recording open in a window 600 x 400 with a selection.
+class Interactive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        auto* doc = dynamic_cast<CWaveDeskDoc*>(m_app.OpenDocumentFile(SilentWave(m_dir, "rec.wav").c_str()));
+        ASSERT_NE(doc, nullptr);
+        m_view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
+        m_view->m_hWnd->resize(600, 400);
+        m_view->m_nSelStart = 0;
+        m_view->m_nSelLength = 1000;
+    }
+    TempDir m_dir;
+    CPrintApp m_app;
+    CWaveDeskView* m_view = nullptr;
+};
+
+TEST_F(Interactive, FilePrintPrintsIntoThePdfFileNamedInThePrintDialog)
+{
+    const std::string pdf = m_dir.Path("chosen.pdf");
+    ModalSeen seen;
+    AnswerNextModal(
+        [&](QWidget* w) {
+            // With no printer installed the dialog offers a PDF file, named in its "filename" box.
+            if (auto* name = w->findChild<QLineEdit*>("filename"))
+                name->setText(QString::fromStdString(pdf));
+            qobject_cast<QDialog*>(w)->accept();
+        },
+        &seen);
+    m_view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    EXPECT_EQ(seen.className, "QPrintDialog");
+    const QImage page = RenderPage(pdf, 150);
+    ASSERT_FALSE(page.isNull()) << "printed into the file the dialog named";
+    EXPECT_NEAR(InkBounds(page).width(), 150, 1) << "600 pixels at 600 dpi, one inch";
+}
+
+TEST_F(Interactive, PrintSetupChoosesTheOrientationThatPrintPreviewShowsOnItsOnePage)
+{
+    ModalSeen setup;
+    AnswerNextModal(
+        [](QWidget* w) {
+            for (QRadioButton* button : w->findChildren<QRadioButton*>())
+                if (button->text().remove('&') == "Landscape") button->click();
+            qobject_cast<QDialog*>(w)->accept();
+        },
+        &setup);
+    m_app.OnFilePrintSetup();
+    EXPECT_EQ(setup.className, "QPageSetupDialog");
+
+    int pages = 0;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int blackPixels = 0;
+    AnswerNextModal([&](QWidget* w) {
+        if (auto* preview = w->findChild<QPrintPreviewWidget*>()) {
+            pages = preview->pageCount();
+            orientation = preview->orientation();
+            const QImage shown = preview->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) blackPixels += IsBlack(shown.pixel(x, y));
+        }
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    m_view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(orientation, QPageLayout::Landscape) << "Print Setup's choice lasts for the session";
+    EXPECT_GT(blackPixels, 0) << "the page shows the selection's band";
 }
 
 TEST(ViewPrinting, PrintToPdfFromTheCommandLineEndsTheProgramWithSuccess)
