@@ -58,9 +58,10 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
         if (info.nSamplesPerSec != input.nSamplesPerSec || info.nChannels != input.nChannels)
             return name + " has " + shape(info) + "; the input has " + shape(input) + ".";
 
-        // Windows as a run cuts them, half a window apart, in the stream of interleaved samples.
-        const int32_t n = WindowGeometry::ForWidth(settings.nWindowWidth).windowLength;
-        const int32_t hop = n / 2;
+        // Windows as a run cuts them, H apart in the stream of interleaved samples.
+        const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
+        const int32_t n = g.windowLength;
+        const int32_t hop = g.hop;
         const int64_t needed = int64_t{n} + int64_t{batch->minNoiseWindows - 1} * hop;
         const int64_t samples = reader->FrameCount() * info.nChannels;
         if (samples < needed) {
@@ -87,7 +88,7 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
             batch->addNoiseWindow(profile.get(), window.get());
             ++added;
             std::copy(window.get() + hop, window.get() + n, window.get());
-            filled = hop + ReadScaled(*reader, sampleBytes, scale, window.get() + hop, hop, bytes);
+            filled = n - hop + ReadScaled(*reader, sampleBytes, scale, window.get() + n - hop, hop, bytes);
         }
         if (!batch->finishNoiseProfile(profile.get()))
             return name + " ended early: " + std::to_string(added) + " of the " +

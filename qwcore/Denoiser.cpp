@@ -249,8 +249,12 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     };
 
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
-    // window's level is taken out first and given back to the estimate whole.
-    const float level = survey.level;
+    // window's level is taken out first and given back to the estimate whole. With a profile, only a
+    // level that the noise alone would hardly make: brown noise's slow wander moves whole windows, and
+    // given back whole it passed into the coherent output (chord in brown noise at 5 dB: +7.4 dB with
+    // every level given back, +11.9 dB with none).
+    const bool noiseLevel = profile && !(std::fabs(survey.level) > kNoiseLevelDeviations * profile->levelDeviation());
+    const float level = noiseLevel ? 0.0f : survey.level;
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] -= level;
     }

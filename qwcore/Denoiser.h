@@ -28,6 +28,9 @@ inline constexpr double kLoudWindow = 1.5;
 // The window's level is its median; a window holding kZeroRun exact zeros in a row (the engine's lead-in,
 // digital silence) keeps level 0, as silence shifted by a level would no longer be silent.
 inline constexpr int kZeroRun = 32;
+// With a noise profile, a window's level is taken out only beyond this many of the noise's own window
+// level deviations.
+inline constexpr float kNoiseLevelDeviations = 3.0f;
 
 struct DenoiseSettings {
     float energyThreshold = 0.0001f;

@@ -1,5 +1,7 @@
 #include "qwcore/NoiseProfile.h"
 
+#include "qwcore/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,13 +9,15 @@ namespace qw {
 
 NoiseProfile::NoiseProfile(int n, int bellReachLog2)
     : g_(n, bellReachLog2), reachLog2_(bellReachLog2), offsets_(g_.levels + 1),
-      tree_(static_cast<size_t>(g_.levels) * n), folded_(n), scratch_(n) {
+      tree_(static_cast<size_t>(g_.levels) * n), folded_(n), histogram_(2048), scratch_(n) {
     for (int j = 0; j < g_.levels; ++j) offsets_[j + 1] = offsets_[j] + g_.segmentLength(j);
     power_.assign(offsets_[g_.levels], 0.0);
     deviations_.assign(offsets_[g_.levels], 0.0f);
 }
 
 void NoiseProfile::add(const float* window) {
+    const float median = selectRank(window, g_.n, g_.n / 2, histogram_.data(), folded_.data());
+    levelPower_ += static_cast<double>(median) * median;
     analyse(g_, window, tree_.data(), folded_.data(), scratch_);
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
@@ -26,32 +30,40 @@ void NoiseProfile::add(const float* window) {
     ++windows_;
 }
 
-// Each deviation is smoothed across frequency over at least about 20-30 Hz of a 44.1 kHz recording (a
-// segment of L samples has L coefficients over half the rate), and wider where a short sample measures a
-// coefficient fewer than kMinMeasurements times (the coarse levels see one segment a window): narrow
-// enough to keep hum's harmonics apart, where 344 Hz bands lost most of the gain on coloured noise.
+// Each deviation is the mean power of the coefficients within a band around it: at least L/2048 on each
+// side (about 11 Hz of a 44.1 kHz recording; a segment of L samples has L coefficients over half the
+// rate), more where a short sample measures a coefficient fewer than kMinMeasurements times (the coarse
+// levels see one segment a window), and up to an eighth of the coefficient's frequency, so that the
+// band is narrow where pink and brown noise fall steeply (low frequencies) and wide where the spectrum
+// is flat across many coefficients. Fixed bands of 20-30 Hz lost up to 1.4 dB on white noise on the
+// shared bench (the scatter of coefficients measured a few hundred times); fixed wide bands lost on
+// pink and brown noise, whose power changes across them.
 bool NoiseProfile::finish() {
     if (windows_ < kMinNoiseWindows) return false;
     constexpr int kMinMeasurements = 128;
+    constexpr double kBandPerFrequency = 0.125;
     windowEnergy_ = 0.0;
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
         const int measured = windows_ * g_.segments(j);
-        const int reach = std::max(len / 2048, (kMinMeasurements / measured) / 2);
+        const int minReach = std::max(len / 2048, (kMinMeasurements / measured) / 2);
         const double* power = power_.data() + offsets_[j];
         float* deviation = deviations_.data() + offsets_[j];
         const double perCoefficient = 1.0 / (static_cast<double>(windows_) * g_.segments(j));
+        prefix_.assign(len + 1, 0.0);
+        for (int k = 0; k < len; ++k) prefix_[k + 1] = prefix_[k] + power[k];
         for (int k = 0; k < len; ++k) {
+            const int reach = std::max(minReach, static_cast<int>(kBandPerFrequency * k));
             const int from = std::max(0, k - reach);
             const int to = std::min(len - 1, k + reach);
-            double sum = 0.0;
-            for (int i = from; i <= to; ++i) sum += power[i];
-            deviation[k] = static_cast<float>(std::sqrt(sum * perCoefficient / (to - from + 1)));
+            const double mean = (prefix_[to + 1] - prefix_[from]) * perCoefficient / (to - from + 1);
+            deviation[k] = static_cast<float>(std::sqrt(mean));
         }
         if (j == 0) {
             for (int k = 0; k < len; ++k) windowEnergy_ += static_cast<double>(deviation[k]) * deviation[k];
         }
     }
+    levelDeviation_ = static_cast<float>(std::sqrt(levelPower_ / windows_));
     finished_ = true;
     return true;
 }

@@ -10,9 +10,10 @@
 
 namespace qw {
 
-// Windows of noise a profile needs at least: each coefficient of the coarsest level is measured once a
-// window, and smoothing across frequency averages a few more.
-inline constexpr int kMinNoiseWindows = 16;
+// Windows of noise a profile needs at least (the engine takes them an eighth of a window apart, so a
+// sample of about two windows' length): each coefficient of the coarsest level is measured once a
+// window, and smoothing across frequency averages more where a sample is short.
+inline constexpr int kMinNoiseWindows = 8;
 
 class NoiseProfile {
 public:
@@ -33,17 +34,24 @@ public:
     // The noise energy expected in a window: the sum of the squared deviations over the n coefficients
     // of any segmentation.
     double windowEnergy() const { return windowEnergy_; }
+    // The deviation of a window's median over noise alone: small for white noise, large for noise whose
+    // power rises towards 0 Hz (brown), whose slow wander moves a whole window.
+    float levelDeviation() const { return levelDeviation_; }
 
 private:
     TreeGeometry g_;
     int reachLog2_;
     std::vector<size_t> offsets_;  // of each level's entries
     std::vector<double> power_;    // sums of c^2 per level and coefficient
+    std::vector<double> prefix_;   // running sums of one level's power, for the bands
     std::vector<float> deviations_;
     std::vector<float> tree_, folded_;
+    std::vector<int> histogram_;
     Dct4Scratch scratch_;
     int windows_ = 0;
     double windowEnergy_ = 0.0;
+    double levelPower_ = 0.0;  // sum of the windows' squared medians
+    float levelDeviation_ = 0.0f;
     bool finished_ = false;
 };
 

@@ -51,7 +51,7 @@ TEST(NoiseSample, RefusesWhatCannotBeUsedAndSaysWhy)
     const Case cases[] = {
         {"another_rate", 16000, 1, enough, "has 16000 Hz, 1 channel; the input has 8000 Hz, 1 channel"},
         {"another_channel_count", 8000, 2, 2 * enough, "has 8000 Hz, 2 channels"},
-        {"too_short", 8000, 1, 4 * 256 * 4, "is too short: at window width 256 it needs at least 8704 frames"},
+        {"too_short", 8000, 1, 1800, "is too short: at window width 256 it needs at least 1920 frames"},
     };
     for (const Case& c : cases) {
         WavLayout layout;

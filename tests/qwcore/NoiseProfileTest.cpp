@@ -16,7 +16,9 @@ TEST(NoiseProfile, WhiteNoiseMeasuresItsDeviationAtEveryCoefficientOfEveryLevel)
     std::normal_distribution<float> gauss(0.0f, 300.0f);
     std::vector<float> window(n);
     for (int w = 0; w < 64; ++w) {
-        EXPECT_FALSE(profile.finish() && w < qw::kMinNoiseWindows) << w;
+        if (w < qw::kMinNoiseWindows) {
+            EXPECT_FALSE(profile.finish()) << w;
+        }
         for (float& v : window) v = gauss(rng);
         profile.add(window.data());
     }
