@@ -103,6 +103,25 @@ TEST(WaveformDrawing, ColumnKShowsTheFrameFirstPlusKTimesFramesPerPixel)
     }
 }
 
+TEST(WaveformDrawing, APaintOfAStripDrawsWhatTheWholePaintDrawsThere)
+{
+    // A scroll repaints only the strip it uncovers; the seam must not show.
+    constexpr int kWidth = 500, kHeight = 200;
+    const Recording rec = Recording::Of(16, 40000, [](int64_t f) { return Pseudo(f, 16); });
+    ViewState state = At(1000, 8);
+    state.m_nSelStart = 1500;
+    state.m_nSelLength = 2000;
+    const QImage whole = Draw(kWidth, kHeight, state, &rec.Info(), rec.Path());
+    for (const QRect& strip : {QRect(404, 0, 96, kHeight), QRect(0, 0, 96, kHeight), QRect(101, 0, 7, kHeight)}) {  // the last cuts through labels
+        QImage part(kWidth, kHeight, QImage::Format_RGB32);
+        part.fill(Qt::white);
+        CDC dc;
+        dc.Attach(&part, 96, 96, QRegion(strip));
+        DrawWaveform(dc, CRect(0, 0, kWidth, kHeight), state, &rec.Info(), rec.Path());
+        EXPECT_EQ(part.copy(strip), whole.copy(strip)) << strip.x();
+    }
+}
+
 TEST(WaveformDrawing, FullScaleLiesHalfTheAreaAboveTheCentreAndIsClippedWhenZoomed)
 {
     constexpr int kWidth = 200, kHeight = 220;  // a drawing area 200 high, its centre at row 110
