@@ -81,14 +81,22 @@ protected:
 struct Format {
     int bits;
     int channels;
+    uint16_t formatTag = 1;  // 3: float, whose bits go to the device as they are
 };
-constexpr Format kFormats[] = {{8, 1}, {8, 2}, {16, 1}, {16, 2}, {24, 1}, {24, 2}, {32, 2}};
+constexpr Format kFormats[] = {{8, 1}, {8, 2}, {16, 1}, {16, 2}, {16, 6}, {24, 1}, {24, 2}, {32, 2}, {32, 2, 3}};
+
+Recording RampIn(const Format& f, int frames, uint32_t rate)
+{
+    Recording r = Ramp(f.bits, f.channels, frames, rate);
+    r.formatTag = f.formatTag;
+    return r;
+}
 
 TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
 {
     for (const Format f : kFormats) {
-        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels");
-        const Recording r = Ramp(f.bits, f.channels, 3000);
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " + std::to_string(f.formatTag));
+        const Recording r = RampIn(f, 3000, 8000);
         const std::string path = m_dir.Write("ramp.wav", PlainWave(r));
         ASSERT_EQ(Open(path), 0u);
         EXPECT_EQ(Send("set theFile time format samples "), 0u);
@@ -104,8 +112,8 @@ TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
 TEST_F(MciPlayback, PlayFromOneMillisecondHandsEverythingFromThere)
 {
     for (const Format f : kFormats) {
-        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels");
-        const Recording r = Ramp(f.bits, f.channels, 5000, 22050);
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " + std::to_string(f.formatTag));
+        const Recording r = RampIn(f, 5000, 22050);
         ASSERT_EQ(Open(m_dir.Write("ramp.wav", PlainWave(r))), 0u);
         PlayToTheEnd("play theFile from 1 notify");
 
@@ -134,6 +142,21 @@ TEST_F(MciPlayback, OnlyDataFramesSoundThroughEveryDataChunkInFileOrder)
     ASSERT_EQ(Send("set theFile time format samples"), 0u);
     PlayToTheEnd("play theFile from 400 to 700 notify");
     EXPECT_EQ(ReadOutput(m_output, 16).sound, std::vector<int32_t>(r.samples.begin() + 800, r.samples.begin() + 1400));
+}
+
+TEST_F(MciPlayback, AnExtensibleHeaderIsPlayedByItsSubFormat)
+{
+    const Recording r = Ramp(24, 2, 600);
+    auto extensible = [&r](uint16_t subFormat) {
+        const std::string guidTail("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+        const std::string format = U16(0xFFFE) + U16(2) + U32(r.rate) + U32(r.rate * 6) + U16(6) + U16(24) + U16(22) +
+                                   U16(24) + U32(3) + U16(subFormat) + guidTail;
+        return Riff(Chunk("fmt ", format) + Chunk("data", r.Data()));
+    };
+    ASSERT_EQ(Open(m_dir.Write("pcm.wav", extensible(1))), 0u);
+    PlayToTheEnd("play theFile from 0 notify");
+    EXPECT_EQ(ReadOutput(m_output, 24).sound, r.samples);
+    EXPECT_EQ(Open(m_dir.Write("adpcm.wav", extensible(2))), MCIERR_INVALID_FILE);
 }
 
 TEST_F(MciPlayback, APathWithBlanksAndLettersBeyondAsciiPlays)
