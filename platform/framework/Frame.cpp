@@ -660,10 +660,12 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
-    // The active document window's title, with its number when its document has several.
+    // The active document window's title, with its number when its document has several. A
+    // maximized one is named by the area itself, as "title - [name]".
     if (!m_pMainWindow) return;
     CString title = m_strTitle;
-    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && m_pActiveChild && m_pActiveChild->GetActiveDocument())
+    BOOL bMaximized = FALSE;
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && MDIGetActive(&bMaximized) && !bMaximized && m_pActiveChild->GetActiveDocument())
         title += " - " + m_pActiveChild->GetWindowText();
     m_pMainWindow->setWindowTitle(ToQ(title));
 }
@@ -795,6 +797,14 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     QImage icon = AfxLoadIcon(m_nIDResource);
     sub->setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
     m_pMDIFrame->m_pMdiArea->addSubWindow(sub);
+    // Maximizing and restoring change who names the window in the main title; the area's own
+    // title change comes first.
+    QPointer<QWidget> mainWindow = m_pMDIFrame->m_pMainWindow;
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [mainWindow] {
+        QMetaObject::invokeMethod(mainWindow, [mainWindow] {
+            if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(mainWindow))) f->OnUpdateFrameTitle(TRUE);
+        }, Qt::QueuedConnection);
+    });
     // Ctrl+F4 is the main frame's key for the active window (TranslateMDISysAccel); the same key on
     // every window's own Close item would leave it ambiguous, so the item only names it.
     for (QAction* a : sub->systemMenu()->actions())

@@ -510,6 +510,13 @@ TEST_F(Shell, TwoWindowsOnOneDocumentAreNumberedAndTheMainTitleFollows)
 
     m_frame->MDIActivate(first);
     EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav:1");
+    // Maximized, the window is named once, by the area; restored, by the frame again.
+    first->MDIMaximize();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - [take.wav:1]");
+    first->MDIRestore();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMainWindow()->windowTitle(), "WaveDesk - take.wav:1");
 
     first->SendMessage(WM_CLOSE);
     QApplication::processEvents();
