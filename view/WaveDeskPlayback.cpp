@@ -47,7 +47,7 @@ void CWaveDeskView::SetPlayState(WORD nState)
 void CWaveDeskView::ClosePlayDevice()
 {
     // Only this view's own device: another view may have taken the alias since.
-    if (mciGetDeviceIDA(kAlias) == m_nPlayDevice) SendPlayCommand(CString("close ") + kAlias);
+    if (m_nPlayDevice != 0 && mciGetDeviceIDA(kAlias) == m_nPlayDevice) SendPlayCommand(CString("close ") + kAlias);
     m_nPlayDevice = 0;
     SetPlayState(0);
 }

@@ -148,6 +148,21 @@ TEST_F(ViewPlayback, StopDeactivationAndClosingEndThePlayAndStopWhileIdleSendsNo
     QCoreApplication::processEvents();  // the aborted play's news finds no window and is dropped
 }
 
+TEST_F(ViewPlayback, TheEndOfItsDeviceClosesOnlyTheViewsOwnDevice)
+{
+    const std::string path = m_dir.Write("ramp.wav", PlainWave(Ramp(16, 1, 20000, 8000)));
+    CWaveDeskView& view = ViewOf(path);
+    Command(view, ID_PLAY_ALL);
+    ASSERT_EQ(view.m_nPlayState, 3);
+    // Someone else closes the view's device and opens one of their own under the alias.
+    ASSERT_EQ(mciSendStringA("close theFile", nullptr, 0, {}), 0u);
+    ASSERT_EQ(mciSendStringA(("open \"" + path + "\" alias theFile").c_str(), nullptr, 0, {}), 0u);
+    UntilIdle(view);  // the aborted play's notification arrives
+    EXPECT_EQ(view.m_nPlayState, 0);
+    EXPECT_NE(mciGetDeviceIDA("theFile"), 0u) << "the other device was closed";
+    ASSERT_EQ(mciSendStringA("close theFile", nullptr, 0, {}), 0u);
+}
+
 TEST_F(ViewPlayback, AnEmptySelectionPlaysNothingAndEndsClosed)
 {
     CWaveDeskView& view = ViewOf(m_dir.Write("ramp.wav", PlainWave(Ramp(16, 1, 2000))));
