@@ -7,11 +7,20 @@
 function(wavedesk_export_headers target scope folder)
   set(root ${PROJECT_BINARY_DIR}/exported/${target})
   if(ARGN)
+    # A link to the whole folder left by an earlier configure would take the header links into the
+    # source folder itself, over the headers.
+    if(IS_SYMLINK ${root}/${folder})
+      file(REMOVE ${root}/${folder})
+    endif()
     file(MAKE_DIRECTORY ${root}/${folder})
     foreach(header IN LISTS ARGN)
       file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${folder}/${header} SYMBOLIC)
     endforeach()
   else()
+    # And a folder of header links left by an earlier configure gives way to the folder link.
+    if(IS_DIRECTORY ${root}/${folder} AND NOT IS_SYMLINK ${root}/${folder})
+      file(REMOVE_RECURSE ${root}/${folder})
+    endif()
     get_filename_component(parent ${root}/${folder} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
