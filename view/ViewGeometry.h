@@ -32,12 +32,6 @@ constexpr double SecondsOfFrame(int64_t frame, uint32_t samplesPerSec)
     return static_cast<double>(frame) / (samplesPerSec == 0 ? 1.0 : static_cast<double>(samplesPerSec));
 }
 
-// The file offset of frame f's first byte.
-constexpr int64_t ByteOffsetOfFrame(uint32_t dataOffset, int64_t frame, uint32_t blockAlign)
-{
-    return int64_t{dataOffset} + frame * blockAlign;
-}
-
 struct Selection {
     int nStart;
     int nLength;  // 0 means none; never negative

@@ -16,12 +16,10 @@ TEST(ViewGeometry, ColumnToFrameAndBack)
     EXPECT_EQ(ColumnOfFrame(-2'000'000'000, 16384, 2'000'000'000), 244'140);
 }
 
-TEST(ViewGeometry, SecondsAndBytes)
+TEST(ViewGeometry, Seconds)
 {
     EXPECT_DOUBLE_EQ(SecondsOfFrame(33075, 22050), 1.5);
     EXPECT_DOUBLE_EQ(SecondsOfFrame(96, 0), 96.0);  // no rate: seconds read as frames
-    EXPECT_EQ(ByteOffsetOfFrame(44, 3, 4), 56);
-    EXPECT_EQ(ByteOffsetOfFrame(44, 1'000'000'000, 4), 4'000'000'044LL);
 }
 
 TEST(ViewGeometry, SelectionBetweenTwoFrames)
