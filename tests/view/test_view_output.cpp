@@ -249,7 +249,16 @@ TEST(ViewPrinting, PrintToPdfFromTheCommandLineEndsTheProgramWithSuccess)
     EXPECT_FALSE(app.InitInstance()) << "printing ends the program";
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_FALSE(app.m_pMainWnd->IsWindowVisible());
-    EXPECT_FALSE(RenderPage(pdf, 72).isNull());
+    // The hidden main window was laid out as it would show, so the page has the window's real size.
+    const std::vector<CDocument*>& docs = app.GetDocTemplates().front()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    CRect client;
+    docs.front()->GetViews().front()->GetClientRect(&client);
+    EXPECT_GT(client.Width(), 300);
+    EXPECT_GT(client.Height(), 100);
+    const QRect picture = InkBounds(RenderPage(pdf, 600));
+    EXPECT_NEAR(picture.width(), client.Width(), 1);
+    EXPECT_NEAR(picture.height(), client.Height(), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 3) << "the recording, the PDF, its rendering";
 }
 
