@@ -110,7 +110,8 @@ public:
         // mkstemp made the file private; give it the permissions a new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        std::filesystem::permissions(m_temporary, static_cast<std::filesystem::perms>(0666 & ~mask));
+        std::error_code ignored;  // the page is out; private permissions are no reason to lose it
+        std::filesystem::permissions(m_temporary, static_cast<std::filesystem::perms>(0666 & ~mask), ignored);
         if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
             m_error = std::strerror(errno);
             return false;
