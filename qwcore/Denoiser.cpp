@@ -48,7 +48,7 @@ struct WindowDenoiser::Slot {
 };
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
-    : g_(n, bellReachLog2), parts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
+    : g_(n, bellReachLog2), maxParts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
       noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(2048) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
@@ -148,10 +148,6 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
 }
 
 void WindowDenoiser::noiseOf(Slot& s, const std::vector<Leaf>& leaves) const {
-    if (!profile_) {
-        std::fill(s.noise.begin(), s.noise.end(), sigma_);
-        return;
-    }
     for (const Leaf& leaf : leaves) {
         const int len = g_.segmentLength(leaf.level);
         const float* deviation = profile_->deviations(leaf.level);
@@ -173,12 +169,21 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
                                : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
     if (!(s.pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) return;
-    noiseOf(s, s.leaves);
     int moved = 0;
-    for (int i = 0; i < n; ++i) {
-        const bool big = std::fabs(s.coefs[i]) > kExtractionDeviations * s.noise[i];
-        moved += big;
-        s.coefs[i] = big ? s.coefs[i] : 0.0f;
+    if (profile_) {
+        noiseOf(s, s.leaves);
+        for (int i = 0; i < n; ++i) {
+            const bool big = std::fabs(s.coefs[i]) > kExtractionDeviations * s.noise[i];
+            moved += big;
+            s.coefs[i] = big ? s.coefs[i] : 0.0f;
+        }
+    } else {
+        const float cut = kExtractionDeviations * sigma_;
+        for (int i = 0; i < n; ++i) {
+            const bool big = std::fabs(s.coefs[i]) > cut;
+            moved += big;
+            s.coefs[i] = big ? s.coefs[i] : 0.0f;
+        }
     }
     if (moved == 0) return;
     synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
@@ -201,10 +206,11 @@ void WindowDenoiser::wienerStep(Slot& s) {
     }
     analyseBasis(g_, s.windowBasis, s.r.data(), s.pilot.data(), s.folded[0].data(), s.scratch);
     gatherLeaves(g_, s.treeX.data(), s.windowBasis, s.coefs.data());
-    noiseOf(s, s.windowBasis);
+    if (profile_) noiseOf(s, s.windowBasis);
+    const float blind = sigma_ * sigma_;
     for (int i = 0; i < n; ++i) {
         const float p = s.pilot[i] * s.pilot[i];
-        const float sum = p + s.noise[i] * s.noise[i];
+        const float sum = p + (profile_ ? s.noise[i] * s.noise[i] : blind);
         s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
     }
     synthesise(g_, s.windowBasis, s.coefs.data(), s.x.data(), s.scratch);
@@ -217,8 +223,9 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     if (!(profile ? profile->windowEnergy() > 0.0 : sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
     sigma_ = sigma;
     profile_ = profile;
+    parts_ = pool && pool->threads() > 1 ? maxParts_ : 1;
     const int count = std::clamp(set.shiftCount, 1, kMaxShifts);
-    while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_, parts_));
+    while (static_cast<int>(slots_.size()) < count) slots_.push_back(std::make_unique<Slot>(g_, maxParts_));
 
     // Work is done in rounds: the trees of every shift that needs one, in parts, then each shift's
     // step between trees. Every task's result is fixed by its inputs, so the thread count never shows.

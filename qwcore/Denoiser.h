@@ -80,8 +80,8 @@ private:
     // A shift's Wiener stage, given the pilot rolled into the slot's r: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot);
-    // The noise deviation of each coefficient of the segmentation `leaves`, position-aligned as
-    // gatherLeaves leaves them, into the slot's `noise`.
+    // The profile's noise deviation of each coefficient of the segmentation `leaves`, position-aligned
+    // as gatherLeaves leaves them, into the slot's `noise`.
     void noiseOf(Slot& slot, const std::vector<Leaf>& leaves) const;
 
     // The noise of the window under way.
@@ -89,7 +89,8 @@ private:
     const NoiseProfile* profile_ = nullptr;
 
     TreeGeometry g_;
-    int parts_;  // parts a tree is made in
+    int maxParts_;   // parts a tree is made in on a pool, each with its own scratch
+    int parts_ = 1;  // in this call: one on a single thread, which saves a copy and the part's folds
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<float> noiseFolded_;
     std::vector<float> noiseCoefs_;
