@@ -149,17 +149,23 @@ void RenderPages(CView* view, QPrinter& printer, QPainter& painter, CPrintInfo& 
     dc.m_bPrinting = TRUE;
     QImage page(std::max(client.Width(), 1), std::max(client.Height(), 1), QImage::Format_RGB32);
     dc.Attach(&page, printer.logicalDpiX(), printer.logicalDpiY());
+    // A printer that cannot make copies itself (a PDF file) gets each copy's pages in turn; the
+    // preview shows the pages once.
+    const int copies = info.m_bPreview || printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    bool first = true;
     view->OnBeginPrinting(&dc, &info);
-    for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
-        page.fill(Qt::white);
-        info.m_rectDraw = CRect(0, 0, client.Width(), client.Height());
-        view->OnPrepareDC(&dc, &info);
-        if (!info.m_bContinuePrinting) break;
-        if (info.m_nCurPage > info.GetMinPage()) printer.newPage();
-        view->OnPrint(&dc, &info);
-        // JPEG, Qt's default for pictures in a PDF, would blur the lines and labels.
-        painter.setRenderHint(QPainter::LosslessImageRendering);
-        painter.drawImage(0, 0, page);
+    for (int copy = 0; copy < copies; ++copy) {
+        for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
+            page.fill(Qt::white);
+            info.m_rectDraw = CRect(0, 0, client.Width(), client.Height());
+            view->OnPrepareDC(&dc, &info);
+            if (!info.m_bContinuePrinting) break;
+            if (!std::exchange(first, false)) printer.newPage();
+            view->OnPrint(&dc, &info);
+            // JPEG, Qt's default for pictures in a PDF, would blur the lines and labels.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            painter.drawImage(0, 0, page);
+        }
     }
     view->OnEndPrinting(&dc, &info);
 }

@@ -17,6 +17,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <cstdlib>
@@ -84,6 +85,16 @@ QImage RenderPage(const std::string& pdf, int dpi)
                                 " -png -singlefile '" + pdf + "' '" + prefix + "'";
     if (std::system(command.c_str()) != 0) return QImage();
     return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The pages of pdf as pdfinfo counts them; 0 when it cannot.
+int PageCount(const std::string& pdf)
+{
+    const std::string listing = pdf + ".info";
+    if (std::system(("pdfinfo '" + pdf + "' > '" + listing + "'").c_str()) != 0) return 0;
+    const std::string text = TempDir::Read(listing);
+    const size_t at = text.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 6);
 }
 
 bool IsBlack(QRgb c) { return qRed(c) < 96 && qGreen(c) < 96 && qBlue(c) < 96; }
@@ -197,6 +208,8 @@ TEST_F(Interactive, FilePrintPrintsIntoThePdfFileNamedInThePrintDialog)
             // With no printer installed the dialog offers a PDF file, named in its "filename" box.
             if (auto* name = w->findChild<QLineEdit*>("filename"))
                 name->setText(QString::fromStdString(pdf));
+            if (auto* copies = w->findChild<QSpinBox*>("copies"))
+                copies->setValue(2);
             qobject_cast<QDialog*>(w)->accept();
         },
         &seen);
@@ -205,6 +218,7 @@ TEST_F(Interactive, FilePrintPrintsIntoThePdfFileNamedInThePrintDialog)
     const QImage page = RenderPage(pdf, 150);
     ASSERT_FALSE(page.isNull()) << "printed into the file the dialog named";
     EXPECT_NEAR(InkBounds(page).width(), 150, 1) << "600 pixels at 600 dpi, one inch";
+    EXPECT_EQ(PageCount(pdf), 2) << "two copies of the one page, which a PDF file cannot make itself";
 }
 
 TEST_F(Interactive, PrintSetupChoosesTheOrientationThatPrintPreviewShowsOnItsOnePage)
