@@ -630,6 +630,35 @@ TEST_F(DenoiseDialog, ARunGivesTheSameFilesAsTheCommandLineWithTheSameSettings)
     }
 }
 
+// The selection's first frame in a 16-bit stereo file lies 4 bytes per frame into the data.
+TEST_F(DenoiseDialog, AStereoSelectionGivesTheSameFilesAsTheCommandLine)
+{
+    WavLayout stereo;
+    stereo.channels = 2;
+    for (int i = 0; i < 8000; ++i) {
+        stereo.samples.push_back(static_cast<int32_t>(std::lround(7000.0 * std::sin(i * 0.03))));
+        stereo.samples.push_back(static_cast<int32_t>(std::lround(5000.0 * std::cos(i * 0.11)) + (i * 7919) % 601 - 300));
+    }
+    const std::string input = m_dir.Write("stereo.wav", WavBytes(stereo));
+    CWaveDeskDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnOpenDocument(input.c_str()));
+    m_doc.RemoveView(&m_view);
+    doc.AddView(&m_view);
+    m_view.SetSelection(1000, 5096);
+    Open();
+    ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
+    Click(IDC_DENOISE_SELECTION);
+    const std::string command = Quote(WAVEDESK_DENOISE) + " --quiet --start 1000 --length 4096 " + Quote(input) + " " +
+                                Quote(m_dir.Path("tc.wav")) + " " + Quote(m_dir.Path("tn.wav"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(TempDir::Read(m_dir.Path("c.wav")).size(), 44u + 4096 * 4);
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
+    doc.RemoveView(&m_view);
+    m_doc.AddView(&m_view);
+}
+
 // A recording in two data chunks with a LIST chunk between (the same frames as the opened file): a
 // selection in the second chunk starts at its own frame, as on the command line.
 TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandLine)
