@@ -451,3 +451,70 @@ TEST(Tool, EmptyOrShortInputsFail)
 }
 
 }  // namespace
+
+// --out-dir: each input's outputs in the folder, the same bytes a run of its own writes; a bad file
+// is reported and the others done; outputs that exist are kept unless --force.
+TEST(Tool, OutDirSplitsEveryFileReportsFailuresAndDoesTheRest)
+{
+    TempDir dir;
+    dir.Write("a.wav", ToneWav(3000));
+    dir.Write("bad.wav", "not a wave file at all");
+    fs::create_directories(dir.Path("sub"));
+    fs::create_directories(dir.Path("out"));
+    dir.Write("sub/b.wav", ToneWav(2500, 2));
+    ToolRun run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav", "bad.wav", "sub/b.wav"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("bad.wav: This file cannot be loaded. Maybe not a .WAV file."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 of 3 files failed; 2 split into out."), std::string::npos) << run.err;
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir.Path("out")))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, (std::vector<std::string>{"a.coherent.wav", "a.noise.wav", "b.coherent.wav", "b.noise.wav"}));
+    for (const char* name : {"a", "sub/b"}) {
+        ASSERT_EQ(RunTool(dir, {"--quiet", std::string(name) + ".wav", "c.wav", "n.wav"}).exitCode, 0);
+        const std::string base = fs::path(name).filename().string();
+        EXPECT_EQ(TempDir::Read(dir.Path("out/" + base + ".coherent.wav")), TempDir::Read(dir.Path("c.wav"))) << name;
+        EXPECT_EQ(TempDir::Read(dir.Path("out/" + base + ".noise.wav")), TempDir::Read(dir.Path("n.wav"))) << name;
+    }
+
+    dir.Write("out/a.coherent.wav", "kept");
+    const std::string noise = TempDir::Read(dir.Path("out/a.noise.wav"));
+    run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("out/a.coherent.wav exists; --force replaces it."), std::string::npos) << run.err;
+    EXPECT_EQ(TempDir::Read(dir.Path("out/a.coherent.wav")), "kept");
+    EXPECT_EQ(TempDir::Read(dir.Path("out/a.noise.wav")), noise);
+    ASSERT_EQ(RunTool(dir, {"--quiet", "--force", "--out-dir", "out", "a.wav"}).exitCode, 0);
+    ASSERT_EQ(RunTool(dir, {"--quiet", "a.wav", "c.wav", "n.wav"}).exitCode, 0);
+    EXPECT_EQ(TempDir::Read(dir.Path("out/a.coherent.wav")), TempDir::Read(dir.Path("c.wav")));
+}
+
+TEST(Tool, OutDirRefusesABatchThatCannotRunWholeBeforeAnyFile)
+{
+    TempDir dir;
+    dir.Write("a.wav", ToneWav(1000));
+    dir.Write("a.coherent.wav", ToneWav(1000));
+    fs::create_directories(dir.Path("sub"));
+    dir.Write("sub/a.wav", ToneWav(1000));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--out-dir", "missing", "a.wav"}, "--out-dir: missing is not a folder."},
+        {{"--out-dir", "a.wav", "a.wav"}, "--out-dir: a.wav is not a folder."},
+        {{"--out-dir", "sub", "a.wav", "sub/a.wav"}, "a.wav and sub/a.wav would write the same outputs in sub."},
+        {{"--out-dir", ".", "--force", "a.wav", "a.coherent.wav"}, "is an input of this batch; it cannot be an output."},
+        {{"--out-dir", "sub"}, "expected INPUT COHERENT NOISE, --out-dir DIR FILE..."},
+        {{"--force", "a.wav", "c.wav", "n.wav"}, "--force goes with --out-dir"},
+    };
+    const auto before = Listing(dir);
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(dir, c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(dir), before) << c.message;
+        EXPECT_FALSE(fs::exists(dir.Path("sub/a.coherent.wav"))) << c.message;
+    }
+}

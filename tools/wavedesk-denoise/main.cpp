@@ -1,5 +1,6 @@
 // wavedesk-denoise: the denoising run from the command line (the engine and library without windows),
 // and --info, the header record of a WAV file.
+#include "BatchRun.h"
 #include "ProgressBar.h"
 #include "SplitRun.h"
 #include "StopSignals.h"
@@ -13,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +181,37 @@ int Denoise(const RunRequest& request, const std::string& inputPath, const std::
     return kExitOk;
 }
 
+std::string Files(size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+int DenoiseBatch(const BatchRequest& request, bool quiet)
+{
+    if (auto refusal = CheckBatch(request)) {
+        Complain(*refusal);
+        return kExitBadArguments;
+    }
+    const StopSignals stop;
+    BatchProgress progress(stderr, !quiet && ::isatty(STDERR_FILENO), BatchWeights(request));
+    const auto started = std::chrono::steady_clock::now();
+    const BatchOutcome outcome = RunBatch(request, progress, stop.Running());
+    progress.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const size_t files = request.inputs.size();
+    if (outcome.stopped) {
+        Complain("stopped by " + SignalName(stop.Received()) + " after " + std::to_string(outcome.done) + " of " +
+                 Files(files) + " were split; the others were left as they were.");
+        return StoppedExitStatus(stop.Received());
+    }
+    if (outcome.failed > 0) {
+        Complain(std::to_string(outcome.failed) + " of " + Files(files) + " failed; " + std::to_string(outcome.done) +
+                 " split into " + request.outDir + ".");
+        return kExitFileError;
+    }
+    if (!quiet)
+        std::fprintf(stderr, "%s: %s split into %s in %.2f s\n", kProgram, Files(files).c_str(), request.outDir.c_str(),
+                     seconds);
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -188,12 +221,20 @@ int main(int argc, char** argv)
                  kProgram};
     app.get_formatter()->column_width(34);
 
-    std::string infoPath, inputPath, coherentPath, noisePath;
+    std::string infoPath, outDir;
+    std::vector<std::string> files;
     app.add_option("--info", infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
         ->type_name("FILE");
-    app.add_option("INPUT", inputPath, "The WAV file to denoise (only read)");
-    app.add_option("COHERENT", coherentPath, "The coherent output WAV file (created or replaced)");
-    app.add_option("NOISE", noisePath, "The noise output WAV file (created or replaced)");
+    app.add_option("FILES", files,
+                   "INPUT COHERENT NOISE: the WAV file to denoise (only read) and the two outputs (created or "
+                   "replaced); with --out-dir, the WAV files to denoise")
+        ->type_name("FILE ...");
+    app.add_option("--out-dir", outDir,
+                   "Split every FILE into DIR/NAME.coherent.wav and DIR/NAME.noise.wav, NAME the file's name "
+                   "without its extension; a file that fails is reported and the others are still done")
+        ->type_name("DIR");
+    bool force = false;
+    app.add_flag("--force", force, "With --out-dir, replace outputs that exist (by default that file fails)");
 
     OptionTexts texts;
     std::string window, preset, bellReach, energyThreshold, entropy, entropyRatio, shifts, timeShift, start, length;
@@ -248,14 +289,20 @@ int main(int argc, char** argv)
             *fields[i].given = *fields[i].text;
 
     if (app.count("--info") > 0) {
-        if (app.count("INPUT") > 0) {
+        if (!files.empty() || !outDir.empty()) {
             Complain("--info takes one file and no other files.");
             return kExitBadArguments;
         }
         return PrintInfo(infoPath);
     }
-    if (app.count("NOISE") == 0) {
-        Complain("expected INPUT COHERENT NOISE (or --info FILE); run with --help for more information.");
+    const bool batch = app.count("--out-dir") > 0;
+    if (batch ? files.empty() : files.size() != 3) {
+        Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE; run with --help for more "
+                 "information.");
+        return kExitBadArguments;
+    }
+    if (force && !batch) {
+        Complain("--force goes with --out-dir: INPUT COHERENT NOISE always replaces its outputs.");
         return kExitBadArguments;
     }
     RunRequest request;
@@ -264,7 +311,9 @@ int main(int argc, char** argv)
         return kExitBadArguments;
     }
     request.noiseSample = noiseSample;
+    if (batch)
+        return DenoiseBatch({request, outDir, files, force, threads}, quiet);
     if (threads > 0)
         qwSetThreadCount(threads);
-    return Denoise(request, inputPath, coherentPath, noisePath, quiet);
+    return Denoise(request, files[0], files[1], files[2], quiet);
 }

@@ -1,0 +1,41 @@
+// Many inputs split into one folder, NAME.coherent.wav and NAME.noise.wav for each (NAME: the
+// input's file name without its extension). The batch is checked as a whole before anything runs;
+// then the files are split by several workers at once when there are files enough to keep the cores
+// busy, each file a run of its own that replaces its outputs only when it succeeded. A file that
+// fails is reported and the others are still done.
+#pragma once
+
+#include "ProgressBar.h"
+#include "SplitRun.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BatchRequest {
+    RunRequest run;
+    std::string outDir;
+    std::vector<std::string> inputs;
+    bool force = false;  // replace outputs that exist; by default such a file fails and they stay
+    int threads = 0;     // threads for the whole batch; 0: every core the process may run on
+};
+
+struct BatchOutcome {
+    size_t done = 0;
+    size_t failed = 0;
+    bool stopped = false;  // the running flag was cleared: files not finished were left as they were
+};
+
+// The refusal of the batch as a whole, or nothing: the folder is none, an input names no file, two
+// inputs would write the same outputs, or an existing output is one of the inputs.
+std::optional<std::string> CheckBatch(const BatchRequest& request);
+
+// The coherent and noise output paths of one input.
+std::string BatchOutputPath(const BatchRequest& request, const std::string& input, const char* kind);
+
+// Splits every input (a checked batch), reporting each failure through progress.Say.
+BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, const std::atomic<bool>& running);
+
+// The size of each input in bytes (0 where it cannot be read), for the batch's progress bar.
+std::vector<double> BatchWeights(const BatchRequest& request);
