@@ -11,7 +11,7 @@ WaveDataReader::WaveDataReader(CFile& file, WORD blockAlign, const std::vector<W
         const int64_t frames = c.size / m_blockAlign;
         if (frames == 0)
             continue;
-        m_chunks.push_back({c.offset, m_frameCount, frames});
+        m_chunks.push_back({c.offset, m_frameCount});
         m_frameCount += frames;
     }
 }
@@ -28,6 +28,11 @@ std::optional<WaveDataReader> WaveDataReader::Open(CFile& file, WaveFileInfo* in
     return WaveDataReader(file, header.nBlockAlign, chunks);
 }
 
+int64_t WaveDataReader::FramesOf(size_t i) const
+{
+    return (i + 1 < m_chunks.size() ? m_chunks[i + 1].firstFrame : m_frameCount) - m_chunks[i].firstFrame;
+}
+
 size_t WaveDataReader::ChunkOf(int64_t frame) const
 {
     auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), frame,
@@ -42,19 +47,17 @@ int64_t WaveDataReader::FrameAt(int64_t filePosition) const
                                   [](int64_t p, const Chunk& c) { return p < c.offset; });
     if (after == m_chunks.begin())
         return m_chunks.empty() ? 0 : m_chunks.front().firstFrame;
-    const Chunk& c = *(after - 1);
-    const int64_t frame = (filePosition - c.offset) / m_blockAlign;
-    return frame < c.frames ? c.firstFrame + frame : c.firstFrame + c.frames;
+    const size_t i = static_cast<size_t>(after - m_chunks.begin()) - 1;
+    const int64_t frame = (filePosition - m_chunks[i].offset) / m_blockAlign;
+    return m_chunks[i].firstFrame + std::min(frame, FramesOf(i));
 }
 
 int64_t WaveDataReader::FrameOffset(int64_t frame) const
 {
     if (m_chunks.empty())
         return 0;
-    if (frame >= m_frameCount) {
-        const Chunk& last = m_chunks.back();
-        return last.offset + last.frames * m_blockAlign;
-    }
+    if (frame >= m_frameCount)
+        return m_chunks.back().offset + FramesOf(m_chunks.size() - 1) * m_blockAlign;
     frame = std::max<int64_t>(frame, 0);
     const Chunk& c = m_chunks[ChunkOf(frame)];
     return c.offset + (frame - c.firstFrame) * m_blockAlign;
@@ -79,7 +82,8 @@ UINT WaveDataReader::Read(void* buffer, UINT count)
     UINT done = 0;
     while (done < count && m_chunk < m_chunks.size()) {
         const Chunk& c = m_chunks[m_chunk];
-        const int64_t left = c.frames * m_blockAlign - m_within;
+        const int64_t chunkBytes = FramesOf(m_chunk) * m_blockAlign;
+        const int64_t left = chunkBytes - m_within;
         if (m_seekPending) {
             m_file->Seek(c.offset + m_within, CFile::begin);
             m_seekPending = false;
@@ -90,7 +94,7 @@ UINT WaveDataReader::Read(void* buffer, UINT count)
         m_within += got;
         if (got < want)
             break;  // the file ends inside this chunk
-        if (m_within == c.frames * m_blockAlign) {
+        if (m_within == chunkBytes) {
             ++m_chunk;
             m_within = 0;
             m_seekPending = true;

@@ -56,12 +56,13 @@ public:
 private:
     struct Chunk {
         int64_t offset;
-        int64_t firstFrame;  // frames of the chunks before it
-        int64_t frames;      // whole frames, at least one
+        int64_t firstFrame;  // frames of the chunks before it; each chunk holds at least one
     };
 
     // The chunk that holds frame, 0 <= frame < FrameCount.
     size_t ChunkOf(int64_t frame) const;
+    // Whole frames of chunk i.
+    int64_t FramesOf(size_t i) const;
 
     CFile* m_file;
     int64_t m_blockAlign;

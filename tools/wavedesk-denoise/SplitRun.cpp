@@ -10,7 +10,7 @@
 #include "wave/WaveHeader.h"
 
 #include <chrono>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -46,15 +46,15 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
     try {
         CFile input(inputPath, kInputMode);
         WaveFileInfo info{};
-        std::vector<WaveDataChunk> chunks;
-        if (!ReadWaveHeader(input, info, chunks))
+        std::optional<WaveDataReader> data = WaveDataReader::Open(input, &info);
+        if (!data)
             return Failure(kExitFileError, kMsgNotWave);
         if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info)))
             return Failure(kExitFileError, *why);
-        const WaveDataReader data(input, info.nBlockAlign, chunks);
-        if (auto why = CheckDenoiseData(data.FrameCount(), request.start))
+        if (auto why = CheckDenoiseData(data->FrameCount(), request.start))
             return Failure(kExitFileError, *why);
-        input.Seek(data.FrameOffset(request.start), CFile::begin);
+        input.Seek(data->FrameOffset(request.start), CFile::begin);
+        data.reset();  // the engine walks the chunks itself: a file of very many need not be held twice
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
