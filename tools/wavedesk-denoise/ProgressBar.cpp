@@ -132,7 +132,8 @@ void BatchProgress::Draw()
         done += m_weights[i] * m_fractions[i];
     const double fraction = m_totalWeight > 0 ? done / m_totalWeight : 1.0;
     const double elapsed = std::chrono::duration<double>(m_lastDraw - m_start).count();
-    const std::string left = fraction > 0 ? Clock(elapsed * (1 - fraction) / fraction) + " left" : "--:-- left";
+    // The first per cent says too little of the rate to promise a time.
+    const std::string left = fraction >= 0.01 ? Clock(elapsed * (1 - fraction) / fraction) + " left" : "--:-- left";
     std::fprintf(m_stream, "\r[%s] %zu/%zu files  %3.0f%%  %s  ", Cells(fraction).c_str(), m_finished,
                  m_weights.size(), 100 * fraction, left.c_str());
     std::fflush(m_stream);
