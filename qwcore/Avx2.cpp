@@ -51,9 +51,7 @@ inline __m256 logPs(__m256 x) {
     return _mm256_fmadd_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(0.693147180559945f), _mm256_add_ps(m, y));
 }
 
-}  // namespace
-
-void preTwiddle(const float* x, int length, const float* c, const float* d, float* z) {
+inline void preTwiddleSegment(const float* x, int length, const float* c, const float* d, float* z) {
     const int half = length / 2;
     for (int m = 0; m < half; m += 8) {
         const __m256 a = evenOdd(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), false);
@@ -70,8 +68,6 @@ void preTwiddle(const float* x, int length, const float* c, const float* d, floa
     }
 }
 
-namespace {
-
 inline void twiddleBlock(const float* u, const float* c, const float* d, int p, __m256& yr, __m256& yi) {
     const __m256 w0 = _mm256_loadu_ps(u + 2 * p);
     const __m256 w1 = _mm256_loadu_ps(u + 2 * p + 8);
@@ -83,9 +79,7 @@ inline void twiddleBlock(const float* u, const float* c, const float* d, int p, 
     yi = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
 }
 
-}  // namespace
-
-void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
+inline void postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
     const int half = length / 2;
     const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 sign = _mm256_set1_ps(-0.0f);
@@ -113,6 +107,22 @@ void postTwiddle(const float* u, int length, const float* c, const float* d, flo
     }
     for (int q = 0; q < half; q += 8) {
         storeInterleaved(y + 2 * q, _mm256_loadu_ps(yr + q), negatedReverse(_mm256_loadu_ps(yi + half - 8 - q)));
+    }
+}
+
+}  // namespace
+
+void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z) {
+    for (int s = 0; s < count; ++s) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length;
+        preTwiddleSegment(x + at, length, c, d, z + at);
+    }
+}
+
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* tmp, float* y) {
+    for (int s = 0; s < count; ++s) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length;
+        postTwiddleSegment(u + at, length, c, d, tmp + at, y + at);
     }
 }
 
@@ -161,8 +171,8 @@ void entropySums(const float* x, int n, double* energy, double* weighted) {
 #else
 
 namespace qw::avx2 {
-void preTwiddle(const float*, int, const float*, const float*, float*) {}
-void postTwiddle(const float*, int, const float*, const float*, float*, float*) {}
+void preTwiddle(const float*, int, int, const float*, const float*, float*) {}
+void postTwiddle(const float*, int, int, const float*, const float*, float*, float*) {}
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }
 void entropySums(const float*, int, double*, double*) {}

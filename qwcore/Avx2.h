@@ -8,9 +8,10 @@ namespace qw::avx2 {
 
 bool available();
 
-// As in Dct4.cpp; `half` (= length / 2) a multiple of 8.
-void preTwiddle(const float* x, int length, const float* c, const float* d, float* z);
-void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y);
+// As in Dct4.cpp, for `count` contiguous segments (one call per level keeps the finest levels' 128
+// segments from costing a call each); `half` (= length / 2) a multiple of 8.
+void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z);
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* tmp, float* y);
 
 // As in Kernels.h; lengths a multiple of 8.
 double sumSquares(const float* x, int n);

@@ -79,9 +79,8 @@ const Dct4& Dct4::get(int length, int count) {
 namespace {
 
 // z_m = (x[2m] + i x[L-1-2m]) (c_m + i d_m), interleaved.
-void preTwiddle(const float* x, int length, const float* c, const float* d, float* z) {
+void preTwiddleSegment(const float* x, int length, const float* c, const float* d, float* z) {
     const int half = length / 2;
-    if (half % 8 == 0 && useAvx2()) return avx2::preTwiddle(x, length, c, d, z);
     int m = 0;
 #if defined(__SSE2__)
     for (; m + 4 <= half; m += 4) {
@@ -108,11 +107,10 @@ void preTwiddle(const float* x, int length, const float* c, const float* d, floa
 }
 
 // With Y_p = U_p (c_p + i d_p): y[2p] = Re Y_p, y[L-1-2p] = -Im Y_p. `tmp` holds L floats.
-void postTwiddle(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
+void postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
     const int half = length / 2;
     float* yr = tmp;
     float* yi = tmp + half;
-    if (half % 8 == 0 && useAvx2()) return avx2::postTwiddle(u, length, c, d, tmp, y);
     int p = 0;
 #if defined(__SSE2__)
     if (half % 4 == 0) {
@@ -153,17 +151,24 @@ void postTwiddle(const float* u, int length, const float* c, const float* d, flo
 }  // namespace
 
 void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut) const {
-    const int half = length_ / 2;
+    float* z = reinterpret_cast<float*>(scratchIn);
+    const float* u = reinterpret_cast<const float*>(scratchOut);
+    // Each segment's L samples make its L/2 complex values, so segment s is at s L floats on every side.
+    // After the FFT the input side is free again: each segment's post-twiddle uses its part as scratch.
+    if (length_ % 16 == 0 && useAvx2()) {
+        avx2::preTwiddle(in, length_, count_, preRe_.data(), preIm_.data(), z);
+        fftwf_execute_dft(plan_, scratchIn, scratchOut);
+        avx2::postTwiddle(u, length_, count_, postRe_.data(), postIm_.data(), z, out);
+        return;
+    }
     for (int s = 0; s < count_; ++s) {
-        preTwiddle(in + static_cast<ptrdiff_t>(s) * length_, length_, preRe_.data(), preIm_.data(),
-                   reinterpret_cast<float*>(scratchIn + static_cast<ptrdiff_t>(s) * half));
+        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length_;
+        preTwiddleSegment(in + at, length_, preRe_.data(), preIm_.data(), z + at);
     }
     fftwf_execute_dft(plan_, scratchIn, scratchOut);
-    // The input side is free again: each segment's post-twiddle uses its own part of it as scratch.
     for (int s = 0; s < count_; ++s) {
-        postTwiddle(reinterpret_cast<const float*>(scratchOut + static_cast<ptrdiff_t>(s) * half), length_,
-                    postRe_.data(), postIm_.data(), reinterpret_cast<float*>(scratchIn + static_cast<ptrdiff_t>(s) * half),
-                    out + static_cast<ptrdiff_t>(s) * length_);
+        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length_;
+        postTwiddleSegment(u + at, length_, postRe_.data(), postIm_.data(), z + at, out + at);
     }
 }
 

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qw {
 
 TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
@@ -27,7 +31,40 @@ TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+// Four pairs at a time, away from the wrap: the right side a + k.. forward, the left side a - 1 - k..
+// backward, with the scalar forms' products and sums, so the results are the same bits.
+template <bool kUnfold>
+void foldVector(const TreeGeometry& g, float* y, int a) {
+    for (int k = 0; k < g.reach; k += 4) {
+        const __m128 rise = _mm_loadu_ps(g.rise.data() + k);
+        const __m128 fall = _mm_loadu_ps(g.fall.data() + k);
+        const __m128 right = _mm_loadu_ps(y + a + k);
+        const __m128 left = reversed(_mm_loadu_ps(y + a - 4 - k));
+        __m128 newRight, newLeft;
+        if (kUnfold) {
+            newRight = _mm_sub_ps(_mm_mul_ps(rise, right), _mm_mul_ps(fall, left));
+            newLeft = _mm_add_ps(_mm_mul_ps(fall, right), _mm_mul_ps(rise, left));
+        } else {
+            newRight = _mm_add_ps(_mm_mul_ps(rise, right), _mm_mul_ps(fall, left));
+            newLeft = _mm_sub_ps(_mm_mul_ps(rise, left), _mm_mul_ps(fall, right));
+        }
+        _mm_storeu_ps(y + a + k, newRight);
+        _mm_storeu_ps(y + a - 4 - k, reversed(newLeft));
+    }
+}
+#endif
+
+}  // namespace
+
 void fold(const TreeGeometry& g, float* y, int a) {
+#if defined(__SSE2__)
+    if (g.reach % 4 == 0 && a >= g.reach) return foldVector<false>(g, y, a);
+#endif
     const int r = g.reach;
     for (int k = 0; k < r; ++k) {
         const int right = a + k;
@@ -40,6 +77,9 @@ void fold(const TreeGeometry& g, float* y, int a) {
 }
 
 void unfold(const TreeGeometry& g, float* y, int a) {
+#if defined(__SSE2__)
+    if (g.reach % 4 == 0 && a >= g.reach) return foldVector<true>(g, y, a);
+#endif
     const int r = g.reach;
     for (int k = 0; k < r; ++k) {
         const int right = a + k;

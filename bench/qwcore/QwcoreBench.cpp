@@ -2,6 +2,7 @@
 // (the engine's framing around the library, without files), and the floor: the transforms alone.
 #include "engine/Bell.h"
 #include "qwcore/Denoiser.h"
+#include "qwcore/Dct4.h"
 #include "qwcore/LocalCosine.h"
 #include "qwcore/qwcore.h"
 
@@ -138,6 +139,21 @@ void BM_TransformFloor(benchmark::State& state) {
     setRealTime(state, 1024.0 / kRate / 6);
 }
 BENCHMARK(BM_TransformFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One level of a tree of n = 4096: the DCT-IV of its 4096 / L segments of L samples, in one call.
+void BM_Dct4Level(benchmark::State& state) {
+    const int n = 4096;
+    const int length = static_cast<int>(state.range(0));
+    const qw::Dct4& dct = qw::Dct4::get(length, n / length);
+    const auto x = noisyMusic(n);
+    std::vector<float> y(n);
+    qw::Dct4Scratch scratch(n);
+    for (auto _ : state) {
+        scratch.run(dct, x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+BENCHMARK(BM_Dct4Level)->RangeMultiplier(2)->Range(32, 4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
