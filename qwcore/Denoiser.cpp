@@ -84,6 +84,12 @@ void unroll(const float* from, int n, int shift, float* to) {
     std::copy(from + (n - shift), from + n, to);
 }
 
+// to[(i + shift) mod n] = a[i] - b[i]
+void unrollDifference(const float* a, const float* b, int n, int shift, float* to) {
+    for (int i = 0; i < n - shift; ++i) to[i + shift] = a[i] - b[i];
+    for (int i = n - shift; i < n; ++i) to[i + shift - n] = a[i] - b[i];
+}
+
 }  // namespace
 
 float WindowDenoiser::coreNoise(const float* window) {
@@ -187,8 +193,8 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     }
     if (moved == 0) return;
     synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
-    if (!s.extracted) std::copy(s.x.begin(), s.x.end(), s.r.begin());
-    for (int i = 0; i < n; ++i) s.r[i] -= s.coefs[i];
+    const float* from = s.extracted ? s.r.data() : s.x.data();  // R is x until the first extraction
+    for (int i = 0; i < n; ++i) s.r[i] = from[i] - s.coefs[i];
     s.extracted = true;
     if (++s.pass == kMaxPasses) return;
     s.source = s.r.data();
@@ -200,11 +206,11 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
 
 void WindowDenoiser::wienerStep(Slot& s) {
     const int n = g_.n;
-    if (s.windowBasis.empty() || !(energy(s.r.data(), n) > 0.0)) {  // a zero pilot
+    if (s.windowBasis.empty() || !pilotLive_) {
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-    analyseBasis(g_, s.windowBasis, s.r.data(), s.pilot.data(), s.folded[0].data(), s.scratch);
+    analyseBasis(g_, s.windowBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
     gatherLeaves(g_, s.treeX.data(), s.windowBasis, s.coefs.data());
     if (profile_) noiseOf(s, s.windowBasis);
     const float blind = sigma_ * sigma_;
@@ -287,8 +293,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     for (int i = 0; i < count; ++i) {  // P = x - R, rolled back
         Slot& s = *slots_[i];
         if (s.extracted) {
-            for (int k = 0; k < n; ++k) s.coefs[k] = s.x[k] - s.r[k];
-            unroll(s.coefs.data(), n, s.shift, s.out.data());
+            unrollDifference(s.x.data(), s.r.data(), n, s.shift, s.out.data());
         } else {
             std::fill(s.out.begin(), s.out.end(), 0.0f);
         }
@@ -297,7 +302,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots,
     // in the window's own best basis for that shift.
     average(pilot_.data());
-    for (int i = 0; i < count; ++i) roll(pilot_.data(), n, slots_[i]->shift, slots_[i]->r.data());
+    pilotLive_ = energy(pilot_.data(), n) > 0.0;
     runTasks(count, [&](int t) { wienerStep(*slots_[t]); });
     average(window);
     if (level != 0.0f) {

@@ -77,7 +77,7 @@ private:
     // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
     // the residual needs its tree for another pass.
     void extractionStep(Slot& slot, const DenoiseSettings& settings);
-    // A shift's Wiener stage, given the pilot rolled into the slot's r: in the window's best basis (the
+    // A shift's Wiener stage on the averaged pilot, rolled by the shift: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot);
     // The profile's noise deviation of each coefficient of the segmentation `leaves`, position-aligned
@@ -97,6 +97,7 @@ private:
     std::vector<float> noiseMagnitudes_;
     std::unique_ptr<Dct4Scratch> noiseScratch_;
     std::vector<float> pilot_;  // the pilot averaged over the shifts
+    bool pilotLive_ = false;    // not all zero
     std::vector<float> levelScratch_;
     std::vector<int> levelHistogram_;
 };

@@ -125,9 +125,10 @@ void transformLeaves(const TreeGeometry& g, const std::vector<Leaf>& leaves, con
 
 }  // namespace
 
-void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, float* coefs,
+void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, int shift, float* coefs,
                   float* folded, Dct4Scratch& scratch) {
-    std::copy(x, x + g.n, folded);
+    std::copy(x + shift, x + g.n, folded);
+    std::copy(x, x + shift, folded + (g.n - shift));
     for (const Leaf& leaf : leaves) fold(g, folded, leaf.index * g.segmentLength(leaf.level));
     transformLeaves(g, leaves, folded, coefs, scratch);
 }

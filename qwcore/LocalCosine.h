@@ -45,9 +45,10 @@ void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, 
 void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
                    Dct4Scratch& scratch);
 
-// The coefficients of x in the segmentation `leaves` alone, position-aligned as gatherLeaves leaves
-// them: the inverse of synthesise, at the cost of one level. `folded` is n floats of scratch.
-void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, float* coefs,
+// The coefficients of x rolled by `shift` (x[(i + shift) mod n], 0 <= shift < n) in the segmentation
+// `leaves` alone, position-aligned as gatherLeaves leaves them: the inverse of synthesise, at the cost
+// of one level. `folded` is n floats of scratch.
+void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, int shift, float* coefs,
                   float* folded, Dct4Scratch& scratch);
 
 // The signal whose coefficients in the segmentation `leaves` are coefs[start of the leaf + k] (the leaves

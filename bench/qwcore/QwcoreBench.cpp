@@ -131,7 +131,7 @@ void BM_TransformFloor(benchmark::State& state) {
             qw::synthesise(g, leaves, tree.data() + 3 * n, y.data(), scratch);
             qw::analyse(g, y.data(), tree.data(), folded.data(), scratch);
         }
-        qw::analyseBasis(g, leaves, x.data(), c.data(), folded.data(), scratch);
+        qw::analyseBasis(g, leaves, x.data(), 0, c.data(), folded.data(), scratch);
         qw::synthesise(g, leaves, c.data(), y.data(), scratch);
         benchmark::DoNotOptimize(y.data());
     }

@@ -80,7 +80,7 @@ TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
             qw::synthesise(g, s.leaves, coefs.data(), y.data(), scratch);
             for (int i = 0; i < g.n; ++i) ASSERT_NEAR(y[i], x[i], 1e-4f) << i;
             // Analysing in the segmentation alone gives the tree's coefficients of its leaves.
-            qw::analyseBasis(g, s.leaves, x.data(), y.data(), folded.data(), scratch);
+            qw::analyseBasis(g, s.leaves, x.data(), 0, y.data(), folded.data(), scratch);
             for (int i = 0; i < g.n; ++i) ASSERT_NEAR(y[i], coefs[i], 1e-4f) << i;
         }
     }
