@@ -45,8 +45,9 @@ bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 
 // A batch is worked through this many windows at a time, so that their state fits on the stack.
 constexpr int kBatchChunk = 256;
 
-// Windows per batch call: a few per thread, so that windows of unequal cost even out.
-constexpr int kBatchWindowsPerThread = 4;
+// Windows per batch call: a few per thread, so that windows of unequal cost even out (8 against 4: a
+// 60-second file 6 % faster on 15 threads).
+constexpr int kBatchWindowsPerThread = 8;
 
 }  // namespace
 
