@@ -39,6 +39,15 @@ DenoiseResult FileFailure(DenoiseStatus status, const CFileException& error)
     return result;
 }
 
+// Cuts the last bytes a run wrote to file and takes them off its counter.
+void TakeBack(CFile* file, DWORD* counter, DWORD bytes)
+{
+    const int64_t end = file->GetPosition() - bytes;
+    file->SetLength(end);
+    file->Seek(end, CFile::begin);
+    *counter -= bytes;
+}
+
 }  // namespace
 
 std::string DenoiseResult::Message() const
@@ -228,9 +237,12 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
 
     int64_t written = 0;  // samples produced into each output
     int32_t step = 0;
+    bool stopped = false;
     while (written < total) {
-        if (!m_running.load())
-            return Failure(DenoiseStatus::stopped);
+        if (!m_running.load()) {
+            stopped = true;
+            break;
+        }
         // The block's last step is the one that completes the output, if it comes first.
         const int64_t left = total - written + (step == 0 ? T : 0);
         const int32_t steps = static_cast<int32_t>(std::min<int64_t>(block.StepsPerBlock(), (left + W - 1) / W));
@@ -242,8 +254,10 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         }
         for (int32_t i = 0; i < steps; ++i) {
             // Stop acts on whole blocks of four steps, as when the library is called window by window.
-            if (block.Batched() && i > 0 && i % 4 == 0 && !m_running.load())
-                return Failure(DenoiseStatus::stopped);
+            if (block.Batched() && i > 0 && i % 4 == 0 && !m_running.load()) {
+                stopped = true;
+                break;
+            }
             m_progress.ShowCurrent(step + 1);
             if (!block.Batched()) {
                 block.Copy(stream.get(), i);
@@ -270,6 +284,8 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             written += count;
             ++step;
         }
+        if (stopped)
+            break;
         block.EndBlock(steps);
         if (written >= total)
             break;
@@ -283,6 +299,20 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         }
     }
     const int64_t framesDone = written / samplesPerFrame;
+    // Both outputs end on the last whole frame: a stop can come after a step that ended inside a
+    // frame, and a refill can find the input ending inside a frame wider than what a block reads
+    // ahead of what it writes.
+    if (const int64_t partial = written - framesDone * samplesPerFrame; partial > 0) {
+        try {
+            const DWORD bytes = static_cast<DWORD>(partial * SampleBytes(bits));
+            TakeBack(pCoherent, pnCoherentBytes, bytes);
+            TakeBack(pNoise, pnNoiseBytes, bytes);
+        } catch (const CFileException& e) {
+            return FileFailure(DenoiseStatus::writeError, e);
+        }
+    }
+    if (stopped)
+        return Failure(DenoiseStatus::stopped);
     if (framesDone < expectedFrames)
         return Failure(DenoiseStatus::inputEnded, "The input ended after " + std::to_string(framesDone) + " of " +
                                                       std::to_string(expectedFrames) + " frames.");

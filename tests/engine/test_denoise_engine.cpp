@@ -307,6 +307,9 @@ TEST_F(EngineTest, AnInputThatEndsEarlyIsReportedWithWholeFramesWritten)
         {"declared beyond the file mid-frame", 2, 91, false, 45},
         {"cut while reading", 1, 100, true, 100},
         {"cut while reading mid-frame", 2, 101, true, 50},
+        // 50 samples a frame, more than a block reads ahead of what it writes: the first block has
+        // written 64 samples when the refill finds the input ending after 98.
+        {"frames wider than the read-ahead", 50, 98, false, 1},
     };
     for (const Case& c : cases) {
         WavLayout layout;
@@ -414,19 +417,27 @@ TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
     EXPECT_EQ(host.current, shown);
 }
 
-TEST_F(EngineTest, StopDuringTheFirstBlockFinishesThatBlock)
+// The first block's four steps are kept, in whole frames: 4W - T samples mono, and in stereo the
+// one sample of a frame that the block's last step began is taken back.
+TEST_F(EngineTest, StopDuringTheFirstBlockFinishesThatBlockInWholeFrames)
 {
-    host.clearOnDispatch = &running;
-    WavLayout layout;
-    layout.samples = Ramp(16 * 40, 100);
-    const RunOutcome out = Run(SettingsForWidth(16, 3), layout);
-    EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
-    EXPECT_TRUE(out.result.Succeeded());
-    EXPECT_EQ(coherent.samples.size(), size_t(4 * 16 - 3));
-    EXPECT_EQ(noise.samples.size(), size_t(4 * 16 - 3));
-    EXPECT_EQ(out.coherentBytes, (4 * 16 - 3) * 2u);
-    EXPECT_EQ(out.noiseBytes, (4 * 16 - 3) * 2u);
-    EXPECT_EQ(host.current.back(), 4);
+    for (const auto& [channels, samples] : {std::pair{1, 4 * 16 - 3}, std::pair{2, 4 * 16 - 4}}) {
+        g_calls.clear();
+        running = true;
+        host.clearOnDispatch = &running;
+        WavLayout layout;
+        layout.channels = channels;
+        layout.samples = Ramp(16 * 40, 100);
+        const RunOutcome out = Run(SettingsForWidth(16, 3), layout);
+        EXPECT_EQ(out.result.status, DenoiseStatus::stopped);
+        EXPECT_TRUE(out.result.Succeeded());
+        EXPECT_EQ(coherent.samples.size(), size_t(samples)) << channels;
+        EXPECT_EQ(noise.samples.size(), size_t(samples)) << channels;
+        EXPECT_EQ(out.coherentBytes, samples * 2u) << channels;
+        EXPECT_EQ(out.noiseBytes, samples * 2u) << channels;
+        EXPECT_EQ(coherent.fileBytes, kWrittenHeaderBytes + samples * 2u) << channels;
+        EXPECT_EQ(host.current.back(), 4);
+    }
 }
 
 TEST_F(EngineTest, StopBeforeTheRunWritesNothing)

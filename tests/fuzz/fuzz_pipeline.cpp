@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -31,11 +32,14 @@ struct Quiet : IDenoiseProgress, IMessagePump {
     void DispatchOne() override {}
 };
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+// Names the invariant that broke before the fuzzer keeps the input.
+#define Check(condition)                                                                  \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
+            std::fprintf(stderr, "fuzz_pipeline: %s does not hold (line %d)\n", #condition, __LINE__); \
+            std::abort();                                                                 \
+        }                                                                                 \
+    } while (false)
 
 void PutLe(std::string& s, uint32_t v, int bytes)
 {
@@ -172,7 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     case DenoiseStatus::inputEnded:
         break;
     default:
-        std::abort();  // nothing here can fail to read or write, run out of memory, or stop
+        // Nothing here can fail to read or write, run out of memory, or stop.
+        std::fprintf(stderr, "fuzz_pipeline: unexpected result: %s\n", result.Message().c_str());
+        std::abort();
     }
 
     const int sampleBytes = SampleBytes(info.wBitsPerSample);
