@@ -4,6 +4,7 @@
 #include "qwcore/qwcore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,8 +20,11 @@ constexpr const char* kProgram = "wavedesk-denoise";
 
 std::string Stem(const std::string& input) { return fs::path(input).stem().string(); }
 
-int UsableCores()
+// The library's own default: QWCORE_THREADS when set, else every core the process may run on.
+int DefaultThreads()
 {
+    if (const char* env = std::getenv("QWCORE_THREADS"); env && std::atoi(env) > 0)
+        return std::atoi(env);
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
@@ -91,7 +95,7 @@ BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, cons
     // One file per core: eight files on eight cores split 2.5 times as fast as one after another with
     // the library's eight threads inside each. With fewer files than cores, the call that finds the
     // library's pool free uses the threads left over.
-    const int threads = request.threads > 0 ? request.threads : UsableCores();
+    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
     const int workers = static_cast<int>(std::min<size_t>(request.inputs.size(), static_cast<size_t>(threads)));
     qwSetThreadCount(std::max(1, threads - workers + 1));
 

@@ -18,7 +18,7 @@ struct BatchRequest {
     std::string outDir;
     std::vector<std::string> inputs;
     bool force = false;  // replace outputs that exist; by default such a file fails and they stay
-    int threads = 0;     // threads for the whole batch; 0: every core the process may run on
+    int threads = 0;     // threads for the whole batch; 0: QWCORE_THREADS, else every core the process may use
 };
 
 struct BatchOutcome {

@@ -271,7 +271,8 @@ int main(int argc, char** argv)
                    "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
         ->type_name("FILE");
     int threads = 0;
-    app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core)")
+    app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
+                   "the threads of the whole batch")
         ->type_name("N")
         ->check(CLI::Range(1, 256));
 
