@@ -62,12 +62,14 @@ std::vector<std::string> Listing(const TempDir& dir)
 }
 
 // The names of the output temporaries in dir (".NAME.XXXXXX").
-std::vector<std::string> Temporaries(const TempDir& dir)
+std::vector<std::string> Temporaries(const TempDir& dir, const std::string& folder = "")
 {
     std::vector<std::string> names;
-    for (const std::string& name : Listing(dir))
+    for (const auto& entry : fs::directory_iterator(dir.Path(folder))) {
+        const std::string name = entry.path().filename().string();
         if (name.starts_with(".") && name != ".stdout" && name != ".stderr")
             names.push_back(name);
+    }
     return names;
 }
 
@@ -321,38 +323,51 @@ TEST(Tool, AReplacedOutputKeepsItsSymlinkAndMode)
 }
 
 // A run stopped by a signal exits 128 + the signal, says so, and leaves the outputs that were there
-// byte for byte, with no temporaries behind; a second signal ends it at once just as cleanly.
+// byte for byte, with no temporaries behind; a second signal ends it at once just as cleanly, and a
+// batch stops the same way.
 TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
 {
     TempDir dir;
     dir.Write("in.wav", ToneWav(4'000'000));
+    fs::create_directory(dir.Path("out"));
     const std::string coherent = ToneWav(500), noise = ToneWav(700);
+    const std::vector<std::string> single = {"--quiet", "in.wav", "c.wav", "n.wav"};
+    const std::vector<std::string> batch = {"--quiet", "--force", "--out-dir", "out", "in.wav"};
     struct Case {
         std::vector<int> signals;
         const char* message;
+        const std::vector<std::string>& args;
+        std::string coherentPath, noisePath;
     };
     const Case cases[] = {
-        {{SIGTERM}, "stopped by SIGTERM; no output was replaced."},
-        {{SIGINT}, "stopped by SIGINT; no output was replaced."},
-        {{SIGHUP}, "stopped by SIGHUP; no output was replaced."},
-        {{SIGINT, SIGINT}, "; no output was replaced."},
+        {{SIGTERM}, "stopped by SIGTERM; no output was replaced.", single, "c.wav", "n.wav"},
+        {{SIGINT}, "stopped by SIGINT; no output was replaced.", single, "c.wav", "n.wav"},
+        {{SIGHUP}, "stopped by SIGHUP; no output was replaced.", single, "c.wav", "n.wav"},
+        {{SIGINT, SIGINT}, "; no output was replaced.", single, "c.wav", "n.wav"},
+        {{SIGTERM}, "stopped by SIGTERM; 0 of 1 file split, the rest left as they were.", batch,
+         "out/in.coherent.wav", "out/in.noise.wav"},
     };
     for (const Case& c : cases) {
-        dir.Write("c.wav", coherent);
-        dir.Write("n.wav", noise);
-        const std::string tool = WAVEDESK_DENOISE, input = dir.Path("in.wav"), c1 = dir.Path("c.wav"),
-                          n1 = dir.Path("n.wav");
-        const char* argv[] = {tool.c_str(), "--quiet", input.c_str(), c1.c_str(), n1.c_str(), nullptr};
+        const std::string folder = fs::path(c.coherentPath).parent_path().string();
+        dir.Write(c.coherentPath, coherent);
+        dir.Write(c.noisePath, noise);
+        std::vector<std::string> args = {WAVEDESK_DENOISE};
+        for (const std::string& a : c.args)
+            args.push_back(a.ends_with(".wav") || a == "out" ? dir.Path(a) : a);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir.Path(".stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, tool.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         // Signal it once its temporaries exist, in the middle of the run.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Temporaries(dir).size() < 2 && std::chrono::steady_clock::now() < deadline)
+        while (Temporaries(dir, folder).size() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int signal : c.signals)
             ::kill(child, signal);
@@ -362,9 +377,9 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signals.front()) << c.message;
         EXPECT_NE(TempDir::Read(dir.Path(".stderr")).find(c.message), std::string::npos)
             << TempDir::Read(dir.Path(".stderr"));
-        EXPECT_EQ(TempDir::Read(c1), coherent) << c.message;
-        EXPECT_EQ(TempDir::Read(n1), noise) << c.message;
-        EXPECT_TRUE(Temporaries(dir).empty()) << c.message;
+        EXPECT_EQ(TempDir::Read(dir.Path(c.coherentPath)), coherent) << c.message;
+        EXPECT_EQ(TempDir::Read(dir.Path(c.noisePath)), noise) << c.message;
+        EXPECT_TRUE(Temporaries(dir, folder).empty()) << c.message;
     }
 }
 

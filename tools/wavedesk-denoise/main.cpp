@@ -197,8 +197,8 @@ int DenoiseBatch(const BatchRequest& request, bool quiet)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const size_t files = request.inputs.size();
     if (outcome.stopped) {
-        Complain("stopped by " + SignalName(stop.Received()) + " after " + std::to_string(outcome.done) + " of " +
-                 Files(files) + " were split; the others were left as they were.");
+        Complain("stopped by " + SignalName(stop.Received()) + "; " + std::to_string(outcome.done) + " of " +
+                 Files(files) + " split, the rest left as they were.");
         return StoppedExitStatus(stop.Received());
     }
     if (outcome.failed > 0) {
