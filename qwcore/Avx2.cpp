@@ -1,5 +1,7 @@
 #include "qwcore/Avx2.h"
 
+#include <cstddef>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -114,14 +116,14 @@ inline void postTwiddleSegment(const float* u, int length, const float* c, const
 
 void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z) {
     for (int s = 0; s < count; ++s) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(s) * length;
         preTwiddleSegment(x + at, length, c, d, z + at);
     }
 }
 
 void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* tmp, float* y) {
     for (int s = 0; s < count; ++s) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(s) * length;
         postTwiddleSegment(u + at, length, c, d, tmp + at, y + at);
     }
 }
