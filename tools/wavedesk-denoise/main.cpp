@@ -225,10 +225,10 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     app.add_option("--info", infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
         ->type_name("FILE");
-    app.add_option("FILES", files,
+    app.add_option("FILE", files,
                    "INPUT COHERENT NOISE: the WAV file to denoise (only read) and the two outputs (created or "
                    "replaced); with --out-dir, the WAV files to denoise")
-        ->type_name("FILE ...");
+        ->type_name("");
     app.add_option("--out-dir", outDir,
                    "Split every FILE into DIR/NAME.coherent.wav and DIR/NAME.noise.wav, NAME the file's name "
                    "without its extension; a file that fails is reported and the others are still done")
