@@ -92,9 +92,9 @@ std::vector<double> BatchWeights(const BatchRequest& request)
 
 BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, const std::atomic<bool>& running)
 {
-    // One file per core: eight files on eight cores split 2.5 times as fast as one after another with
-    // the library's eight threads inside each. With fewer files than cores, the call that finds the
-    // library's pool free uses the threads left over.
+    // One file per core: eight files on eight cores split 1.6 times as fast as one after another with
+    // the library's eight threads inside each (two files 1.1 times). With fewer files than cores, the
+    // call that finds the library's pool free uses the threads left over.
     const int threads = request.threads > 0 ? request.threads : DefaultThreads();
     const int workers = static_cast<int>(std::min<size_t>(request.inputs.size(), static_cast<size_t>(threads)));
     qwSetThreadCount(std::max(1, threads - workers + 1));
