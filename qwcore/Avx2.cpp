@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cstddef>
 #include <immintrin.h>
 
 namespace qw::avx2 {
