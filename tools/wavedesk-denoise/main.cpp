@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
     std::string noiseSample;
     app.add_option("--noise-sample", noiseSample,
-                   "A WAV file of the noise alone (the input's rate and channels, a second or more): the noise's "
+                   "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
                    "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
         ->type_name("FILE");
     int threads = 0;
