@@ -251,14 +251,17 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         runTasks(waiting * parts_, [&](int t) { analysePart(*slots_[pending[t / parts_]], t % parts_, set.cost); });
         return waiting;
     };
-    // Averages the shifts' outputs in shift order.
+    // Averages the shifts' outputs, summed in shift order from 0.0f (so -0.0f comes out +0.0f), one
+    // shift per pass so that each pass is a vector loop.
     auto average = [&](float* to) {
         const float scale = 1.0f / count;
-        for (int i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            for (int k = 0; k < count; ++k) sum += slots_[k]->out[i];
-            to[i] = sum * scale;
+        const float* first = slots_[0]->out.data();
+        for (int i = 0; i < n; ++i) to[i] = 0.0f + first[i];
+        for (int k = 1; k < count; ++k) {
+            const float* out = slots_[k]->out.data();
+            for (int i = 0; i < n; ++i) to[i] += out[i];
         }
+        for (int i = 0; i < n; ++i) to[i] *= scale;
     };
 
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
