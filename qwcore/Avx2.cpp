@@ -9,18 +9,6 @@ namespace qw::avx2 {
 
 namespace {
 
-inline __m256 evenOdd(__m256 v0, __m256 v1, bool odd) {
-    const __m256 s = odd ? _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)) : _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-
-inline void storeInterleaved(float* to, __m256 a, __m256 b) {
-    const __m256 lo = _mm256_unpacklo_ps(a, b);
-    const __m256 hi = _mm256_unpackhi_ps(a, b);
-    _mm256_storeu_ps(to, _mm256_permute2f128_ps(lo, hi, 0x20));
-    _mm256_storeu_ps(to + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
-}
-
 inline float horizontal(__m256 v) {
     float lanes[8];
     _mm256_storeu_ps(lanes, v);
@@ -53,66 +41,74 @@ inline __m256 logPs(__m256 x) {
     return _mm256_fmadd_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(0.693147180559945f), _mm256_add_ps(m, y));
 }
 
+// The twiddles work in the lane order [0 1 4 5 | 2 3 6 7] of each block of eight (the order in which
+// one in-lane shuffle leaves the even or odd entries of sixteen), with the tables stored in that order:
+// every lane's products are those of the natural order, and the unpacks then interleave without a
+// cross-lane shuffle.
 inline void preTwiddleSegment(const float* x, int length, const float* c, const float* d, float* z) {
     const int half = length / 2;
     for (int m = 0; m < half; m += 8) {
-        const __m256 a = evenOdd(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), false);
-        // x[L-1-2m], x[L-3-2m], ..., x[L-15-2m]: the odd entries of the two blocks below, reversed.
+        const __m256 a = _mm256_shuffle_ps(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), _MM_SHUFFLE(2, 0, 2, 0));
+        // x[L-1-2m], x[L-3-2m], ..., x[L-15-2m]: the odd entries of the two blocks below, reversed; the
+        // shuffle leaves them in the order [2 3 6 7 | 0 1 4 5].
         const __m256 u0 = _mm256_loadu_ps(x + length - 8 - 2 * m);
         const __m256 u1 = _mm256_loadu_ps(x + length - 16 - 2 * m);
         const __m256 s = _mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 3, 1, 3));
-        const __m256 b = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(1, 3, 0, 2)));
+        const __m256 b = _mm256_permute2f128_ps(s, s, 0x01);
         const __m256 cr = _mm256_loadu_ps(c + m);
         const __m256 ci = _mm256_loadu_ps(d + m);
         const __m256 re = _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci));
         const __m256 im = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
-        storeInterleaved(z + 2 * m, re, im);
+        _mm256_storeu_ps(z + 2 * m, _mm256_unpacklo_ps(re, im));
+        _mm256_storeu_ps(z + 2 * m + 8, _mm256_unpackhi_ps(re, im));
     }
 }
 
 inline void twiddleBlock(const float* u, const float* c, const float* d, int p, __m256& yr, __m256& yi) {
     const __m256 w0 = _mm256_loadu_ps(u + 2 * p);
     const __m256 w1 = _mm256_loadu_ps(u + 2 * p + 8);
-    const __m256 a = evenOdd(w0, w1, false);
-    const __m256 b = evenOdd(w0, w1, true);
+    const __m256 a = _mm256_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 b = _mm256_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m256 cr = _mm256_loadu_ps(c + p);
     const __m256 ci = _mm256_loadu_ps(d + p);
     yr = _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci));
     yi = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
 }
 
-inline void postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* tmp, float* y) {
+inline void postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* y) {
     const int half = length / 2;
     const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 sign = _mm256_set1_ps(-0.0f);
+    // Reversing a block in the lane order above is reversing its lanes.
     auto negatedReverse = [&](__m256 v) { return _mm256_xor_ps(_mm256_permutevar8x32_ps(v, reverse), sign); };
-    if (half % 16 == 0) {
-        // y[2q + 2j] = Yr[q + j] and y[2q + 2j + 1] = -Yi[half - 1 - q - j]: block q pairs with its mirror
-        // block m = half - 8 - q, so both are written from registers.
-        for (int q = 0; q < half / 2; q += 8) {
-            const int m = half - 8 - q;
-            __m256 yrq, yiq, yrm, yim;
-            twiddleBlock(u, c, d, q, yrq, yiq);
-            twiddleBlock(u, c, d, m, yrm, yim);
-            storeInterleaved(y + 2 * q, yrq, negatedReverse(yim));
-            storeInterleaved(y + 2 * m, yrm, negatedReverse(yiq));
+    auto store = [](float* to, __m256 even, __m256 odd) {
+        _mm256_storeu_ps(to, _mm256_unpacklo_ps(even, odd));
+        _mm256_storeu_ps(to + 8, _mm256_unpackhi_ps(even, odd));
+    };
+    // y[2q + 2j] = Yr[q + j] and y[2q + 2j + 1] = -Yi[half - 1 - q - j]: block q pairs with its mirror
+    // block m = half - 8 - q (itself when half is 8), so both are written from registers.
+    for (int q = 0; 2 * q < half; q += 8) {
+        const int m = half - 8 - q;
+        __m256 yrq, yiq, yrm, yim;
+        twiddleBlock(u, c, d, q, yrq, yiq);
+        if (m == q) {
+            store(y + 2 * q, yrq, negatedReverse(yiq));
+            continue;
         }
-        return;
-    }
-    float* yr = tmp;
-    float* yi = tmp + half;
-    for (int p = 0; p < half; p += 8) {
-        __m256 a, b;
-        twiddleBlock(u, c, d, p, a, b);
-        _mm256_storeu_ps(yr + p, a);
-        _mm256_storeu_ps(yi + p, b);
-    }
-    for (int q = 0; q < half; q += 8) {
-        storeInterleaved(y + 2 * q, _mm256_loadu_ps(yr + q), negatedReverse(_mm256_loadu_ps(yi + half - 8 - q)));
+        twiddleBlock(u, c, d, m, yrm, yim);
+        store(y + 2 * q, yrq, negatedReverse(yim));
+        store(y + 2 * m, yrm, negatedReverse(yiq));
     }
 }
 
 }  // namespace
+
+void tableOrder(const float* from, int count, float* to) {
+    static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    for (int i = 0; i < count; i += 8) {
+        for (int t = 0; t < 8; ++t) to[i + t] = from[i + kOrder[t]];
+    }
+}
 
 void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z) {
     for (int s = 0; s < count; ++s) {
@@ -121,10 +117,10 @@ void preTwiddle(const float* x, int length, int count, const float* c, const flo
     }
 }
 
-void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* tmp, float* y) {
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y) {
     for (int s = 0; s < count; ++s) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(s) * length;
-        postTwiddleSegment(u + at, length, c, d, tmp + at, y + at);
+        postTwiddleSegment(u + at, length, c, d, y + at);
     }
 }
 
@@ -174,7 +170,8 @@ void entropySums(const float* x, int n, double* energy, double* weighted) {
 
 namespace qw::avx2 {
 void preTwiddle(const float*, int, int, const float*, const float*, float*) {}
-void postTwiddle(const float*, int, int, const float*, const float*, float*, float*) {}
+void postTwiddle(const float*, int, int, const float*, const float*, float*) {}
+void tableOrder(const float*, int, float*) {}
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }
 void entropySums(const float*, int, double*, double*) {}

@@ -9,9 +9,12 @@ namespace qw::avx2 {
 bool available();
 
 // As in Dct4.cpp, for `count` contiguous segments (one call per level keeps the finest levels' 128
-// segments from costing a call each); `half` (= length / 2) a multiple of 8.
+// segments from costing a call each); `half` (= length / 2) a multiple of 8; the tables c and d in the
+// order tableOrder() gives them.
 void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z);
-void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* tmp, float* y);
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y);
+// A twiddle table of `count` entries (a multiple of 8) in the lane order the two above take.
+void tableOrder(const float* from, int count, float* to);
 
 // As in Kernels.h; lengths a multiple of 8.
 double sumSquares(const float* x, int n);

@@ -41,6 +41,13 @@ Dct4::Dct4(int length, int count)
         postRe_[m] = static_cast<float>(scale * std::cos(b));
         postIm_[m] = static_cast<float>(scale * std::sin(b));
     }
+    if (length % 16 == 0) {
+        for (auto [from, to] : {std::pair{&preRe_, &preReLanes_}, std::pair{&preIm_, &preImLanes_},
+                                std::pair{&postRe_, &postReLanes_}, std::pair{&postIm_, &postImLanes_}}) {
+            to->resize(half);
+            avx2::tableOrder(from->data(), half, to->data());
+        }
+    }
     auto* in = fftwf_alloc_complex(static_cast<size_t>(half) * count);
     auto* out = fftwf_alloc_complex(static_cast<size_t>(half) * count);
     if (!in || !out) throw std::bad_alloc();
@@ -154,11 +161,11 @@ void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_comp
     float* z = reinterpret_cast<float*>(scratchIn);
     const float* u = reinterpret_cast<const float*>(scratchOut);
     // Each segment's L samples make its L/2 complex values, so segment s is at s L floats on every side.
-    // After the FFT the input side is free again: each segment's post-twiddle uses its part as scratch.
+    // After the FFT the input side is free again: each segment's SSE2 post-twiddle uses its part as scratch.
     if (length_ % 16 == 0 && useAvx2()) {
-        avx2::preTwiddle(in, length_, count_, preRe_.data(), preIm_.data(), z);
+        avx2::preTwiddle(in, length_, count_, preReLanes_.data(), preImLanes_.data(), z);
         fftwf_execute_dft(plan_, scratchIn, scratchOut);
-        avx2::postTwiddle(u, length_, count_, postRe_.data(), postIm_.data(), z, out);
+        avx2::postTwiddle(u, length_, count_, postReLanes_.data(), postImLanes_.data(), out);
         return;
     }
     for (int s = 0; s < count_; ++s) {

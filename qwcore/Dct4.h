@@ -34,6 +34,8 @@ private:
     fftwf_plan plan_ = nullptr;
     // exp(-i pi m / L) and sqrt(2/L) exp(-i pi (p + 1/4) / L), real and imaginary parts apart.
     std::vector<float> preRe_, preIm_, postRe_, postIm_;
+    // The same in the lane order of the AVX2 forms, when they apply (length a multiple of 16).
+    std::vector<float> preReLanes_, preImLanes_, postReLanes_, postImLanes_;
 };
 
 // The complex buffers a Dct4 of up to `samples` samples in all needs, owned by one thread of work.
