@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <sched.h>
 #include <utility>
 
 namespace qw {
@@ -118,6 +119,10 @@ int defaultThreads() {
         const int n = std::atoi(env);
         if (n > 0) return std::min(n, 256);
     }
+    // The cores this process may run on, not the machine's: under taskset or a container's CPU limit
+    // more threads than that only take turns.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::clamp(CPU_COUNT(&cores), 1, 256);
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

@@ -48,7 +48,7 @@ private:
     bool stopping_ = false;
 };
 
-// The process-wide pool; its size is QWCORE_THREADS when set, else every core, or what
+// The process-wide pool; its size is QWCORE_THREADS when set, else the cores the process may run on, or what
 // qwSetThreadCount chose. Calls hold sharedPoolUseLock() while they use it; a call that finds it taken
 // runs alone.
 ThreadPool& sharedPool();

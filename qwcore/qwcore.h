@@ -88,7 +88,7 @@ QW_API int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int
                                 float* work1);
 
 // Not an ordinal: the number of threads ordinal 1 may use (1 = the calling thread only); 0 restores the
-// default, which is QWCORE_THREADS when set, else the number of cores. Returns the count in effect.
+// default, which is QWCORE_THREADS when set, else the cores the process may run on. Returns the count in effect.
 // Results do not depend on it.
 QW_API int32_t qwSetThreadCount(int32_t threads);
 }

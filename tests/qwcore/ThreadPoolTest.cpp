@@ -1,12 +1,14 @@
 // The pool: every task runs once on any thread count, a throwing task reaches the caller only after
-// every worker has let go of the batch, and an idle pool sleeps.
+// every worker has let go of the batch, an idle pool sleeps, and the default follows the CPU affinity.
 #include "qwcore/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -68,3 +70,23 @@ TEST(ThreadPool, AnIdlePoolSleeps) {
 }
 
 }  // namespace
+
+// Under taskset or a container's CPU limit the default is the cores the process may use, not the
+// machine's: more threads would only take turns.
+TEST(ThreadPool, DefaultsToTheCoresTheProcessMayRunOn) {
+    if (std::getenv("QWCORE_THREADS")) GTEST_SKIP() << "QWCORE_THREADS sets the count";
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int threads = qw::setSharedPoolThreads(0);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(threads, 1);
+    EXPECT_EQ(qw::setSharedPoolThreads(0), CPU_COUNT(&all));
+}

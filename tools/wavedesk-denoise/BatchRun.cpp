@@ -4,11 +4,9 @@
 #include "qwcore/qwcore.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -19,17 +17,6 @@ namespace {
 constexpr const char* kProgram = "wavedesk-denoise";
 
 std::string Stem(const std::string& input) { return fs::path(input).stem().string(); }
-
-// The library's own default: QWCORE_THREADS when set, else every core the process may run on.
-int DefaultThreads()
-{
-    if (const char* env = std::getenv("QWCORE_THREADS"); env && std::atoi(env) > 0)
-        return std::atoi(env);
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // One file of the batch: its failure's message, or nothing when it was done or stopped.
 std::optional<std::string> SplitOne(const BatchRequest& request, const std::string& input, IDenoiseProgress& progress,
@@ -95,7 +82,7 @@ BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, cons
     // One file per core: eight files on eight cores split 1.6 times as fast as one after another with
     // the library's eight threads inside each (two files 1.1 times). With fewer files than cores, the
     // call that finds the library's pool free uses the threads left over.
-    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
+    const int threads = request.threads > 0 ? request.threads : qwSetThreadCount(0);  // the library's default
     const int workers = static_cast<int>(std::min<size_t>(request.inputs.size(), static_cast<size_t>(threads)));
     qwSetThreadCount(std::max(1, threads - workers + 1));
 
