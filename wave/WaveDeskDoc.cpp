@@ -1,9 +1,9 @@
 #include "WaveDeskDoc.h"
 
 #include "WaveHeader.h"
+#include "platform/base/TemporaryFile.h"
 #include "platform/framework/App.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,14 +33,8 @@ void CopyFileBytes(const CString& source, const CString& target)
 {
     CFile input(source, CFile::modeRead | CFile::shareDenyWrite);
 
-    const std::filesystem::path targetPath(target);
-    std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw CFileException(CFileException::OsErrorToCause(errno), errno, target);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    std::string pattern;
+    const int fd = CreateTemporaryBeside(target, pattern, target);
 
     try {
         CFile output(fd, pattern);

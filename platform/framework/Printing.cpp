@@ -4,6 +4,9 @@
 // the screen is inverted on paper.
 #include "platform/framework/AfxImpl.h"
 
+#include "platform/base/File.h"
+#include "platform/base/TemporaryFile.h"
+
 #include <QCoreApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -17,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,15 +83,12 @@ public:
     {
         if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return;
         m_target = FromQ(printer.outputFileName());
-        const std::filesystem::path target(m_target);
-        m_temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkstemp(m_temporary.data());
-        if (fd < 0) {
-            m_error = std::strerror(errno);
-            m_temporary.clear();
+        try {
+            ::close(CreateTemporaryBeside(m_target, m_temporary, m_target));
+        } catch (const CFileException& e) {
+            m_error = std::strerror(static_cast<int>(e.m_lOsError));
             return;
         }
-        ::close(fd);
         printer.setOutputFileName(ToQ(m_temporary));
     }
     ~PdfTarget()
@@ -107,11 +106,6 @@ public:
     bool Commit()
     {
         if (m_temporary.empty()) return m_error.empty();
-        // mkstemp made the file private; give it the permissions a new file gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        std::error_code ignored;  // the page is out; private permissions are no reason to lose it
-        std::filesystem::permissions(m_temporary, static_cast<std::filesystem::perms>(0666 & ~mask), ignored);
         if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
             m_error = std::strerror(errno);
             return false;

@@ -1,13 +1,11 @@
 #include "StagedOutput.h"
 
 #include "denoise/OutputPaths.h"
+#include "platform/base/TemporaryFile.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,52 +34,12 @@ void Unregister(int slot)
         std::free(g_pending[slot].exchange(nullptr));
 }
 
-mode_t NewFileMode()
-{
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }();
-    return mode;
-}
-
-// ".NAME.XXXXXX" beside the destination, NAME shortened so the whole fits a file name.
-std::string TemporaryPattern(const std::filesystem::path& destination)
-{
-    constexpr size_t kNameMax = 255;
-    constexpr size_t kDecoration = 8;  // the leading dot and ".XXXXXX"
-    std::string name = destination.filename().string();
-    if (name.size() > kNameMax - kDecoration)
-        name.resize(kNameMax - kDecoration);
-    return (destination.parent_path() / ("." + name + ".XXXXXX")).string();
-}
-
-int CreateTemporary(const std::string& target, const std::string& destination, std::string& temporary)
-{
-    temporary = TemporaryPattern(destination);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int osError = errno;
-        throw CFileException(CFileException::OsErrorToCause(osError), osError, target);
-    }
-    struct stat st {};
-    const mode_t mode = ::stat(destination.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
-    if (::fchmod(fd, mode) != 0) {
-        const int osError = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw CFileException(CFileException::OsErrorToCause(osError), osError, target);
-    }
-    return fd;
-}
-
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& target)
     : m_destination(ResolvedPath(target).string()),
       m_slot(-1),
-      m_file(CreateTemporary(target, m_destination, m_temporary), target)
+      m_file(CreateTemporaryBeside(m_destination, m_temporary, target), target)
 {
     m_slot = Register(m_temporary);
 }
