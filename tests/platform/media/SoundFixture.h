@@ -4,8 +4,11 @@
 #pragma once
 
 #include "TempDir.h"
+#include "WavBytes.h"
 #include "tests/wave/ChunkBytes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,13 +20,6 @@ inline void UseDiskSound(const std::string& path)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-}
-
-inline std::string Le(uint32_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-    return s;
 }
 
 struct Recording {
@@ -43,10 +39,9 @@ struct Recording {
     // The samples from first to first + count, as the file holds them.
     std::string Data(size_t first = 0, size_t count = SIZE_MAX) const
     {
-        std::string s;
-        for (size_t k = first; k < samples.size() && k - first < count; ++k)
-            s += Le(bits == 8 ? static_cast<uint32_t>(samples[k] + 128) : static_cast<uint32_t>(samples[k]), SampleBytes());
-        return s;
+        const size_t begin = std::min(first, samples.size());
+        const size_t end = begin + std::min(count, samples.size() - begin);
+        return SampleData({samples.begin() + static_cast<ptrdiff_t>(begin), samples.begin() + static_cast<ptrdiff_t>(end)}, bits);
     }
 };
 
