@@ -193,7 +193,10 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     FloatBuffer stream, output, bell;
     // The stream's samples as the file holds them, beside their floats: the noise is computed from these.
     std::unique_ptr<int32_t[]> input(new (std::nothrow) int32_t[g.streamLength]());
-    if (!stream.Allocate(g.streamLength) || !input || !block.Allocate() || !output.Allocate(W) ||
+    // A block's output is gathered and written in one call per file: a write per step cost a third of
+    // an all-core run's wall time in system calls and left the library's threads idle meanwhile.
+    if (!stream.Allocate(g.streamLength) || !input || !block.Allocate() ||
+        !output.Allocate(static_cast<size_t>(W) * block.StepsPerBlock()) ||
         !bell.Allocate(2 * g.halfBell))
         return Failure(DenoiseStatus::noMemory);
     MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
@@ -252,6 +255,9 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             if (!block.DenoiseBlock(steps, step, noise))
                 return Failure(DenoiseStatus::noMemory);
         }
+        // The block's samples, from its first step's first written sample on: both files get them at once.
+        const int32_t blockFrom = step == 0 ? T : 0;
+        int32_t blockCount = 0;
         for (int32_t i = 0; i < steps; ++i) {
             // Stop acts on whole blocks of four steps, as when the library is called window by window.
             if (block.Batched() && i > 0 && i % 4 == 0 && !m_running.load()) {
@@ -268,21 +274,25 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             m_library.finishWindow(first + g.coreStart, g.halfBell, bellCentre);
             m_library.finishWindow(second + g.coreStart, g.halfBell, bellCentre);
 
-            AddSamples(block.Previous(i), first + g.coreStart, output.get(), 4 * H, H, 0);
-            AddSamples(first, second + g.coreStart, output.get(), 4 * H, H, H);
+            float* stepOutput = output.get() + W * i;
+            AddSamples(block.Previous(i), first + g.coreStart, stepOutput, 4 * H, H, 0);
+            AddSamples(first, second + g.coreStart, stepOutput, 4 * H, H, H);
 
             // The first step's T leading samples lie before the input and are not written.
             const int32_t from = step == 0 ? T : 0;
             const int32_t count = static_cast<int32_t>(std::min<int64_t>(W - from, total - written));
-            const int32_t* inputCore = input.get() + W * i + g.coreStart + from;
+            blockCount += count;
+            written += count;
+            ++step;
+        }
+        if (blockCount > 0) {
+            const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
             try {
-                *pnCoherentBytes += WriteSamples(pCoherent, output.get() + from, nullptr, count, bits);
-                *pnNoiseBytes += WriteSamples(pNoise, output.get() + from, inputCore, count, bits);
+                *pnCoherentBytes += WriteSamples(pCoherent, output.get() + blockFrom, nullptr, blockCount, bits);
+                *pnNoiseBytes += WriteSamples(pNoise, output.get() + blockFrom, inputCore, blockCount, bits);
             } catch (const CFileException& e) {
                 return FileFailure(DenoiseStatus::writeError, e);
             }
-            written += count;
-            ++step;
         }
         if (stopped)
             break;

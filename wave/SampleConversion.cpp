@@ -26,10 +26,12 @@ int64_t Saturate(int64_t v, int bytes) { return std::clamp(v, -HighestSample(byt
 int64_t QuantiseSample(double v, int bytes) {
     const double high = static_cast<double>(HighestSample(bytes));
     if (std::isnan(v)) return 0;
-    const double r = std::floor(v + 0.5);
-    if (r >= high) return HighestSample(bytes);
-    if (r <= -high - 1) return -HighestSample(bytes) - 1;
-    return static_cast<int64_t>(r);
+    // floor(v + 0.5) by truncation, which the compiler turns into vector code where floor() is a call.
+    const double s = v + 0.5;
+    if (s >= high) return HighestSample(bytes);
+    if (s < -high) return -HighestSample(bytes) - 1;
+    const auto t = static_cast<int64_t>(s);
+    return t - (static_cast<double>(t) > s);
 }
 
 void EncodeSample(unsigned char* p, int64_t value, int bytes) {
@@ -39,6 +41,15 @@ void EncodeSample(unsigned char* p, int64_t value, int bytes) {
     }
     const auto bits = static_cast<uint32_t>(value);
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+// One width at a time, so that each sample's conversion is straight-line code.
+template <int kBytes>
+void EncodeRun(const float* values, const int32_t* minuends, int count, unsigned char* to) {
+    for (int k = 0; k < count; ++k) {
+        const int64_t written = QuantiseSample(values[k], kBytes);
+        EncodeSample(to + k * kBytes, minuends ? Saturate(minuends[k] - written, kBytes) : written, kBytes);
+    }
 }
 
 }  // namespace
@@ -89,10 +100,12 @@ int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, 
     try {
         for (int32_t done = 0; done < count;) {
             const int n = std::min(chunkSamples, count - done);
-            for (int k = 0; k < n; ++k) {
-                const int32_t i = done + k;
-                const int64_t written = QuantiseSample(values[i], bytes);
-                EncodeSample(buffer + k * bytes, minuends ? Saturate(minuends[i] - written, bytes) : written, bytes);
+            const int32_t* from = minuends ? minuends + done : nullptr;
+            switch (bytes) {
+            case 1: EncodeRun<1>(values + done, from, n, buffer); break;
+            case 2: EncodeRun<2>(values + done, from, n, buffer); break;
+            case 3: EncodeRun<3>(values + done, from, n, buffer); break;
+            default: EncodeRun<4>(values + done, from, n, buffer); break;
             }
             file->Write(buffer, static_cast<UINT>(n * bytes));
             done += n;

@@ -350,7 +350,7 @@ TEST_F(EngineTest, AFailedPartialWriteLeavesNoUncountedBytes)
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
-    limited.rlim_cur = kWrittenHeaderBytes + 1000;  // not a multiple of a step's 128 bytes
+    limited.rlim_cur = kWrittenHeaderBytes + 1000;  // not a multiple of a block's 4 x 128 bytes
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const DenoiseSettings settings = SettingsForWidth(64);
     CDenoiseEngine engine(kPassThrough, settings, host, host, running);
@@ -359,7 +359,7 @@ TEST_F(EngineTest, AFailedPartialWriteLeavesNoUncountedBytes)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(out.result.status, DenoiseStatus::writeError);
-    EXPECT_EQ(out.coherentBytes, 7 * 128u);
+    EXPECT_EQ(out.coherentBytes, 4 * 128u);  // the first block; the second did not fit
     const WrittenWav coherentFile = DecodeWritten(TempDir::Read(dir.Path("c.wav")), 16);
     EXPECT_EQ(coherentFile.dataBytes, out.coherentBytes);
     EXPECT_EQ(coherentFile.fileBytes, kWrittenHeaderBytes + out.coherentBytes);
@@ -517,9 +517,11 @@ TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
         ASSERT_TRUE(r.error.has_value());
         EXPECT_EQ(r.error->m_cause, CFileException::diskFull);
         EXPECT_NE(r.Message().find("could not be written"), std::string::npos);
-        EXPECT_EQ(coherentBytes, coherentFails ? 0u : (16 - 4) * 2u);
+        // A block of four steps is written to each file at once: the first step's 16 - 4 samples and three more.
+        constexpr DWORD kFirstBlockBytes = (16 - 4 + 3 * 16) * 2;
+        EXPECT_EQ(coherentBytes, coherentFails ? 0u : kFirstBlockBytes);
         EXPECT_EQ(noiseBytes, 0u);
-        EXPECT_EQ(good.GetLength(), coherentFails ? 0 : (16 - 4) * 2);
+        EXPECT_EQ(good.GetLength(), coherentFails ? 0 : kFirstBlockBytes);
     }
 }
 
