@@ -1,6 +1,7 @@
 #include "DenoiseEngine.h"
 
 #include "Bell.h"
+#include "BlockWriter.h"
 #include "FloatBuffer.h"
 #include "NoiseSample.h"
 #include "WindowBlock.h"
@@ -190,14 +191,14 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         return Failure(DenoiseStatus::noData, *why);
     const int64_t expectedFrames = DenoiseFrameCount(data->FrameCount() - firstFrame, nFrames, pInfo->nBlockAlign);
 
-    FloatBuffer stream, output, bell;
+    FloatBuffer stream, bell;
     // The stream's samples as the file holds them, beside their floats: the noise is computed from these.
     std::unique_ptr<int32_t[]> input(new (std::nothrow) int32_t[g.streamLength]());
-    // A block's output is gathered and written in one call per file: a write per step cost a third of
-    // an all-core run's wall time in system calls and left the library's threads idle meanwhile.
+    // A block's output is written to each file in one call, a block behind: written step by step and
+    // in turn with the library's work, the writes left its threads idle for a fifth of an all-core run.
+    CBlockWriter writer(pCoherent, pNoise, bits);
     if (!stream.Allocate(g.streamLength) || !input || !block.Allocate() ||
-        !output.Allocate(static_cast<size_t>(W) * block.StepsPerBlock()) ||
-        !bell.Allocate(2 * g.halfBell))
+        !writer.Allocate(static_cast<size_t>(W) * block.StepsPerBlock()) || !bell.Allocate(2 * g.halfBell))
         return Failure(DenoiseStatus::noMemory);
     MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
     const float* bellCentre = bell.get() + g.halfBell;
@@ -239,6 +240,18 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     m_progress.ShowCurrent(0);
 
     int64_t written = 0;  // samples produced into each output
+    // Waits for the writes handed over and takes their counts; a write that failed is the run's error.
+    auto finishWrites = [&]() -> std::optional<DenoiseResult> {
+        std::optional<DenoiseResult> failure;
+        try {
+            writer.Finish();
+        } catch (const CFileException& e) {
+            failure = FileFailure(DenoiseStatus::writeError, e);
+        }
+        *pnCoherentBytes = writer.CoherentBytes();
+        *pnNoiseBytes = writer.NoiseBytes();
+        return failure;
+    };
     int32_t step = 0;
     bool stopped = false;
     while (written < total) {
@@ -252,8 +265,11 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         if (block.Batched()) {
             for (int32_t i = 0; i < steps; ++i)
                 block.Copy(stream.get(), i);
-            if (!block.DenoiseBlock(steps, step, noise))
+            if (!block.DenoiseBlock(steps, step, noise)) {
+                if (auto failure = finishWrites())
+                    return *failure;
                 return Failure(DenoiseStatus::noMemory);
+            }
         }
         // The block's samples, from its first step's first written sample on: both files get them at once.
         const int32_t blockFrom = step == 0 ? T : 0;
@@ -274,7 +290,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             m_library.finishWindow(first + g.coreStart, g.halfBell, bellCentre);
             m_library.finishWindow(second + g.coreStart, g.halfBell, bellCentre);
 
-            float* stepOutput = output.get() + W * i;
+            float* stepOutput = writer.Values() + W * i;
             AddSamples(block.Previous(i), first + g.coreStart, stepOutput, 4 * H, H, 0);
             AddSamples(first, second + g.coreStart, stepOutput, 4 * H, H, H);
 
@@ -287,11 +303,11 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         }
         if (blockCount > 0) {
             const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
+            std::copy(inputCore, inputCore + blockCount, writer.Minuends() + blockFrom);
             try {
-                *pnCoherentBytes += WriteSamples(pCoherent, output.get() + blockFrom, nullptr, blockCount, bits);
-                *pnNoiseBytes += WriteSamples(pNoise, output.get() + blockFrom, inputCore, blockCount, bits);
-            } catch (const CFileException& e) {
-                return FileFailure(DenoiseStatus::writeError, e);
+                writer.Write(blockFrom, blockCount);
+            } catch (const CFileException&) {
+                return *finishWrites();
             }
         }
         if (stopped)
@@ -305,9 +321,13 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         try {
             readStream(g.streamLength - g.refillLength, g.refillLength);
         } catch (const CFileException& e) {
+            if (auto failure = finishWrites())
+                return *failure;  // the earlier block's write failed first
             return FileFailure(DenoiseStatus::readError, e);
         }
     }
+    if (auto failure = finishWrites())
+        return *failure;
     const int64_t framesDone = written / samplesPerFrame;
     // Both outputs end on the last whole frame: a stop can come after a step that ended inside a
     // frame, and a refill can find the input ending inside a frame wider than what a block reads
