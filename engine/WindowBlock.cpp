@@ -8,8 +8,8 @@
 namespace {
 
 constexpr int32_t kPlainBlockSteps = 4;
-// Beyond this a block only costs memory (at W = 4096, 2 x 64 windows of 64 KB).
-constexpr int32_t kMaxBlockSteps = 64;
+// Beyond this a block only costs memory (at W = 4096, 2 x 128 windows of 64 KB).
+constexpr int32_t kMaxBlockSteps = 128;
 
 int32_t BlockSteps(const QwEntryPoints& library)
 {

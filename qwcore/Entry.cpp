@@ -45,9 +45,10 @@ bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 
 // A batch is worked through this many windows at a time, so that their state fits on the stack.
 constexpr int kBatchChunk = 256;
 
-// Windows per batch call: a few per thread, so that windows of unequal cost even out (8 against 4: a
-// 60-second file 6 % faster on 15 threads).
-constexpr int kBatchWindowsPerThread = 8;
+// Windows per batch call: several per thread, so that windows of unequal cost even out and the pool
+// waits at fewer barriers (15 threads, 10-minute file: 8 against 4 6 % faster, 16 against 8 another
+// 7 %, 32 no better than 16).
+constexpr int kBatchWindowsPerThread = 16;
 
 }  // namespace
 
