@@ -1,24 +1,17 @@
-// Writes a run's outputs one block behind, on a thread of its own: the library's threads go on with
-// the next block instead of waiting for the conversion and the system calls.
+// Writes a run's outputs one block behind, in the background: the library's threads go on with the
+// next block instead of waiting for the conversion and the system calls.
 #pragma once
 
+#include "BackgroundJob.h"
 #include "platform/base/File.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class CBlockWriter {
 public:
-    // Both files are used by the writer's thread alone from the first Write to Finish.
+    // Both files are used by the writer alone from the first Write to Finish.
     CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample);
-    // Waits for a write under way; its error, if any, is dropped (the run has already failed).
-    ~CBlockWriter();
-    CBlockWriter(const CBlockWriter&) = delete;
-    CBlockWriter& operator=(const CBlockWriter&) = delete;
 
     // Two sides of `samples` values and minuends each; false when memory runs out.
     bool Allocate(size_t samples);
@@ -33,16 +26,13 @@ public:
     // sides. Throws the previous write's CFileException, and then writes nothing.
     void Write(int32_t first, int32_t count);
     // Waits for the last write; throws its CFileException.
-    void Finish();
+    void Finish() { m_job.Wait(); }
 
-    // The bytes written so far by writes that completed, for each file.
+    // The bytes of the writes that completed, for each file; read after Finish.
     DWORD CoherentBytes() const { return m_coherentBytes; }
     DWORD NoiseBytes() const { return m_noiseBytes; }
 
 private:
-    void Work();
-    void Wait();  // until no write is under way; rethrows its error
-
     CFile* m_coherent;
     CFile* m_noise;
     int16_t m_bits;
@@ -51,13 +41,5 @@ private:
     int m_side = 0;
     DWORD m_coherentBytes = 0;
     DWORD m_noiseBytes = 0;
-
-    std::mutex m_lock;
-    std::condition_variable m_change;
-    int m_pendingSide = -1;  // the side handed over and not yet written
-    int32_t m_pendingFirst = 0;
-    int32_t m_pendingCount = 0;
-    bool m_stopping = false;
-    std::exception_ptr m_error;
-    std::thread m_thread;
+    CBackgroundJob m_job;  // last, so that it ends before the buffers go
 };

@@ -1,5 +1,6 @@
 #include "DenoiseEngine.h"
 
+#include "BackgroundJob.h"
 #include "Bell.h"
 #include "BlockWriter.h"
 #include "FloatBuffer.h"
@@ -204,11 +205,14 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     const float* bellCentre = bell.get() + g.halfBell;
 
     int64_t total = expectedFrames * samplesPerFrame;  // samples to process; lowered if the file ends early
-    int64_t read = 0;                                   // samples taken from the input so far
+    // The reads' own view of the total, which a refill may lower while the block before it is still
+    // being written out; it becomes the run's total once that block is done.
+    int64_t readTotal = total;
+    int64_t read = 0;  // samples taken from the input so far
     // Reads up to count samples at offset of the stream and zeroes what the input does not deliver.
     auto readStream = [&](int32_t offset, int32_t count) {
         int32_t* samples = input.get() + offset;
-        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, total - read));
+        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, readTotal - read));
         int32_t got = 0;
         if (wanted > 0) {
             try {
@@ -220,8 +224,8 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             }
             if (got < wanted) {
                 // Only whole frames are processed, so both outputs end on a frame.
-                total = (read + got) / samplesPerFrame * samplesPerFrame;
-                got = static_cast<int32_t>(std::max<int64_t>(0, total - read));
+                readTotal = (read + got) / samplesPerFrame * samplesPerFrame;
+                got = static_cast<int32_t>(std::max<int64_t>(0, readTotal - read));
             }
             read += got;
         }
@@ -229,11 +233,23 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         std::transform(samples, samples + count, stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
     };
 
+    // The stream moves on by a block and the input's next samples are read in behind.
+    auto refill = [&] {
+        const size_t kept = g.streamLength - g.refillLength;
+        std::memmove(stream.get(), stream.get() + g.refillLength, kept * sizeof(float));
+        std::memmove(input.get(), input.get() + g.refillLength, kept * sizeof(int32_t));
+        readStream(g.streamLength - g.refillLength, g.refillLength);
+    };
+    // With a batch the windows own their samples once copied, so the next block is read while the
+    // library works on this one.
+    CBackgroundJob reader;
+
     try {
         readStream(g.coreStart + T, g.streamLength - g.coreStart - T);
     } catch (const CFileException& e) {
         return FileFailure(DenoiseStatus::readError, e);
     }
+    total = readTotal;
 
     const uint32_t frameWindows = (nFrames != 0 ? nFrames : pInfo->dwFrameCount) / static_cast<uint32_t>(W);
     m_progress.ShowWindowTotal(static_cast<int32_t>(frameWindows), DenoiseStepCount(total, W, T));
@@ -262,17 +278,26 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         // The block's last step is the one that completes the output, if it comes first.
         const int64_t left = total - written + (step == 0 ? T : 0);
         const int32_t steps = static_cast<int32_t>(std::min<int64_t>(block.StepsPerBlock(), (left + W - 1) / W));
+        // The block's samples, from its first step's first written sample on: both files get them at once.
+        const int32_t blockFrom = step == 0 ? T : 0;
+        const int32_t blockSamples = static_cast<int32_t>(std::min<int64_t>(steps * W - blockFrom, total - written));
+        const bool lastBlock = written + blockSamples >= total;
+        const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
+        bool reading = false;
         if (block.Batched()) {
             for (int32_t i = 0; i < steps; ++i)
                 block.Copy(stream.get(), i);
+            std::copy(inputCore, inputCore + blockSamples, writer.Minuends() + blockFrom);
+            if (!lastBlock) {
+                reader.Start(refill);
+                reading = true;
+            }
             if (!block.DenoiseBlock(steps, step, noise)) {
                 if (auto failure = finishWrites())
                     return *failure;
                 return Failure(DenoiseStatus::noMemory);
             }
         }
-        // The block's samples, from its first step's first written sample on: both files get them at once.
-        const int32_t blockFrom = step == 0 ? T : 0;
         int32_t blockCount = 0;
         for (int32_t i = 0; i < steps; ++i) {
             // Stop acts on whole blocks of four steps, as when the library is called window by window.
@@ -302,29 +327,36 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             ++step;
         }
         if (blockCount > 0) {
-            const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
-            std::copy(inputCore, inputCore + blockCount, writer.Minuends() + blockFrom);
+            if (!block.Batched())
+                std::copy(inputCore, inputCore + blockCount, writer.Minuends() + blockFrom);
             try {
                 writer.Write(blockFrom, blockCount);
-            } catch (const CFileException&) {
-                return *finishWrites();
+            } catch (const CFileException& e) {
+                finishWrites();
+                return FileFailure(DenoiseStatus::writeError, e);
             }
         }
-        if (stopped)
+        if (stopped) {
+            try {
+                reader.Wait();  // what it read is not needed, nor is its error
+            } catch (const CFileException&) {
+            }
             break;
+        }
         block.EndBlock(steps);
         if (written >= total)
             break;
-        const size_t kept = g.streamLength - g.refillLength;
-        std::memmove(stream.get(), stream.get() + g.refillLength, kept * sizeof(float));
-        std::memmove(input.get(), input.get() + g.refillLength, kept * sizeof(int32_t));
         try {
-            readStream(g.streamLength - g.refillLength, g.refillLength);
+            if (reading)
+                reader.Wait();
+            else
+                refill();
         } catch (const CFileException& e) {
             if (auto failure = finishWrites())
                 return *failure;  // the earlier block's write failed first
             return FileFailure(DenoiseStatus::readError, e);
         }
+        total = readTotal;
     }
     if (auto failure = finishWrites())
         return *failure;
