@@ -325,9 +325,22 @@ std::map<int, std::vector<std::unique_ptr<WindowDenoiser>>>& registry() {
     return idle;
 }
 
+// The workspace a thread gave back last stays with the thread: the pool's workers lease one for every
+// window of a batch, and with every core busy the registry's lock was contended for each of them. It
+// ends with its thread (the registry, a static, may already be gone when a pool's workers end at exit).
+struct ThreadWorkspace {
+    int key = -1;
+    std::unique_ptr<WindowDenoiser> denoiser;
+};
+thread_local ThreadWorkspace threadWorkspace;
+
 }  // namespace
 
 WorkspaceLease::WorkspaceLease(int n, int bellReachLog2) : key_(n * 64 + bellReachLog2) {
+    if (threadWorkspace.denoiser && threadWorkspace.key == key_) {
+        denoiser_ = std::move(threadWorkspace.denoiser);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(registryLock());
         auto& idle = registry()[key_];
@@ -340,6 +353,10 @@ WorkspaceLease::WorkspaceLease(int n, int bellReachLog2) : key_(n * 64 + bellRea
 }
 
 WorkspaceLease::~WorkspaceLease() {
+    if (!threadWorkspace.denoiser) {
+        threadWorkspace = {key_, std::move(denoiser_)};
+        return;
+    }
     std::lock_guard<std::mutex> guard(registryLock());
     registry()[key_].push_back(std::move(denoiser_));
 }
