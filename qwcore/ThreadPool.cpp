@@ -41,10 +41,10 @@ ThreadPool::ThreadPool(int threads) {
 }
 
 ThreadPool::~ThreadPool() {
+    stopping_.store(true);
+    generation_.fetch_add(1);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
-        generation_.fetch_add(1);
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
@@ -63,52 +63,62 @@ void ThreadPool::drain() {
     }
 }
 
+// Joining a batch takes no lock: with every core busy, fifteen threads taking one lock at every batch's
+// start and end spent more time in the kernel than in some batches. The lock guards only sleep and wake.
 void ThreadPool::work() {
     uint64_t seen = 0;
+    auto moved = [&] { return generation_.load(std::memory_order_acquire) != seen; };
     for (;;) {
-        spinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
-        std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [&] { return generation_.load() != seen; });
-        if (stopping_) return;
-        seen = generation_.load();
-        if (wanted_ == 0) continue;  // enough workers took this batch, or it is over
-        --wanted_;
+        if (!spinFor(moved)) {
+            std::unique_lock<std::mutex> guard(lock_);
+            sleeping_.fetch_add(1);
+            wake_.wait(guard, moved);
+            sleeping_.fetch_sub(1);
+        }
+        seen = generation_.load(std::memory_order_acquire);
+        if (stopping_.load()) return;
+        // Counted as working before claiming a place, so that a caller closing the batch waits for us.
         working_.fetch_add(1);
-        guard.unlock();
-        drain();
-        guard.lock();
-        if (working_.fetch_sub(1) == 1 && wanted_ == 0) done_.notify_one();
+        int wanted = wanted_.load();
+        while (wanted > 0 && !wanted_.compare_exchange_weak(wanted, wanted - 1)) {
+        }
+        if (wanted > 0) drain();
+        if (working_.fetch_sub(1) == 1) {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_.notify_one();
+        }
     }
 }
 
 void ThreadPool::run(int count, const std::function<void(int)>& task) {
     const int active = std::min(static_cast<int>(workers_.size()), count - 1);
+    task_ = &task;
+    count_ = count;
+    next_.store(0);
+    failed_.store(false);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        failed_.store(false);
         error_ = nullptr;
-        wanted_ = std::max(active, 0);
-        if (active > 0) generation_.fetch_add(1);
     }
-    if (active == static_cast<int>(workers_.size())) {
-        wake_.notify_all();
-    } else {
-        for (int i = 0; i < active; ++i) wake_.notify_one();
+    if (active > 0) {
+        wanted_.store(active);
+        generation_.fetch_add(1);
+        if (sleeping_.load() > 0) {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+            }
+            wake_.notify_all();
+        }
     }
     drain();
-    // Close the batch: a worker that wakes from now on does not join it. Then wait for those inside.
-    std::unique_lock<std::mutex> guard(lock_);
-    wanted_ = 0;
-    if (working_.load() > 0) {
-        guard.unlock();
-        spinFor([&] { return working_.load(std::memory_order_acquire) == 0; });
-        guard.lock();
+    // Close the batch: a worker that comes from now on does not join it. Then wait for those inside.
+    wanted_.store(0);
+    if (!spinFor([&] { return working_.load(std::memory_order_acquire) == 0; })) {
+        std::unique_lock<std::mutex> guard(lock_);
         done_.wait(guard, [&] { return working_.load() == 0; });
     }
     task_ = nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 

@@ -36,16 +36,17 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;  // workers: a new batch, or stopping
     std::condition_variable done_;  // the caller: the last worker of a batch left it
-    // The batch, written by run() under the lock before the generation moves on.
+    // The batch: written by run() before wanted_ lets workers in, read by those that got a place.
     const std::function<void(int)>* task_ = nullptr;
     int count_ = 0;
-    int wanted_ = 0;   // workers that may still join the batch (0 once the caller closed it)
-    std::atomic<int> working_{0};  // workers inside the batch; changed under the lock
-    std::exception_ptr error_;
+    std::atomic<int> wanted_{0};    // places left in the batch (0 once the caller closed it)
+    std::atomic<int> working_{0};   // workers inside a batch or about to claim a place
+    std::atomic<int> sleeping_{0};  // workers waiting on wake_
+    std::exception_ptr error_;      // under the lock
     std::atomic<int> next_{0};
     std::atomic<bool> failed_{false};
     std::atomic<uint64_t> generation_{0};
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 // The process-wide pool; its size is QWCORE_THREADS when set, else the cores the process may run on, or what
