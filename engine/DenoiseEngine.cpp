@@ -233,15 +233,18 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         std::transform(samples, samples + count, stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
     };
 
-    // The stream moves on by a block and the input's next samples are read in behind.
+    // The stream moves on by a block and the input's next samples are read in behind; with a batch, the
+    // next block's windows are then cut from it on the block's other side.
     auto refill = [&] {
         const size_t kept = g.streamLength - g.refillLength;
         std::memmove(stream.get(), stream.get() + g.refillLength, kept * sizeof(float));
         std::memmove(input.get(), input.get() + g.refillLength, kept * sizeof(int32_t));
         readStream(g.streamLength - g.refillLength, g.refillLength);
+        if (block.Batched())
+            block.CopyAhead(stream.get());
     };
-    // With a batch the windows own their samples once copied, so the next block is read while the
-    // library works on this one.
+    // With a batch the windows own their samples once copied, so the next block is read and cut while
+    // the library works on this one.
     CBackgroundJob reader;
 
     try {
@@ -285,8 +288,10 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
         bool reading = false;
         if (block.Batched()) {
-            for (int32_t i = 0; i < steps; ++i)
-                block.Copy(stream.get(), i);
+            if (step == 0) {
+                for (int32_t i = 0; i < steps; ++i)
+                    block.Copy(stream.get(), i);
+            }
             std::copy(inputCore, inputCore + blockSamples, writer.Minuends() + blockFrom);
             if (!lastBlock) {
                 reader.Start(refill);
@@ -316,7 +321,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             m_library.finishWindow(second + g.coreStart, g.halfBell, bellCentre);
 
             float* stepOutput = writer.Values() + W * i;
-            AddSamples(block.Previous(i), first + g.coreStart, stepOutput, 4 * H, H, 0);
+            AddSamples(block.PreviousTail(i), first + g.coreStart, stepOutput, 0, H, 0);
             AddSamples(first, second + g.coreStart, stepOutput, 4 * H, H, H);
 
             // The first step's T leading samples lie before the input and are not written.
@@ -343,7 +348,6 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             }
             break;
         }
-        block.EndBlock(steps);
         if (written >= total)
             break;
         try {
@@ -357,6 +361,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
             return FileFailure(DenoiseStatus::readError, e);
         }
         total = readTotal;
+        block.EndBlock(steps);
     }
     if (auto failure = finishWrites())
         return *failure;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int32_t kPlainBlockSteps = 4;
-// Beyond this a block only costs memory (at W = 4096, 2 x 128 windows of 64 KB).
+// Beyond this a block only costs memory (at W = 4096, two sides of 2 x 128 windows of 64 KB).
 constexpr int32_t kMaxBlockSteps = 128;
 
 int32_t BlockSteps(const QwEntryPoints& library)
@@ -31,25 +31,50 @@ CWindowBlock::CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& 
 bool CWindowBlock::Allocate()
 {
     const int32_t N = WindowGeometry::ForWidth(m_settings.nWindowWidth).windowLength;
-    m_buffers = std::vector<FloatBuffer>(2 * m_steps + 1);
+    m_buffers = std::vector<FloatBuffer>(4 * m_steps);
     for (FloatBuffer& b : m_buffers)
         if (!b.Allocate(N))
             return false;
-    for (int32_t i = 0; i < m_steps; ++i)
-        m_firsts.push_back(m_buffers[i].get());
-    for (int32_t i = 0; i <= m_steps; ++i)
-        m_seconds.push_back(m_buffers[m_steps + i].get());
+    for (int side = 0; side < 2; ++side) {
+        for (int32_t i = 0; i < m_steps; ++i) {
+            m_firsts[side].push_back(m_buffers[(2 * side) * m_steps + i].get());
+            m_seconds[side].push_back(m_buffers[(2 * side + 1) * m_steps + i].get());
+        }
+    }
+    if (!m_previousTail.Allocate(WindowGeometry::ForWidth(m_settings.nWindowWidth).hop))
+        return false;
     m_batch.reserve(2 * m_steps);
     m_batchSteps.reserve(2 * m_steps);
     return m_work1.Allocate(N) && m_work2.Allocate(2 * N) && m_work3.Allocate(N) && m_work4.Allocate(N);
 }
 
+namespace {
+
+void CopyStep(const WindowGeometry& g, const float* stream, int32_t i, float* first, float* second)
+{
+    const float* windowStart = stream + g.width * i;
+    std::copy(windowStart, windowStart + g.windowLength, first);
+    std::copy(windowStart + g.hop, windowStart + g.hop + g.windowLength, second);
+}
+
+}  // namespace
+
 void CWindowBlock::Copy(const float* stream, int32_t i)
 {
+    CopyStep(WindowGeometry::ForWidth(m_settings.nWindowWidth), stream, i, First(i), Second(i));
+}
+
+void CWindowBlock::CopyAhead(const float* stream)
+{
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
-    const float* windowStart = stream + g.width * i;
-    std::copy(windowStart, windowStart + g.windowLength, First(i));
-    std::copy(windowStart + g.hop, windowStart + g.hop + g.windowLength, Second(i));
+    const int next = 1 - m_side;
+    for (int32_t i = 0; i < m_steps; ++i)
+        CopyStep(g, stream, i, m_firsts[next][i], m_seconds[next][i]);
+}
+
+const float* CWindowBlock::PreviousTail(int32_t i) const
+{
+    return i == 0 ? m_previousTail.get() : Second(i - 1) + 4 * WindowGeometry::ForWidth(m_settings.nWindowWidth).hop;
 }
 
 void CWindowBlock::DenoiseStep(int32_t i, int32_t step)
@@ -86,5 +111,7 @@ bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseP
 
 void CWindowBlock::EndBlock(int32_t steps)
 {
-    std::swap(m_seconds[0], m_seconds[steps]);
+    const float* tail = PreviousTail(steps);
+    std::copy(tail, tail + WindowGeometry::ForWidth(m_settings.nWindowWidth).hop, m_previousTail.get());
+    m_side = 1 - m_side;
 }

@@ -1,5 +1,6 @@
 // The windows of one block of steps and how they go to the library: in one batch call when the library
-// offers it, else ordinal 1 on each window in turn with a message dispatched after each call.
+// offers it, else ordinal 1 on each window in turn with a message dispatched after each call. There are
+// two sides of windows, so that the next block's can be filled while the library works on this one's.
 #pragma once
 
 #include "DenoiseEngine.h"
@@ -18,16 +19,20 @@ public:
     // busy, a multiple of 4.
     int32_t StepsPerBlock() const { return m_steps; }
 
-    // The windows of every step of a block and the library's work buffers; false when memory runs out.
+    // Both sides' windows of every step of a block and the library's work buffers; false when memory runs
+    // out.
     bool Allocate();
 
-    // Step i's two windows of the block: the first starts W i samples into the stream buffer, the second
+    // Step i's two windows of this block: the first starts W i samples into the stream buffer, the second
     // H later.
     void Copy(const float* stream, int32_t i);
-    float* First(int32_t i) const { return m_firsts[i]; }
-    float* Second(int32_t i) const { return m_seconds[i + 1]; }
-    // The second window of the step before i (for step 0, the previous block's last; zero at first).
-    const float* Previous(int32_t i) const { return m_seconds[i]; }
+    // The windows of every step of the next block, from the stream as it will stand for it.
+    void CopyAhead(const float* stream);
+    float* First(int32_t i) const { return m_firsts[m_side][i]; }
+    float* Second(int32_t i) const { return m_seconds[m_side][i]; }
+    // The H samples of the finished second window of the step before i that overlap step i's first
+    // window's core (for step 0, from the previous block's last; zero at first).
+    const float* PreviousTail(int32_t i) const;
 
     // Ordinal 1 on both windows of block step i, the run's step number `step`, a dispatch after each.
     void DenoiseStep(int32_t i, int32_t step);
@@ -35,7 +40,8 @@ public:
     // the dispatches the calls one by one would have made. False when the library failed.
     bool DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise);
 
-    // After a block of `steps` steps: its last second window is the previous one of the next block.
+    // After a block of `steps` steps, whose windows are finished: keeps the tail of its last second window
+    // for the next block and turns to the other side.
     void EndBlock(int32_t steps);
 
 private:
@@ -44,8 +50,10 @@ private:
     IMessagePump& m_pump;
     int32_t m_steps;
     std::vector<FloatBuffer> m_buffers;
-    std::vector<float*> m_firsts;
-    std::vector<float*> m_seconds;  // [0]: the previous block's last; [i + 1]: step i's
+    std::vector<float*> m_firsts[2];
+    std::vector<float*> m_seconds[2];
+    int m_side = 0;
+    FloatBuffer m_previousTail;  // H samples
     std::vector<float*> m_batch;    // the windows of a batch call, in call order
     std::vector<int32_t> m_batchSteps;
     FloatBuffer m_work1, m_work2, m_work3, m_work4;
