@@ -75,6 +75,16 @@ int32_t StubFinish(float*, int32_t halfBell, const float* bellCentre)
 
 const QwEntryPoints kPassThrough{StubDenoise, StubCost, StubFinish};
 
+// The same with a batch entry (windows left as they are), so that a run reads ahead in the background.
+int32_t StubDenoiseWindows(float* const*, const int32_t*, int32_t, int32_t, float, float, int32_t, float,
+                           QwCostFunction, const int16_t*, const QwNoiseProfile*, float*)
+{
+    return 1;
+}
+int32_t StubBatchSize() { return 8; }
+const QwBatchEntryPoints kStubBatch{StubDenoiseWindows, StubBatchSize, nullptr, nullptr, nullptr, 0, nullptr};
+const QwEntryPoints kPassThroughBatched{StubDenoise, StubCost, StubFinish, &kStubBatch};
+
 struct RecordingHost : IDenoiseProgress, IMessagePump {
     std::vector<int32_t> current;
     int32_t windows = -1, steps = -1;
@@ -311,31 +321,36 @@ TEST_F(EngineTest, AnInputThatEndsEarlyIsReportedWithWholeFramesWritten)
         // written 64 samples when the refill finds the input ending after 98.
         {"frames wider than the read-ahead", 50, 98, false, 1},
     };
-    for (const Case& c : cases) {
-        WavLayout layout;
-        layout.channels = c.channels;
-        layout.samples = Ramp(640, 100);
-        std::string bytes = WavBytes(layout);
-        const size_t cut = kWrittenHeaderBytes + 2 * size_t(c.fileSamples);
-        if (!c.cutWhileRead)
-            bytes.resize(cut);
-        const std::string in = dir.Write("in.wav", bytes);
-        if (c.cutWhileRead)
-            host.onFirstDispatch = [&] { ASSERT_EQ(::truncate(in.c_str(), off_t(cut)), 0); };
-        const DenoiseSettings settings = SettingsForWidth(16);
-        CDenoiseEngine engine(kPassThrough, settings, host, host, running);
-        const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
-        EXPECT_EQ(out.result.status, DenoiseStatus::inputEnded) << c.name;
-        EXPECT_FALSE(out.result.Succeeded()) << c.name;
-        const std::string expected =
-            "input ended after " + std::to_string(c.written) + " of " + std::to_string(640 / c.channels) + " frames";
-        EXPECT_NE(out.result.Message().find(expected), std::string::npos) << out.result.Message();
-        const uint32_t bytesWritten = c.written * c.channels * 2;
-        EXPECT_EQ(out.coherentBytes, bytesWritten) << c.name;
-        EXPECT_EQ(out.noiseBytes, bytesWritten) << c.name;
-        const WrittenWav noiseFile = DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16);
-        EXPECT_EQ(noiseFile.dataBytes, bytesWritten) << c.name;
-        EXPECT_EQ(noiseFile.fileBytes, kWrittenHeaderBytes + bytesWritten) << c.name;
+    for (const QwEntryPoints* library : {&kPassThrough, &kPassThroughBatched}) {
+        for (const Case& c : cases) {
+            // A batched run reads the next block while this one is denoised: a cut then comes too late.
+            if (library->batch && c.cutWhileRead)
+                continue;
+            WavLayout layout;
+            layout.channels = c.channels;
+            layout.samples = Ramp(640, 100);
+            std::string bytes = WavBytes(layout);
+            const size_t cut = kWrittenHeaderBytes + 2 * size_t(c.fileSamples);
+            if (!c.cutWhileRead)
+                bytes.resize(cut);
+            const std::string in = dir.Write("in.wav", bytes);
+            if (c.cutWhileRead)
+                host.onFirstDispatch = [&] { ASSERT_EQ(::truncate(in.c_str(), off_t(cut)), 0); };
+            const DenoiseSettings settings = SettingsForWidth(16);
+            CDenoiseEngine engine(*library, settings, host, host, running);
+            const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
+            EXPECT_EQ(out.result.status, DenoiseStatus::inputEnded) << c.name;
+            EXPECT_FALSE(out.result.Succeeded()) << c.name;
+            const std::string expected =
+                "input ended after " + std::to_string(c.written) + " of " + std::to_string(640 / c.channels) + " frames";
+            EXPECT_NE(out.result.Message().find(expected), std::string::npos) << out.result.Message();
+            const uint32_t bytesWritten = c.written * c.channels * 2;
+            EXPECT_EQ(out.coherentBytes, bytesWritten) << c.name;
+            EXPECT_EQ(out.noiseBytes, bytesWritten) << c.name;
+            const WrittenWav noiseFile = DecodeWritten(TempDir::Read(dir.Path("n.wav")), 16);
+            EXPECT_EQ(noiseFile.dataBytes, bytesWritten) << c.name;
+            EXPECT_EQ(noiseFile.fileBytes, kWrittenHeaderBytes + bytesWritten) << c.name;
+        }
     }
 }
 
