@@ -1,5 +1,6 @@
 // The pool: every task runs once on any thread count, a throwing task reaches the caller only after
-// every worker has let go of the batch, an idle pool sleeps, and the default follows the CPU affinity.
+// every worker has let go of the batch, an idle pool sleeps, and the default follows QWCORE_THREADS, else
+// the CPU affinity.
 #include "qwcore/ThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -88,5 +89,22 @@ TEST(ThreadPool, DefaultsToTheCoresTheProcessMayRunOn) {
     const int threads = qw::setSharedPoolThreads(0);
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_EQ(threads, 1);
+    EXPECT_EQ(qw::setSharedPoolThreads(0), CPU_COUNT(&all));
+}
+
+// QWCORE_THREADS, when it holds a count, comes before the affinity, capped as qwSetThreadCount is.
+TEST(ThreadPool, QwcoreThreadsSetsTheDefault) {
+    if (std::getenv("QWCORE_THREADS")) GTEST_SKIP() << "QWCORE_THREADS already set";
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const struct {
+        const char* value;
+        int threads;
+    } cases[] = {{"3", 3}, {"999", 256}, {"0", CPU_COUNT(&all)}, {"-2", CPU_COUNT(&all)}, {"many", CPU_COUNT(&all)}};
+    for (const auto& c : cases) {
+        setenv("QWCORE_THREADS", c.value, 1);
+        EXPECT_EQ(qw::setSharedPoolThreads(0), c.threads) << c.value;
+    }
+    unsetenv("QWCORE_THREADS");
     EXPECT_EQ(qw::setSharedPoolThreads(0), CPU_COUNT(&all));
 }
