@@ -63,8 +63,8 @@ void ThreadPool::drain() {
     }
 }
 
-// Joining a batch takes no lock: with every core busy, fifteen threads taking one lock at every batch's
-// start and end spent more time in the kernel than in some batches. The lock guards only sleep and wake.
+// Joining a batch takes no lock, so that workers arriving together do not queue on it at every batch's
+// start and end; the lock guards only sleep and wake.
 void ThreadPool::work() {
     uint64_t seen = 0;
     auto moved = [&] { return generation_.load(std::memory_order_acquire) != seen; };

@@ -26,7 +26,7 @@ int64_t Saturate(int64_t v, int bytes) { return std::clamp(v, -HighestSample(byt
 int64_t QuantiseSample(double v, int bytes) {
     const double high = static_cast<double>(HighestSample(bytes));
     if (std::isnan(v)) return 0;
-    // floor(v + 0.5) by truncation, which the compiler turns into vector code where floor() is a call.
+    // floor(v + 0.5) by truncation, inline where floor() was a library call per sample.
     const double s = v + 0.5;
     if (s >= high) return HighestSample(bytes);
     if (s < -high) return -HighestSample(bytes) - 1;
