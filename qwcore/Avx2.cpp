@@ -75,15 +75,25 @@ inline void twiddleBlock(const float* u, const float* c, const float* d, int p, 
     yi = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
 }
 
-inline void postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* y) {
+// With kSums, also the sum of sqrt|y| over the segment, taken from the registers as they are stored:
+// the square roots run beside the shuffles instead of in a pass of their own over the tree.
+template <bool kSums>
+inline float postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* y) {
     const int half = length / 2;
     const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 sumA = _mm256_setzero_ps(), sumB = _mm256_setzero_ps();
     // Reversing a block in the lane order above is reversing its lanes.
     auto negatedReverse = [&](__m256 v) { return _mm256_xor_ps(_mm256_permutevar8x32_ps(v, reverse), sign); };
-    auto store = [](float* to, __m256 even, __m256 odd) {
-        _mm256_storeu_ps(to, _mm256_unpacklo_ps(even, odd));
-        _mm256_storeu_ps(to + 8, _mm256_unpackhi_ps(even, odd));
+    auto store = [&](float* to, __m256 even, __m256 odd) {
+        const __m256 lo = _mm256_unpacklo_ps(even, odd);
+        const __m256 hi = _mm256_unpackhi_ps(even, odd);
+        _mm256_storeu_ps(to, lo);
+        _mm256_storeu_ps(to + 8, hi);
+        if (kSums) {
+            sumA = _mm256_add_ps(sumA, _mm256_sqrt_ps(absPs(lo)));
+            sumB = _mm256_add_ps(sumB, _mm256_sqrt_ps(absPs(hi)));
+        }
     };
     // y[2q + 2j] = Yr[q + j] and y[2q + 2j + 1] = -Yi[half - 1 - q - j]: block q pairs with its mirror
     // block m = half - 8 - q (itself when half is 8), so both are written from registers.
@@ -99,6 +109,7 @@ inline void postTwiddleSegment(const float* u, int length, const float* c, const
         store(y + 2 * q, yrq, negatedReverse(yim));
         store(y + 2 * m, yrm, negatedReverse(yiq));
     }
+    return kSums ? horizontal(_mm256_add_ps(sumA, sumB)) : 0.0f;
 }
 
 }  // namespace
@@ -117,10 +128,14 @@ void preTwiddle(const float* x, int length, int count, const float* c, const flo
     }
 }
 
-void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y) {
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y, float* sqrtSums) {
     for (int s = 0; s < count; ++s) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(s) * length;
-        postTwiddleSegment(u + at, length, c, d, y + at);
+        if (sqrtSums) {
+            sqrtSums[s] = postTwiddleSegment<true>(u + at, length, c, d, y + at);
+        } else {
+            postTwiddleSegment<false>(u + at, length, c, d, y + at);
+        }
     }
 }
 
@@ -170,7 +185,7 @@ void entropySums(const float* x, int n, double* energy, double* weighted) {
 
 namespace qw::avx2 {
 void preTwiddle(const float*, int, int, const float*, const float*, float*) {}
-void postTwiddle(const float*, int, int, const float*, const float*, float*) {}
+void postTwiddle(const float*, int, int, const float*, const float*, float*, float*) {}
 void tableOrder(const float*, int, float*) {}
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }

@@ -12,7 +12,8 @@ bool available();
 // segments from costing a call each); `half` (= length / 2) a multiple of 8; the tables c and d in the
 // order tableOrder() gives them.
 void preTwiddle(const float* x, int length, int count, const float* c, const float* d, float* z);
-void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y);
+// With sqrtSums, also each segment's sum of sqrt|y| (in an order of its own) into sqrtSums[s].
+void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y, float* sqrtSums);
 // A twiddle table of `count` entries (a multiple of 8) in the lane order the two above take.
 void tableOrder(const float* from, int count, float* to);
 

@@ -22,19 +22,25 @@ void collect(const TreeGeometry& g, const BasisScratch& s, int level, int index,
 
 }  // namespace
 
+bool takesSqrtSums(const CostParams& cost) { return cost.cost == qwCost && cost.entropy == 0.5f; }
+
 void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
-                  const CostParams& cost, float* costs) {
+                  const CostParams& cost, float* costs, const float* sqrtSums) {
     // The library's own cost at the engine's exponent, without a call and two square roots per segment
-    // (the finest levels have a hundred segments or more): the same operations, so the same bits.
-    const bool ownSqrtCost = cost.cost == qwCost && cost.entropy == 0.5f && energy > 0.0f;
+    // (the finest levels have a hundred segments or more); summed here, the same operations as
+    // ordinal 2, so the same bits.
+    const bool ownSqrtCost = takesSqrtSums(cost) && energy > 0.0f;
     const float sqrtCostScale = ownSqrtCost ? std::sqrt(std::sqrt(energy)) : 0.0f;
     for (int j = first; j < last; ++j) {
         const int len = g.segmentLength(j);
         const float* level = tree + static_cast<ptrdiff_t>(j) * g.n;
         for (int m = 0; m < g.segments(j); ++m) {
-            costs[nodeIndex(j, m)] = ownSqrtCost
-                                         ? sumSqrtAbs(level + m * len, len) / sqrtCostScale
-                                         : cost.cost(level + m * len, len, energy, cost.entropy, cost.energyThreshold);
+            const int node = nodeIndex(j, m);
+            if (!ownSqrtCost) {
+                costs[node] = cost.cost(level + m * len, len, energy, cost.entropy, cost.energyThreshold);
+                continue;
+            }
+            costs[node] = (sqrtSums ? sqrtSums[node] : sumSqrtAbs(level + m * len, len)) / sqrtCostScale;
         }
     }
 }

@@ -29,8 +29,12 @@ float bestBasis(const TreeGeometry& g, const float* tree, float energy, const Co
 
 // The two halves of bestBasis: the cost of every segment of levels first .. last - 1, into
 // costs[2^j - 1 + m] (2^levels - 1 entries in all), then the choice from the costs of all levels.
+// `sqrtSums`, when the cost takes them (takesSqrtSums), are the segments' sums of sqrt|c| as
+// analyseLevels gives them, in the same places; null to sum them here.
 void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
-                  const CostParams& cost, float* costs);
+                  const CostParams& cost, float* costs, const float* sqrtSums = nullptr);
+// The library's own cost at the engine's exponent is a segment's sum of sqrt|c| over a scale.
+bool takesSqrtSums(const CostParams& cost);
 float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& leaves, BasisScratch& scratch);
 
 // Copies the coefficients of `leaves` from `tree` into the position-aligned array `coefs` (n floats).

@@ -157,7 +157,8 @@ void postTwiddleSegment(const float* u, int length, const float* c, const float*
 
 }  // namespace
 
-void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut) const {
+void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut,
+               float* sqrtSums) const {
     float* z = reinterpret_cast<float*>(scratchIn);
     const float* u = reinterpret_cast<const float*>(scratchOut);
     // Each segment's L samples make its L/2 complex values, so segment s is at s L floats on every side.
@@ -165,7 +166,7 @@ void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_comp
     if (length_ % 16 == 0 && useAvx2()) {
         avx2::preTwiddle(in, length_, count_, preReLanes_.data(), preImLanes_.data(), z);
         fftwf_execute_dft(plan_, scratchIn, scratchOut);
-        avx2::postTwiddle(u, length_, count_, postReLanes_.data(), postImLanes_.data(), out);
+        avx2::postTwiddle(u, length_, count_, postReLanes_.data(), postImLanes_.data(), out, sqrtSums);
         return;
     }
     for (int s = 0; s < count_; ++s) {
@@ -176,6 +177,7 @@ void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_comp
     for (int s = 0; s < count_; ++s) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length_;
         postTwiddleSegment(u + at, length_, postRe_.data(), postIm_.data(), z + at, out + at);
+        if (sqrtSums) sqrtSums[s] = sumSqrtAbs(out + at, length_);
     }
 }
 

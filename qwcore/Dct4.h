@@ -24,8 +24,11 @@ public:
 
     // out[s L + k] = sqrt(2/L) sum_n in[s L + n] cos(pi/L (n + 1/2)(k + 1/2)) for each segment s.
     // `in` and `out` may be the same array. The scratch arrays hold length * count / 2 complex values
-    // each and come from fftwf_malloc (see Dct4Scratch), as the plan assumes their alignment.
-    void run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut) const;
+    // each and come from fftwf_malloc (see Dct4Scratch), as the plan assumes their alignment. With
+    // `sqrtSums`, each segment's sum of sqrt|out| goes to sqrtSums[s], summed in an order of this call's
+    // own (with AVX2, as the values leave the registers).
+    void run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut,
+             float* sqrtSums = nullptr) const;
 
 private:
     Dct4(int length, int count);
@@ -45,7 +48,9 @@ public:
     ~Dct4Scratch();
     Dct4Scratch(const Dct4Scratch&) = delete;
     Dct4Scratch& operator=(const Dct4Scratch&) = delete;
-    void run(const Dct4& dct, const float* in, float* out) { dct.run(in, out, in_, out_); }
+    void run(const Dct4& dct, const float* in, float* out, float* sqrtSums = nullptr) {
+        dct.run(in, out, in_, out_, sqrtSums);
+    }
 
 private:
     fftwf_complex* in_;

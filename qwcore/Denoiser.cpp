@@ -15,7 +15,7 @@ struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
         : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), noise(g.n),
           treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
-          costs((size_t{1} << g.levels) - 1), scratch(g.n) {
+          costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()), scratch(g.n) {
         for (int i = 0; i < parts; ++i) {
             folded.emplace_back(g.n);
             partScratch.push_back(std::make_unique<Dct4Scratch>(g.n));
@@ -29,6 +29,7 @@ struct WindowDenoiser::Slot {
     std::vector<float> noise;                    // the noise deviation of each coefficient of a basis
     std::vector<float> treeX, treeR;
     std::vector<float> costs;                    // of the tree the last round made
+    std::vector<float> sqrtSums;                 // of its segments, for the library's own cost
     Dct4Scratch scratch;
     std::vector<std::vector<float>> folded;      // one per part of a tree
     std::vector<std::unique_ptr<Dct4Scratch>> partScratch;
@@ -149,8 +150,9 @@ WindowDenoiser::Survey WindowDenoiser::survey(const float* window, ThreadPool* p
 void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     const int first = partStart(part);
     const int last = partStart(part + 1);
-    analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part]);
-    segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data());
+    float* sums = takesSqrtSums(cost) ? s.sqrtSums.data() : nullptr;
+    analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+    segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data(), sums);
 }
 
 void WindowDenoiser::noiseOf(Slot& s, const std::vector<Leaf>& leaves) const {

@@ -92,7 +92,7 @@ void unfold(const TreeGeometry& g, float* y, int a) {
 }
 
 void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
-                   Dct4Scratch& scratch) {
+                   Dct4Scratch& scratch, float* sqrtSums) {
     std::copy(x, x + g.n, folded);
     for (int j = first; j < last; ++j) {
         const int len = g.segmentLength(j);
@@ -100,7 +100,8 @@ void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, f
         // them all, each later one adds the odd multiples (level 0: the wrap at 0).
         const int step = j == first ? len : 2 * len;
         for (int a = j == first ? 0 : len; a < g.n; a += step) fold(g, folded, a);
-        scratch.run(g.dct(j, g.segments(j)), folded, tree + static_cast<ptrdiff_t>(j) * g.n);
+        scratch.run(g.dct(j, g.segments(j)), folded, tree + static_cast<ptrdiff_t>(j) * g.n,
+                    sqrtSums ? sqrtSums + g.segments(j) - 1 : nullptr);
     }
 }
 

@@ -41,9 +41,10 @@ void unfold(const TreeGeometry& g, float* y, int a);
 // `folded` is n floats of scratch.
 void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch);
 // The same for levels first .. last - 1 only (their rows of `tree`), so that parts of one tree can be
-// made on different threads.
+// made on different threads. With `sqrtSums`, also each segment's sum of sqrt|c| (as Dct4::run gives
+// it), into sqrtSums[2^j - 1 + m].
 void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
-                   Dct4Scratch& scratch);
+                   Dct4Scratch& scratch, float* sqrtSums = nullptr);
 
 // The coefficients of x rolled by `shift` (x[(i + shift) mod n], 0 <= shift < n) in the segmentation
 // `leaves` alone, position-aligned as gatherLeaves leaves them: the inverse of synthesise, at the cost

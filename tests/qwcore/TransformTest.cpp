@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -48,6 +49,24 @@ TEST(Dct4, BatchedSegmentsRoundTripInPlace) {
     EXPECT_NEAR(ey / ex, 1.0, 1e-5);
     scratch.run(qw::Dct4::get(len, count), y.data(), y.data());
     for (int i = 0; i < len * count; ++i) EXPECT_NEAR(y[i], x[i], 1e-4f) << i;
+}
+
+// The sums of sqrt|c| a run gives beside its output are each segment's own, at every length the tree
+// uses (the AVX2 post-twiddle makes them from its registers, the SSE2 one after each segment).
+TEST(Dct4, SqrtSumsAreEachSegmentsOwn) {
+    for (int len : {4, 32, 64, 512, 4096}) {
+        SCOPED_TRACE(testing::Message() << "length " << len);
+        const int count = std::max(1, 4096 / len);
+        const auto x = gaussian(len * count, 5);
+        std::vector<float> y(x.size()), sums(count);
+        qw::Dct4Scratch scratch(len * count);
+        scratch.run(qw::Dct4::get(len, count), x.data(), y.data(), sums.data());
+        for (int s = 0; s < count; ++s) {
+            double expected = 0.0;
+            for (int k = 0; k < len; ++k) expected += std::sqrt(std::fabs(y[s * len + k]));
+            EXPECT_NEAR(sums[s], expected, 1e-5 * expected) << "segment " << s;
+        }
+    }
 }
 
 // Segmentations of a 256-sample window: the leaves of dyadic trees, levels 0 (256) to 3 (32).
