@@ -111,19 +111,22 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             float* const* chunk = windows + first;
             const int size = std::min(kBatchChunk, count - first);
             qw::WindowDenoiser::Survey surveys[kBatchChunk];
-            float sigmas[kBatchChunk];
+            qw::NoiseFloorHistory::View floors[kBatchChunk];
             bool leads[kBatchChunk];
             runTasks(size, [&](int i) {
                 qw::WorkspaceLease workspace(n, reach);
                 surveys[i] = workspace->survey(chunk[i], nullptr);
             });
+            // Only the recording is in window order; each window's quantile is taken with its window.
+            qw::NoiseFloorHistory history(work1, n);
             for (int i = 0; i < size; ++i) {
                 leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
-                sigmas[i] = profile ? 0.0f : qw::updateNoiseFloor(work1, n, surveys[i].noise);
+                if (!profile) floors[i] = history.record(surveys[i].noise);
             }
             runTasks(size, [&](int i) {
+                const float sigma = profile ? 0.0f : history.floor(floors[i]);
                 qw::WorkspaceLease workspace(n, reach);
-                workspace->denoise(chunk[i], set, sigmas[i], surveys[i], profile, nullptr);
+                workspace->denoise(chunk[i], set, sigma, surveys[i], profile, nullptr);
             });
             for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i]);
         }

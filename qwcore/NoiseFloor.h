@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qw {
 
@@ -13,8 +14,33 @@ inline constexpr int kFloorRingWord = 2;
 inline constexpr int kFloorHistory = 128;   // windows remembered (fewer when the buffer is shorter)
 inline constexpr float kFloorQuantile = 0.2f;
 
-// Records this window's estimate (0: none) and returns the deviation to use: the smaller of the
-// estimate and the floor, or the floor alone when the window gave none; 0 while nothing is known.
+// The estimates of a run of windows, recorded in window order on one thread, so that each window's
+// floor (a quantile of the estimates it sees, which does not depend on their order) can then be taken
+// on any thread.
+class NoiseFloorHistory {
+public:
+    // Starts from the estimates work1 holds.
+    NoiseFloorHistory(float* work1, int work1Length);
+
+    // What one window sees: the `known` estimates ending at `end`, and its own.
+    struct View {
+        int end = 0;
+        int known = 0;
+        float estimate = 0.0f;
+    };
+    // Records a window's estimate (0: none) in work1 and in the history.
+    View record(float windowEstimate);
+    // The deviation to use for the window: the smaller of its estimate and the floor, or the floor
+    // alone when it gave none; 0 while nothing is known. Reads the history only.
+    float floor(const View& view) const;
+
+private:
+    float* work1_;
+    int capacity_;
+    std::vector<float> estimates_;  // the ring's, oldest first, then those recorded since
+};
+
+// One window's record and floor, as one call of ordinal 1 needs them.
 float updateNoiseFloor(float* work1, int work1Length, float windowEstimate);
 
 }  // namespace qw
