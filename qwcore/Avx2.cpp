@@ -165,8 +165,8 @@ float sumSqrtAbs(const float* x, int n) {
     return horizontal(_mm256_add_ps(a, b));
 }
 
-void entropySums(const float* x, int n, double* energy, double* weighted) {
-    __m256 e = _mm256_setzero_ps(), w = _mm256_setzero_ps();
+void entropySums(const float* x, int n, float* energyLanes, float* weightedLanes) {
+    __m256 e = _mm256_loadu_ps(energyLanes), w = _mm256_loadu_ps(weightedLanes);
     const __m256 tiny = _mm256_set1_ps(1e-30f);
     for (int i = 0; i < n; i += 8) {
         const __m256 v = _mm256_loadu_ps(x + i);
@@ -175,9 +175,11 @@ void entropySums(const float* x, int n, double* energy, double* weighted) {
         e = _mm256_add_ps(e, s);
         w = _mm256_add_ps(w, _mm256_and_ps(live, _mm256_mul_ps(s, logPs(_mm256_max_ps(s, tiny)))));
     }
-    *energy = horizontal(e);
-    *weighted = horizontal(w);
+    _mm256_storeu_ps(energyLanes, e);
+    _mm256_storeu_ps(weightedLanes, w);
 }
+
+float horizontal(const float* lanes) { return horizontal(_mm256_loadu_ps(lanes)); }
 
 }  // namespace qw::avx2
 
@@ -189,7 +191,8 @@ void postTwiddle(const float*, int, int, const float*, const float*, float*, flo
 void tableOrder(const float*, int, float*) {}
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }
-void entropySums(const float*, int, double*, double*) {}
+void entropySums(const float*, int, float*, float*) {}
+float horizontal(const float*) { return 0.0f; }
 }  // namespace qw::avx2
 
 #endif

@@ -20,6 +20,9 @@ void tableOrder(const float* from, int count, float* to);
 // As in Kernels.h; lengths a multiple of 8.
 double sumSquares(const float* x, int n);
 float sumSqrtAbs(const float* x, int n);
-void entropySums(const float* x, int n, double* energy, double* weighted);
+// EntropySums::add: the eight lanes of each sum are carried in and out.
+void entropySums(const float* x, int n, float* energyLanes, float* weightedLanes);
+// The eight lanes summed in the order the vector sums take.
+float horizontal(const float* lanes);
 
 }  // namespace qw::avx2

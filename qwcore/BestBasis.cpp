@@ -75,18 +75,12 @@ float bestBasis(const TreeGeometry& g, const float* tree, float energy, const Co
     return chooseBasis(g, s.costs.data(), leaves, s);
 }
 
-void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs) {
-    for (const Leaf& leaf : leaves) {
-        const int len = g.segmentLength(leaf.level);
-        const float* from = tree + static_cast<ptrdiff_t>(leaf.level) * g.n + leaf.index * len;
-        std::copy(from, from + len, coefs + leaf.index * len);
-    }
-}
-
-double theoreticalDimension(const float* c, int n) {
+double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
+    EntropySums sums(true);  // segments are at least 32 long
+    for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
     double sum = 0.0;
     double weighted = 0.0;
-    entropySums(c, n, sum, weighted);
+    sums.totals(sum, weighted);
     if (!(sum > 0.0)) return 0.0;
     // H = ln S - (1/S) sum c^2 ln c^2.
     return std::exp(std::log(sum) - weighted / sum);

@@ -37,10 +37,14 @@ void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last,
 bool takesSqrtSums(const CostParams& cost);
 float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& leaves, BasisScratch& scratch);
 
-// Copies the coefficients of `leaves` from `tree` into the position-aligned array `coefs` (n floats).
-void gatherLeaves(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, float* coefs);
+// Coefficient k of `leaf` in `tree` (the output of analyse).
+inline const float* leafCoefs(const TreeGeometry& g, const float* tree, const Leaf& leaf) {
+    const int len = g.segmentLength(leaf.level);
+    return tree + static_cast<ptrdiff_t>(leaf.level) * g.n + leaf.index * len;
+}
 
-// The theoretical dimension exp(H), H = -sum q ln q, q = c^2 / sum c^2, of n coefficients; 0 for none.
-double theoreticalDimension(const float* coefs, int n);
+// The theoretical dimension exp(H), H = -sum q ln q, q = c^2 / sum c^2, of the coefficients of `leaves` in
+// `tree`; 0 for none.
+double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves);
 
 }  // namespace qw

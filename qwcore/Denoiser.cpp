@@ -13,7 +13,7 @@ namespace qw {
 // One shift's buffers and the state of its extraction between rounds.
 struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
-        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), noise(g.n),
+        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
           treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
           costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()), scratch(g.n) {
         for (int i = 0; i < parts; ++i) {
@@ -26,7 +26,6 @@ struct WindowDenoiser::Slot {
         basis.keep.reserve(costs.size());
     }
     std::vector<float> x, r, coefs, pilot, out;  // out: this shift's pilot, then its estimate, rolled back
-    std::vector<float> noise;                    // the noise deviation of each coefficient of a basis
     std::vector<float> treeX, treeR;
     std::vector<float> costs;                    // of the tree the last round made
     std::vector<float> sqrtSums;                 // of its segments, for the library's own cost
@@ -50,7 +49,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), maxParts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(2048) {}
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(kSelectHistogram) {}
 
 WindowDenoiser::~WindowDenoiser() = default;
 
@@ -121,11 +120,7 @@ float WindowDenoiser::coreNoise(const float* window) {
 
 float WindowDenoiser::windowLevel(const float* window) {
     const int n = g_.n;
-    int run = 0;
-    for (int i = 0; i < n; ++i) {
-        run = window[i] == 0.0f ? run + 1 : 0;
-        if (run == kZeroRun) return 0.0f;
-    }
+    if (hasZeroRun(window, n, kZeroRun)) return 0.0f;
     return selectRank(window, n, n / 2, levelHistogram_.data(), levelScratch_.data());
 }
 
@@ -155,14 +150,6 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data(), sums);
 }
 
-void WindowDenoiser::noiseOf(Slot& s, const std::vector<Leaf>& leaves) const {
-    for (const Leaf& leaf : leaves) {
-        const int len = g_.segmentLength(leaf.level);
-        const float* deviation = profile_->deviations(leaf.level);
-        std::copy(deviation, deviation + len, s.noise.begin() + leaf.index * len);
-    }
-}
-
 void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     const int n = g_.n;
     s.pending = false;
@@ -170,27 +157,31 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     if (left <= set.energyThreshold * s.total) return;
     chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
     if (s.pass == 0) s.windowBasis = s.leaves;
-    gatherLeaves(g_, s.tree, s.leaves, s.coefs.data());
     // R, in its best basis, still more concentrated than noise? A window well above the noise's
     // energy gets its first extraction whatever its dimension.
     const bool loud = profile_ ? s.total > kLoudWindow * profile_->windowEnergy()
                                : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
-    if (!(s.pass == 0 && loud) && theoreticalDimension(s.coefs.data(), n) >= stopDimension) return;
+    if (!(s.pass == 0 && loud) && theoreticalDimension(g_, s.tree, s.leaves) >= stopDimension) return;
+    // The coefficients above the cut, position-aligned in `coefs`, the rest zero.
     int moved = 0;
-    if (profile_) {
-        noiseOf(s, s.leaves);
-        for (int i = 0; i < n; ++i) {
-            const bool big = std::fabs(s.coefs[i]) > kExtractionDeviations * s.noise[i];
-            moved += big;
-            s.coefs[i] = big ? s.coefs[i] : 0.0f;
-        }
-    } else {
-        const float cut = kExtractionDeviations * sigma_;
-        for (int i = 0; i < n; ++i) {
-            const bool big = std::fabs(s.coefs[i]) > cut;
-            moved += big;
-            s.coefs[i] = big ? s.coefs[i] : 0.0f;
+    for (const Leaf& leaf : s.leaves) {
+        const int len = g_.segmentLength(leaf.level);
+        const float* __restrict c = leafCoefs(g_, s.tree, leaf);
+        float* __restrict to = s.coefs.data() + leaf.index * len;
+        auto keepAbove = [&](auto cut) {
+            for (int k = 0; k < len; ++k) {
+                const bool big = std::fabs(c[k]) > cut(k);
+                moved += big;
+                to[k] = big ? c[k] : 0.0f;
+            }
+        };
+        if (profile_) {
+            const float* deviation = profile_->deviations(leaf.level);
+            keepAbove([deviation](int k) { return kExtractionDeviations * deviation[k]; });
+        } else {
+            const float cut = kExtractionDeviations * sigma_;
+            keepAbove([cut](int) { return cut; });
         }
     }
     if (moved == 0) return;
@@ -213,13 +204,26 @@ void WindowDenoiser::wienerStep(Slot& s) {
         return;
     }
     analyseBasis(g_, s.windowBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
-    gatherLeaves(g_, s.treeX.data(), s.windowBasis, s.coefs.data());
-    if (profile_) noiseOf(s, s.windowBasis);
-    const float blind = sigma_ * sigma_;
-    for (int i = 0; i < n; ++i) {
-        const float p = s.pilot[i] * s.pilot[i];
-        const float sum = p + (profile_ ? s.noise[i] * s.noise[i] : blind);
-        s.coefs[i] = sum > 0.0f ? s.coefs[i] * (p / sum) : 0.0f;  // both underflow on values near 1e-20
+    for (const Leaf& leaf : s.windowBasis) {
+        const int len = g_.segmentLength(leaf.level);
+        const float* __restrict c = leafCoefs(g_, s.treeX.data(), leaf);
+        const float* __restrict pilot = s.pilot.data() + leaf.index * len;
+        float* __restrict to = s.coefs.data() + leaf.index * len;
+        auto weigh = [&](auto noise) {
+            for (int k = 0; k < len; ++k) {
+                const float p = pilot[k] * pilot[k];
+                const float sum = p + noise(k);
+                const float weighed = c[k] * (p / sum);  // taken whatever sum is, so the loop is a vector one
+                to[k] = sum > 0.0f ? weighed : 0.0f;     // both underflow on values near 1e-20
+            }
+        };
+        if (profile_) {
+            const float* deviation = profile_->deviations(leaf.level);
+            weigh([deviation](int k) { return deviation[k] * deviation[k]; });
+        } else {
+            const float blind = sigma_ * sigma_;
+            weigh([blind](int) { return blind; });
+        }
     }
     synthesise(g_, s.windowBasis, s.coefs.data(), s.x.data(), s.scratch);
     unroll(s.x.data(), n, s.shift, s.out.data());

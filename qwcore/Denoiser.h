@@ -80,10 +80,6 @@ private:
     // A shift's Wiener stage on the averaged pilot, rolled by the shift: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot);
-    // The profile's noise deviation of each coefficient of the segmentation `leaves`, position-aligned
-    // as gatherLeaves leaves them, into the slot's `noise`.
-    void noiseOf(Slot& slot, const std::vector<Leaf>& leaves) const;
-
     // The noise of the window under way.
     float sigma_ = 0.0f;
     const NoiseProfile* profile_ = nullptr;

@@ -23,22 +23,75 @@ uint32_t orderKey(float v) {
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
+#if defined(__SSE2__)
+// orderKey(v) >> 21 of four floats.
+inline __m128i bucketsOf(__m128 v) {
+    const __m128i bits = _mm_castps_si128(v);
+    const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    return _mm_srli_epi32(_mm_xor_si128(bits, flip), 21);
+}
+#endif
+
 }  // namespace
 
 // A histogram of the top 11 bits of the order keys finds the bucket of rank k, and only that bucket is
-// selected in (a window's 4096 samples took 18 us by nth_element alone).
+// selected in (a window's 4096 samples took 18 us by nth_element alone). Four histograms, one per lane,
+// keep neighbouring samples of one bucket from waiting on each other's counts.
 float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
-    std::fill(histogram, histogram + 2048, 0);
-    for (int i = 0; i < n; ++i) ++histogram[orderKey(x[i]) >> 21];
+    constexpr int kBuckets = kSelectHistogram / 4;
+    std::fill(histogram, histogram + kSelectHistogram, 0);
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        alignas(16) int32_t b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), bucketsOf(_mm_loadu_ps(x + i)));
+        ++histogram[b[0]];
+        ++histogram[kBuckets + b[1]];
+        ++histogram[2 * kBuckets + b[2]];
+        ++histogram[3 * kBuckets + b[3]];
+    }
+#endif
+    for (; i < n; ++i) ++histogram[orderKey(x[i]) >> 21];
     int bucket = 0;
     int below = 0;
-    while (below + histogram[bucket] <= k) below += histogram[bucket++];
+    for (;; ++bucket) {
+        const int count = histogram[bucket] + histogram[kBuckets + bucket] + histogram[2 * kBuckets + bucket] +
+                          histogram[3 * kBuckets + bucket];
+        if (below + count > k) break;
+        below += count;
+    }
     int m = 0;
-    for (int i = 0; i < n; ++i) {
+    i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(bucket);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i hit = _mm_cmpeq_epi32(bucketsOf(_mm_loadu_ps(x + i)), wanted);
+        for (int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)); mask != 0; mask &= mask - 1) {
+            scratch[m++] = x[i + __builtin_ctz(mask)];
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         if (static_cast<int>(orderKey(x[i]) >> 21) == bucket) scratch[m++] = x[i];
     }
     std::nth_element(scratch, scratch + (k - below), scratch + m);
     return scratch[k - below];
+}
+
+// Any run of `run` zeros covers a whole aligned block of run / 2 (at least 1), so only the blocks that
+// are all zero are looked at closely.
+bool hasZeroRun(const float* x, int n, int run) {
+    const int block = std::max(1, run / 2);
+    for (int start = 0; start + block <= n; start += block) {
+        bool zero = true;
+        for (int i = start; i < start + block && zero; ++i) zero = x[i] == 0.0f;
+        if (!zero) continue;
+        int from = start, to = start + block;
+        while (from > 0 && x[from - 1] == 0.0f) --from;
+        while (to < n && x[to] == 0.0f) ++to;
+        if (to - from >= run) return true;
+    }
+    return false;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -151,9 +204,11 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-void entropySums(const float* x, int n, double& energy, double& weighted) {
-    if (n % 8 == 0 && useAvx2()) return avx2::entropySums(x, n, &energy, &weighted);
-    __m128 e = _mm_setzero_ps(), w = _mm_setzero_ps();
+EntropySums::EntropySums(bool wide) : wide_(wide && useAvx2()), lanes_(wide_ ? 8 : 4) {}
+
+void EntropySums::add(const float* x, int n) {
+    if (wide_) return avx2::entropySums(x, n, energyLanes_, weightedLanes_);
+    __m128 e = _mm_load_ps(energyLanes_), w = _mm_load_ps(weightedLanes_);
     const __m128 tiny = _mm_set1_ps(1e-30f);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -163,13 +218,23 @@ void entropySums(const float* x, int n, double& energy, double& weighted) {
         e = _mm_add_ps(e, s);
         w = _mm_add_ps(w, _mm_and_ps(live, _mm_mul_ps(s, logPs(_mm_max_ps(s, tiny)))));
     }
-    energy = horizontal(e);
-    weighted = horizontal(w);
+    _mm_store_ps(energyLanes_, e);
+    _mm_store_ps(weightedLanes_, w);
     for (; i < n; ++i) {
         const float s = x[i] * x[i];
-        energy += s;
-        if (s > 1e-30f) weighted += s * std::log(s);
+        energyRest_ += s;
+        if (s > 1e-30f) weightedRest_ += s * std::log(s);
     }
+}
+
+void EntropySums::totals(double& energy, double& weighted) const {
+    if (lanes_ == 8) {
+        energy = avx2::horizontal(energyLanes_);
+        weighted = avx2::horizontal(weightedLanes_);
+        return;
+    }
+    energy = horizontal(_mm_load_ps(energyLanes_)) + energyRest_;
+    weighted = horizontal(_mm_load_ps(weightedLanes_)) + weightedRest_;
 }
 
 #else
@@ -198,14 +263,19 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-void entropySums(const float* x, int n, double& energy, double& weighted) {
-    energy = 0.0;
-    weighted = 0.0;
+EntropySums::EntropySums(bool) : wide_(false), lanes_(1) {}
+
+void EntropySums::add(const float* x, int n) {
     for (int i = 0; i < n; ++i) {
         const float s = x[i] * x[i];
-        energy += s;
-        if (s > 1e-30f) weighted += s * std::log(s);
+        energyRest_ += s;
+        if (s > 1e-30f) weightedRest_ += s * std::log(s);
     }
+}
+
+void EntropySums::totals(double& energy, double& weighted) const {
+    energy = energyRest_;
+    weighted = weightedRest_;
 }
 
 #endif

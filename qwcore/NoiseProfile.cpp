@@ -9,7 +9,7 @@ namespace qw {
 
 NoiseProfile::NoiseProfile(int n, int bellReachLog2)
     : g_(n, bellReachLog2), reachLog2_(bellReachLog2), offsets_(g_.levels + 1),
-      tree_(static_cast<size_t>(g_.levels) * n), folded_(n), histogram_(2048), scratch_(n) {
+      tree_(static_cast<size_t>(g_.levels) * n), folded_(n), histogram_(kSelectHistogram), scratch_(n) {
     for (int j = 0; j < g_.levels; ++j) offsets_[j + 1] = offsets_[j] + g_.segmentLength(j);
     power_.assign(offsets_[g_.levels], 0.0);
     deviations_.assign(offsets_[g_.levels], 0.0f);

@@ -1,4 +1,4 @@
-// The selection that finds a window's level, against nth_element.
+// The selection that finds a window's level, against nth_element, and the zero runs that keep a level at 0.
 #include "qwcore/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +24,38 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
         table[2].x.push_back(static_cast<float>(i % 5) - 2.0f);
         table[4].x.push_back(i % 3 == 0 ? -0.0f : (i % 3 == 1 ? 0.0f : (i % 2 ? 1e-38f : -1e-38f)));
     }
-    std::vector<int> histogram(2048);
+    std::vector<int> histogram(qw::kSelectHistogram);
     std::vector<float> scratch(4096);
     for (const auto& c : table) {
-        for (int k : {0, 1, 2047, 2048, 4095}) {
-            auto sorted = c.x;
-            std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
-            EXPECT_EQ(qw::selectRank(c.x.data(), 4096, k, histogram.data(), scratch.data()), sorted[k])
-                << c.name << " rank " << k;
+        for (int n : {4096, 4093}) {  // and a length the vector loops leave a tail of
+            for (int k : {0, 1, 2047, 2048, n - 1}) {
+                std::vector<float> sorted(c.x.begin(), c.x.begin() + n);
+                std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+                EXPECT_EQ(qw::selectRank(c.x.data(), n, k, histogram.data(), scratch.data()), sorted[k])
+                    << c.name << " n " << n << " rank " << k;
+            }
         }
     }
+}
+
+TEST(ZeroRun, FindsRunsOfTheLengthAnywhere) {
+    struct Case {
+        const char* name;
+        int start;
+        int length;
+        bool found;
+    };
+    const Case table[] = {{"at the start", 0, 32, true},     {"at the end", 4064, 32, true},
+                          {"one short", 100, 31, false},     {"across two blocks", 7, 32, true},
+                          {"one short, at the end", 4065, 31, false}, {"long", 1000, 700, true}};
+    for (const Case& c : table) {
+        std::vector<float> x(4096, 1.0f);
+        for (int i = c.start; i < c.start + c.length; ++i) x[i] = i % 2 ? -0.0f : 0.0f;
+        EXPECT_EQ(qw::hasZeroRun(x.data(), 4096, 32), c.found) << c.name;
+    }
+    std::vector<float> split(4096, 0.0f);
+    for (int i = 31; i < 4096; i += 32) split[i] = 1e-38f;  // runs of 31 between tiny values
+    EXPECT_FALSE(qw::hasZeroRun(split.data(), 4096, 32));
 }
 
 }  // namespace

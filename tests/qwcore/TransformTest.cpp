@@ -92,7 +92,10 @@ TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
         qw::analyse(g, x.data(), tree.data(), folded.data(), scratch);
         for (const auto& s : table) {
             SCOPED_TRACE(testing::Message() << s.name << ", reach 2^" << reachLog2);
-            qw::gatherLeaves(g, tree.data(), s.leaves, coefs.data());
+            for (const qw::Leaf& leaf : s.leaves) {
+                const int len = g.segmentLength(leaf.level);
+                std::copy_n(qw::leafCoefs(g, tree.data(), leaf), len, coefs.begin() + leaf.index * len);
+            }
             double ec = 0, ex = 0;
             for (int i = 0; i < g.n; ++i) ec += coefs[i] * coefs[i], ex += x[i] * x[i];
             EXPECT_NEAR(ec / ex, 1.0, 1e-5);  // orthonormal: the basis keeps the energy
@@ -130,13 +133,18 @@ TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32) {
 }
 
 TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale) {
-    std::vector<float> c(100, 0.0f);
-    for (int i = 0; i < 10; ++i) c[i * 7] = 3.0f;
-    EXPECT_NEAR(qw::theoreticalDimension(c.data(), 100), 10.0, 1e-4);
-    for (auto& v : c) v *= 1000.0f;
-    EXPECT_NEAR(qw::theoreticalDimension(c.data(), 100), 10.0, 1e-4);
-    std::vector<float> zero(100, 0.0f);
-    EXPECT_EQ(qw::theoreticalDimension(zero.data(), 100), 0.0);
+    // One leaf of 64 coefficients, then the same coefficients as two leaves of 32 at the level below.
+    const qw::TreeGeometry g(64, 4);
+    ASSERT_EQ(g.levels, 2);
+    std::vector<float> tree(2 * 64, 0.0f);
+    for (int i = 0; i < 10; ++i) tree[i * 6] = tree[64 + i * 6] = 3.0f;
+    const std::vector<qw::Leaf> whole = {{0, 0}}, halves = {{1, 0}, {1, 1}};
+    EXPECT_NEAR(qw::theoreticalDimension(g, tree.data(), whole), 10.0, 1e-4);
+    EXPECT_NEAR(qw::theoreticalDimension(g, tree.data(), halves), 10.0, 1e-4);
+    for (auto& v : tree) v *= 1000.0f;
+    EXPECT_NEAR(qw::theoreticalDimension(g, tree.data(), halves), 10.0, 1e-4);
+    std::fill(tree.begin(), tree.end(), 0.0f);
+    EXPECT_EQ(qw::theoreticalDimension(g, tree.data(), halves), 0.0);
 }
 
 }  // namespace
