@@ -155,6 +155,19 @@ void BM_Dct4Level(benchmark::State& state) {
 }
 BENCHMARK(BM_Dct4Level)->RangeMultiplier(2)->Range(32, 4096)->Unit(benchmark::kMicrosecond);
 
+// What a window needs before the run-wide floor: its core noise and its level (a batch's first round).
+void BM_WindowSurvey(benchmark::State& state) {
+    const int n = 4096;
+    const auto source = noisyMusic(n + 8 * 4096);
+    qw::WindowDenoiser denoiser(n, 4);
+    int step = 0;
+    for (auto _ : state) {
+        const auto survey = denoiser.survey(source.data() + (step++ % 8) * 4096, nullptr);
+        benchmark::DoNotOptimize(survey);
+    }
+}
+BENCHMARK(BM_WindowSurvey)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
