@@ -38,10 +38,18 @@ void NoiseProfile::add(const float* window) {
 // is flat across many coefficients. Fixed bands of 20-30 Hz lost up to 1.4 dB on white noise on the
 // shared bench (the scatter of coefficients measured a few hundred times); fixed wide bands lost on
 // pink and brown noise, whose power changes across them.
+//
+// Where a band's mean is within kFlatDeviations standard errors of the level's median band, the
+// spectrum there is not told apart from flat and that median is taken. The narrow bands at low
+// frequencies scatter by up to a third in power on a sample of half a second (the windows overlap by
+// 7/8: a stretch of the sample seen by eight windows is measured once, not eight times), and on white
+// noise that scatter cost up to 0.3 dB against the blind run. Coloured noise is far from flat at low
+// frequencies and keeps its bands there; a hum's lines stand out and keep theirs.
 bool NoiseProfile::finish() {
     if (windows_ < kMinNoiseWindows) return false;
     constexpr int kMinMeasurements = 128;
     constexpr double kBandPerFrequency = 0.125;
+    constexpr double kFlatDeviations = 3.0;
     windowEnergy_ = 0.0;
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
@@ -52,12 +60,26 @@ bool NoiseProfile::finish() {
         const double perCoefficient = 1.0 / (static_cast<double>(windows_) * g_.segments(j));
         prefix_.assign(len + 1, 0.0);
         for (int k = 0; k < len; ++k) prefix_[k + 1] = prefix_[k] + power[k];
+        bands_.resize(len);
+        means_.resize(len);
         for (int k = 0; k < len; ++k) {
             const int reach = std::max(minReach, static_cast<int>(kBandPerFrequency * k));
             const int from = std::max(0, k - reach);
             const int to = std::min(len - 1, k + reach);
-            const double mean = (prefix_[to + 1] - prefix_[from]) * perCoefficient / (to - from + 1);
-            deviation[k] = static_cast<float>(std::sqrt(mean));
+            bands_[k] = to - from + 1;
+            means_[k] = (prefix_[to + 1] - prefix_[from]) * perCoefficient / bands_[k];
+        }
+        // The level's flat value: the median band, which a hum's lines do not move.
+        sorted_.assign(means_.begin(), means_.end());
+        std::nth_element(sorted_.begin(), sorted_.begin() + len / 2, sorted_.end());
+        const double flat = sorted_[len / 2];
+        // Segments of this length in the stretch the windows cover, each a measurement of its own.
+        const double independent = std::max(1.0, (windows_ - 1 + 8.0) * (g_.n / 8.0) / len);
+        for (int k = 0; k < len; ++k) {
+            // A mean of c^2 over m Gaussian measurements has a relative standard error of sqrt(2 / m).
+            const double standardError = flat * std::sqrt(2.0 / (independent * bands_[k]));
+            const bool flatHere = std::fabs(means_[k] - flat) <= kFlatDeviations * standardError;
+            deviation[k] = static_cast<float>(std::sqrt(flatHere ? flat : means_[k]));
         }
         if (j == 0) {
             for (int k = 0; k < len; ++k) windowEnergy_ += static_cast<double>(deviation[k]) * deviation[k];
