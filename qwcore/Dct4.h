@@ -8,10 +8,14 @@
 
 namespace qw {
 
+// The FFT of a Dct4: length / 2 complex points for each of `count` contiguous segments, out of place,
+// on buffers from fftwf_malloc. Null when FFTW cannot make it.
+fftwf_plan planSegmentFfts(int length, int count, unsigned flags);
+
 // A plan for `count` contiguous segments of `length` samples (a power of two, at least 4). Plans are made
-// once per (length, count) with FFTW_ESTIMATE, under a lock (FFTW planning is not thread-safe), and kept
-// until the process ends, when they are destroyed and fftwf_cleanup() is called; executing one is
-// thread-safe.
+// once per (length, count) with FFTW_ESTIMATE, under a lock (FFTW planning is not thread-safe), after
+// the library's own wisdom (FftWisdom.h) is imported, and kept until the process ends, when they are
+// destroyed and fftwf_cleanup() is called; executing one is thread-safe.
 class Dct4 {
 public:
     static const Dct4& get(int length, int count);

@@ -1,7 +1,8 @@
-// The transforms: the DCT-IV against its definition, and the local cosine tree as an orthonormal basis
-// for every dyadic segmentation.
+// The transforms: the DCT-IV against its definition (its FFTs planned from the library's wisdom, which
+// this FFTW must read), and the local cosine tree as an orthonormal basis for every dyadic segmentation.
 #include "qwcore/BestBasis.h"
 #include "qwcore/Dct4.h"
+#include "qwcore/FftWisdom.h"
 #include "qwcore/LocalCosine.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ std::vector<float> gaussian(int n, unsigned seed) {
 }
 
 // A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
+// Wisdom from another FFTW version is refused whole; the transforms would then be planned by guess.
+TEST(Dct4, TheWisdomIsThisFftwsOwn) { EXPECT_NE(fftwf_import_wisdom_from_string(qw::fftWisdom()), 0); }
+
 TEST(Dct4, BasisToneLandsInItsCoefficient) {
     for (int len : {4, 8, 32, 256, 4096}) {
         for (int k0 : {0, 1, len / 3, len - 1}) {
