@@ -75,10 +75,10 @@ inline void twiddleBlock(const float* u, const float* c, const float* d, int p, 
     yi = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
 }
 
-// With kSums, also the sum of sqrt|y| over the segment, taken from the registers as they are stored:
-// the square roots run beside the shuffles instead of in a pass of their own over the tree.
+// With kSums, also the sums of sqrt|y| over the segment by lane, taken from the registers as they are
+// stored: the square roots run beside the shuffles instead of in a pass of their own over the tree.
 template <bool kSums>
-inline float postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* y) {
+inline __m256 postTwiddleSegment(const float* u, int length, const float* c, const float* d, float* y) {
     const int half = length / 2;
     const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 sign = _mm256_set1_ps(-0.0f);
@@ -109,7 +109,16 @@ inline float postTwiddleSegment(const float* u, int length, const float* c, cons
         store(y + 2 * q, yrq, negatedReverse(yim));
         store(y + 2 * m, yrm, negatedReverse(yiq));
     }
-    return kSums ? horizontal(_mm256_add_ps(sumA, sumB)) : 0.0f;
+    return _mm256_add_ps(sumA, sumB);
+}
+
+// horizontal() of eight vectors at once, the same additions in the same pairs: out[s] = horizontal(v[s]).
+inline void horizontalEight(const __m256* v, float* out) {
+    const __m256 q0 = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
+    const __m256 q1 = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
+    const __m256 low = _mm256_permute2f128_ps(q0, q1, 0x20);
+    const __m256 high = _mm256_permute2f128_ps(q0, q1, 0x31);
+    _mm256_storeu_ps(out, _mm256_add_ps(low, high));
 }
 
 }  // namespace
@@ -129,14 +138,19 @@ void preTwiddle(const float* x, int length, int count, const float* c, const flo
 }
 
 void postTwiddle(const float* u, int length, int count, const float* c, const float* d, float* y, float* sqrtSums) {
-    for (int s = 0; s < count; ++s) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(s) * length;
-        if (sqrtSums) {
-            sqrtSums[s] = postTwiddleSegment<true>(u + at, length, c, d, y + at);
-        } else {
-            postTwiddleSegment<false>(u + at, length, c, d, y + at);
-        }
+    auto at = [length](int s) { return static_cast<std::ptrdiff_t>(s) * length; };
+    if (!sqrtSums) {
+        for (int s = 0; s < count; ++s) postTwiddleSegment<false>(u + at(s), length, c, d, y + at(s));
+        return;
     }
+    // The finest levels have a hundred segments and more, each summed across its lanes: eight at a time.
+    int s = 0;
+    for (; s + 8 <= count; s += 8) {
+        __m256 partial[8];
+        for (int t = 0; t < 8; ++t) partial[t] = postTwiddleSegment<true>(u + at(s + t), length, c, d, y + at(s + t));
+        horizontalEight(partial, sqrtSums + s);
+    }
+    for (; s < count; ++s) sqrtSums[s] = horizontal(postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)));
 }
 
 double sumSquares(const float* x, int n) {
