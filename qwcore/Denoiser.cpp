@@ -98,7 +98,15 @@ float WindowDenoiser::coreNoise(const float* window) {
     const int len = g_.segmentLength(finest);
     const int first = (3 * n / 8) / len;
     const int last = (5 * n / 8 + len - 1) / len;  // one past the last segment meeting the core
-    std::copy(window, window + n, noiseFolded_.begin());
+    // Only the segments and the reach about them are folded and read (a quarter of a window at the
+    // defaults); where that range wraps, the whole window is taken.
+    const int from = first * len - g_.reach;
+    const int to = last * len + g_.reach;
+    if (from >= 0 && to <= n) {
+        std::copy(window + from, window + to, noiseFolded_.begin() + from);
+    } else {
+        std::copy(window, window + n, noiseFolded_.begin());
+    }
     for (int m = first; m <= last; ++m) {
         const int a = (m * len) % n;
         if (m == last && a == (first * len) % n && m != first) break;  // the whole window: 0 is folded once
