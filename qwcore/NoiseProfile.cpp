@@ -33,9 +33,9 @@ void NoiseProfile::add(const float* window) {
 // Each deviation is the mean power of the coefficients within a band around it: at least L/2048 on each
 // side (about 11 Hz of a 44.1 kHz recording; a segment of L samples has L coefficients over half the
 // rate), more where a short sample measures a coefficient fewer than kMinMeasurements times (the coarse
-// levels see one segment a window), and up to an eighth of the coefficient's frequency, so that the
-// band is narrow where pink and brown noise fall steeply (low frequencies) and wide where the spectrum
-// is flat across many coefficients. Fixed bands of 20-30 Hz lost up to 1.4 dB on white noise on the
+// levels see one segment a window), and an eighth of the coefficient's frequency where that is wider,
+// so that the band is narrow where pink and brown noise fall steeply (low frequencies) and wide where
+// the spectrum is flat across many coefficients. Fixed bands of 20-30 Hz lost up to 1.4 dB on white noise on the
 // shared bench (the scatter of coefficients measured a few hundred times); fixed wide bands lost on
 // pink and brown noise, whose power changes across them.
 //
