@@ -87,8 +87,8 @@ const Dct4& Dct4::get(int length, int count) {
     static PlanRegistry registry;
     std::lock_guard<std::mutex> guard(planLock());
     // FFTW_ESTIMATE guesses; for the transforms the trees run most, the wisdom holds what FFTW_PATIENT
-    // measured (a tree's FFTs about a sixth faster). Where its codelets or FFTW's version do not match,
-    // FFTW leaves it unused and guesses as before.
+    // measured (a tree's FFTs about a sixth faster). Where FFTW's version or its set of codelets
+    // differs, FFTW refuses it and guesses as before.
     static const bool wise = fftwf_import_wisdom_from_string(fftWisdom()) != 0;
     (void)wise;
     auto& slot = registry.plans[{length, count}];

@@ -23,8 +23,14 @@ std::vector<float> gaussian(int n, unsigned seed) {
 }
 
 // A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
-// Wisdom from another FFTW version is refused whole; the transforms would then be planned by guess.
-TEST(Dct4, TheWisdomIsThisFftwsOwn) { EXPECT_NE(fftwf_import_wisdom_from_string(qw::fftWisdom()), 0); }
+// FFTW refuses wisdom whole when its version or the set of codelets it runs differs (those for AVX are
+// there only where the processor has it); the transforms would then be planned by guess.
+TEST(Dct4, TheWisdomIsThisFftwsOwn) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the wisdom names codelets for AVX";
+#endif
+    EXPECT_NE(fftwf_import_wisdom_from_string(qw::fftWisdom()), 0);
+}
 
 TEST(Dct4, BasisToneLandsInItsCoefficient) {
     for (int len : {4, 8, 32, 256, 4096}) {
