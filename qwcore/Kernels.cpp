@@ -204,7 +204,7 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums(bool wide) : wide_(wide && useAvx2()), lanes_(wide_ ? 8 : 4) {}
+EntropySums::EntropySums(bool wide) : wide_(wide && useAvx2()) {}
 
 void EntropySums::add(const float* x, int n) {
     if (wide_) return avx2::entropySums(x, n, energyLanes_, weightedLanes_);
@@ -228,7 +228,7 @@ void EntropySums::add(const float* x, int n) {
 }
 
 void EntropySums::totals(double& energy, double& weighted) const {
-    if (lanes_ == 8) {
+    if (wide_) {
         energy = avx2::horizontal(energyLanes_);
         weighted = avx2::horizontal(weightedLanes_);
         return;
@@ -263,7 +263,7 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums(bool) : wide_(false), lanes_(1) {}
+EntropySums::EntropySums(bool) : wide_(false) {}
 
 void EntropySums::add(const float* x, int n) {
     for (int i = 0; i < n; ++i) {

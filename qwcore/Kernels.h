@@ -23,8 +23,7 @@ public:
     void totals(double& energy, double& weighted) const;
 
 private:
-    bool wide_;
-    int lanes_;  // of the vector form in use
+    bool wide_;  // eight lanes (AVX2), else four (SSE2) or none
     alignas(32) float energyLanes_[8] = {};
     alignas(32) float weightedLanes_[8] = {};
     double energyRest_ = 0.0;  // what the vector form leaves, summed in order
