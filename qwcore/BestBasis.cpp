@@ -76,7 +76,7 @@ float bestBasis(const TreeGeometry& g, const float* tree, float energy, const Co
 }
 
 double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
-    EntropySums sums(true);  // segments are at least 32 long
+    EntropySums sums;  // segments are at least 32 long
     for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
     double sum = 0.0;
     double weighted = 0.0;

@@ -204,14 +204,13 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums(bool wide) : wide_(wide && useAvx2()) {}
+EntropySums::EntropySums() : wide_(useAvx2()) {}
 
 void EntropySums::add(const float* x, int n) {
     if (wide_) return avx2::entropySums(x, n, energyLanes_, weightedLanes_);
     __m128 e = _mm_load_ps(energyLanes_), w = _mm_load_ps(weightedLanes_);
     const __m128 tiny = _mm_set1_ps(1e-30f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
+    for (int i = 0; i < n; i += 4) {
         const __m128 v = _mm_loadu_ps(x + i);
         const __m128 s = _mm_mul_ps(v, v);
         const __m128 live = _mm_cmpgt_ps(s, tiny);
@@ -220,11 +219,6 @@ void EntropySums::add(const float* x, int n) {
     }
     _mm_store_ps(energyLanes_, e);
     _mm_store_ps(weightedLanes_, w);
-    for (; i < n; ++i) {
-        const float s = x[i] * x[i];
-        energyRest_ += s;
-        if (s > 1e-30f) weightedRest_ += s * std::log(s);
-    }
 }
 
 void EntropySums::totals(double& energy, double& weighted) const {
@@ -233,8 +227,8 @@ void EntropySums::totals(double& energy, double& weighted) const {
         weighted = avx2::horizontal(weightedLanes_);
         return;
     }
-    energy = horizontal(_mm_load_ps(energyLanes_)) + energyRest_;
-    weighted = horizontal(_mm_load_ps(weightedLanes_)) + weightedRest_;
+    energy = horizontal(_mm_load_ps(energyLanes_));
+    weighted = horizontal(_mm_load_ps(weightedLanes_));
 }
 
 #else
@@ -263,19 +257,19 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums(bool) : wide_(false) {}
+EntropySums::EntropySums() : wide_(false) {}
 
 void EntropySums::add(const float* x, int n) {
     for (int i = 0; i < n; ++i) {
         const float s = x[i] * x[i];
-        energyRest_ += s;
-        if (s > 1e-30f) weightedRest_ += s * std::log(s);
+        energy_ += s;
+        if (s > 1e-30f) weighted_ += s * std::log(s);
     }
 }
 
 void EntropySums::totals(double& energy, double& weighted) const {
-    energy = energyRest_;
-    weighted = weightedRest_;
+    energy = energy_;
+    weighted = weighted_;
 }
 
 #endif

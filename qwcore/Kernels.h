@@ -12,22 +12,20 @@ float sumAbs(const float* x, int n);
 float sumSqrtAbs(const float* x, int n);
 // How many x[i]^2 exceed `level`.
 int countSquaresAbove(const float* x, int n, float level);
-// sum x^2 and sum x^2 ln x^2 (terms with x = 0 count 0) of pieces taken one after another, with the bits
-// of one pass over the pieces laid end to end when every piece but the last is a multiple of 8 long.
-// `wide` asks for the AVX2 form (taken where the processor has it), for pieces that are all multiples of
-// 8 long.
+// sum x^2 and sum x^2 ln x^2 (terms with x = 0 count 0) of pieces taken one after another, each a
+// multiple of 8 long: the bits of one pass over the pieces laid end to end.
 class EntropySums {
 public:
-    explicit EntropySums(bool wide);
+    EntropySums();
     void add(const float* x, int n);
     void totals(double& energy, double& weighted) const;
 
 private:
-    bool wide_;  // eight lanes (AVX2), else four (SSE2) or none
+    bool wide_;  // eight lanes (AVX2), else four (SSE2), else the plain sums alone
     alignas(32) float energyLanes_[8] = {};
     alignas(32) float weightedLanes_[8] = {};
-    double energyRest_ = 0.0;  // what the vector form leaves, summed in order
-    double weightedRest_ = 0.0;
+    double energy_ = 0.0;  // the plain form's
+    double weighted_ = 0.0;
 };
 
 // The value of rank k (0-based) among x[0..n), the one nth_element would put at k. `histogram` holds

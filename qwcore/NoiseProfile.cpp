@@ -51,6 +51,9 @@ bool NoiseProfile::finish() {
     constexpr double kBandPerFrequency = 0.125;
     constexpr double kFlatDeviations = 3.0;
     windowEnergy_ = 0.0;
+    // One level's running sums of power (for the bands), its band means and their widths.
+    std::vector<double> prefix, means, sorted;
+    std::vector<int> bands;
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
         const int measured = windows_ * g_.segments(j);
@@ -58,28 +61,28 @@ bool NoiseProfile::finish() {
         const double* power = power_.data() + offsets_[j];
         float* deviation = deviations_.data() + offsets_[j];
         const double perCoefficient = 1.0 / (static_cast<double>(windows_) * g_.segments(j));
-        prefix_.assign(len + 1, 0.0);
-        for (int k = 0; k < len; ++k) prefix_[k + 1] = prefix_[k] + power[k];
-        bands_.resize(len);
-        means_.resize(len);
+        prefix.assign(len + 1, 0.0);
+        for (int k = 0; k < len; ++k) prefix[k + 1] = prefix[k] + power[k];
+        bands.resize(len);
+        means.resize(len);
         for (int k = 0; k < len; ++k) {
             const int reach = std::max(minReach, static_cast<int>(kBandPerFrequency * k));
             const int from = std::max(0, k - reach);
             const int to = std::min(len - 1, k + reach);
-            bands_[k] = to - from + 1;
-            means_[k] = (prefix_[to + 1] - prefix_[from]) * perCoefficient / bands_[k];
+            bands[k] = to - from + 1;
+            means[k] = (prefix[to + 1] - prefix[from]) * perCoefficient / bands[k];
         }
         // The level's flat value: the median band, which a hum's lines do not move.
-        sorted_.assign(means_.begin(), means_.end());
-        std::nth_element(sorted_.begin(), sorted_.begin() + len / 2, sorted_.end());
-        const double flat = sorted_[len / 2];
+        sorted.assign(means.begin(), means.end());
+        std::nth_element(sorted.begin(), sorted.begin() + len / 2, sorted.end());
+        const double flat = sorted[len / 2];
         // Segments of this length in the stretch the windows cover, each a measurement of its own.
         const double independent = std::max(1.0, (windows_ - 1 + 8.0) * (g_.n / 8.0) / len);
         for (int k = 0; k < len; ++k) {
             // A mean of c^2 over m Gaussian measurements has a relative standard error of sqrt(2 / m).
-            const double standardError = flat * std::sqrt(2.0 / (independent * bands_[k]));
-            const bool flatHere = std::fabs(means_[k] - flat) <= kFlatDeviations * standardError;
-            deviation[k] = static_cast<float>(std::sqrt(flatHere ? flat : means_[k]));
+            const double standardError = flat * std::sqrt(2.0 / (independent * bands[k]));
+            const bool flatHere = std::fabs(means[k] - flat) <= kFlatDeviations * standardError;
+            deviation[k] = static_cast<float>(std::sqrt(flatHere ? flat : means[k]));
         }
         if (j == 0) {
             for (int k = 0; k < len; ++k) windowEnergy_ += static_cast<double>(deviation[k]) * deviation[k];

@@ -43,9 +43,6 @@ private:
     int reachLog2_;
     std::vector<size_t> offsets_;  // of each level's entries
     std::vector<double> power_;    // sums of c^2 per level and coefficient
-    std::vector<double> prefix_;   // running sums of one level's power, for the bands
-    std::vector<double> means_, sorted_;  // one level's band means
-    std::vector<int> bands_;              // and their widths
     std::vector<float> deviations_;
     std::vector<float> tree_, folded_;
     std::vector<int> histogram_;
