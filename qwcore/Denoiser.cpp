@@ -185,8 +185,13 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
             }
         };
         if (profile_) {
+            // Never below the window's blind deviation: the factor was set against that estimate, and a
+            // cut under it let the pilot take in noise (doppler n=2048 at 5 dB: 0.24 dB below the blind
+            // run with its white noise's own sample, 0.07 dB with the floor). It also keeps a sample
+            // quieter than the recording's noise from passing that noise into the coherent output.
             const float* deviation = profile_->deviations(leaf.level);
-            keepAbove([deviation](int k) { return kExtractionDeviations * deviation[k]; });
+            const float floor = sigma_;
+            keepAbove([deviation, floor](int k) { return kExtractionDeviations * std::max(deviation[k], floor); });
         } else {
             const float cut = kExtractionDeviations * sigma_;
             keepAbove([cut](int) { return cut; });

@@ -64,7 +64,7 @@ public:
 
     // Replaces the window by its estimate, given the survey of the same window: for noise of deviation
     // sigma at every coefficient (sigma 0 leaves the window unchanged), or, with a profile, for noise of
-    // the profile's level at each coefficient (sigma is then not used).
+    // the profile's level at each coefficient, where the extraction cuts at no less than sigma.
     void denoise(float* window, const DenoiseSettings& settings, float sigma, const Survey& survey,
                  const NoiseProfile* profile, ThreadPool* pool);
 

@@ -121,10 +121,10 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             qw::NoiseFloorHistory history(work1, n);
             for (int i = 0; i < size; ++i) {
                 leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
-                if (!profile) floors[i] = history.record(surveys[i].noise);
+                floors[i] = history.record(surveys[i].noise);
             }
             runTasks(size, [&](int i) {
-                const float sigma = profile ? 0.0f : history.floor(floors[i]);
+                const float sigma = history.floor(floors[i]);
                 qw::WorkspaceLease workspace(n, reach);
                 workspace->denoise(chunk[i], set, sigma, surveys[i], profile, nullptr);
             });
