@@ -153,6 +153,42 @@ void postTwiddle(const float* u, int length, int count, const float* c, const fl
     for (; s < count; ++s) sqrtSums[s] = horizontal(postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)));
 }
 
+namespace {
+
+template <bool kSums>
+inline __m256 takeOutLevelSegment(const float* raw, const float* one, int length, __m256 level, float* out) {
+    __m256 sumA = _mm256_setzero_ps(), sumB = _mm256_setzero_ps();
+    for (int i = 0; i < length; i += 16) {
+        const __m256 a = _mm256_fnmadd_ps(level, _mm256_loadu_ps(one + i), _mm256_loadu_ps(raw + i));
+        const __m256 b = _mm256_fnmadd_ps(level, _mm256_loadu_ps(one + i + 8), _mm256_loadu_ps(raw + i + 8));
+        _mm256_storeu_ps(out + i, a);
+        _mm256_storeu_ps(out + i + 8, b);
+        if (kSums) {
+            sumA = _mm256_add_ps(sumA, _mm256_sqrt_ps(absPs(a)));
+            sumB = _mm256_add_ps(sumB, _mm256_sqrt_ps(absPs(b)));
+        }
+    }
+    return _mm256_add_ps(sumA, sumB);
+}
+
+}  // namespace
+
+void takeOutLevel(const float* raw, const float* one, int length, int count, float level, float* out, float* sqrtSums) {
+    const __m256 l = _mm256_set1_ps(level);
+    auto at = [length](int s) { return static_cast<std::ptrdiff_t>(s) * length; };
+    if (!sqrtSums) {
+        for (int s = 0; s < count; ++s) takeOutLevelSegment<false>(raw + at(s), one, length, l, out + at(s));
+        return;
+    }
+    int s = 0;
+    for (; s + 8 <= count; s += 8) {
+        __m256 partial[8];
+        for (int t = 0; t < 8; ++t) partial[t] = takeOutLevelSegment<true>(raw + at(s + t), one, length, l, out + at(s + t));
+        horizontalEight(partial, sqrtSums + s);
+    }
+    for (; s < count; ++s) sqrtSums[s] = horizontal(takeOutLevelSegment<true>(raw + at(s), one, length, l, out + at(s)));
+}
+
 double sumSquares(const float* x, int n) {
     __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd();
     for (int i = 0; i < n; i += 8) {
@@ -203,6 +239,7 @@ namespace qw::avx2 {
 void preTwiddle(const float*, int, int, const float*, const float*, float*) {}
 void postTwiddle(const float*, int, int, const float*, const float*, float*, float*) {}
 void tableOrder(const float*, int, float*) {}
+void takeOutLevel(const float*, const float*, int, int, float, float*, float*) {}
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }
 void entropySums(const float*, int, float*, float*) {}

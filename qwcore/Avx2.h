@@ -17,6 +17,8 @@ void postTwiddle(const float* u, int length, int count, const float* c, const fl
 // A twiddle table of `count` entries (a multiple of 8) in the lane order the two above take.
 void tableOrder(const float* from, int count, float* to);
 
+// As in Kernels.h, for lengths a multiple of 16.
+void takeOutLevel(const float* raw, const float* one, int length, int count, float level, float* out, float* sqrtSums);
 // As in Kernels.h; lengths a multiple of 8.
 double sumSquares(const float* x, int n);
 float sumSqrtAbs(const float* x, int n);

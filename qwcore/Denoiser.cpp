@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,7 +16,8 @@ struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
         : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
           treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
-          costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()), scratch(g.n) {
+          costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()), scratch(g.n),
+          raw(static_cast<size_t>(g.levels - g.firstGroupLevel) * g.n) {
         for (int i = 0; i < parts; ++i) {
             folded.emplace_back(g.n);
             partScratch.push_back(std::make_unique<Dct4Scratch>(g.n));
@@ -35,6 +37,13 @@ struct WindowDenoiser::Slot {
     std::vector<Leaf> leaves;
     std::vector<Leaf> windowBasis;  // the best basis of the window itself, where the Wiener stage works
     BasisScratch basis;
+    // The window's tree at the group levels before its level is taken out, a ring of kGroups groups per
+    // level: group k of the window under way is ring entry (rawBase + k) mod kGroups, so a window that
+    // follows the last one an eighth later finds its groups but the last where that one left them.
+    std::vector<float> raw;
+    int rawBase = 0;
+    int rawShift = -1;  // the shift the ring was made for; -1: nothing in it
+    bool reuse = false;  // this window follows the one the ring was made for
 
     int shift = 0;
     const float* tree = nullptr;  // the tree of R: treeX until the first extraction, then treeR
@@ -49,7 +58,20 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), maxParts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(kSelectHistogram) {}
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(kSelectHistogram),
+      rawWindow_(n) {
+    // The coefficients of a constant 1 in one segment of each group level, folded at both ends as every
+    // segment of a group is: a level taken out of a window is taken out of its tree with them.
+    std::vector<float> ones(n, 1.0f);
+    for (int j = g_.firstGroupLevel; j < g_.levels; ++j) {
+        const int len = g_.segmentLength(j);
+        std::vector<float> folded(ones.begin(), ones.begin() + len + 2 * g_.reach);
+        fold(g_, folded.data(), g_.reach);
+        fold(g_, folded.data(), g_.reach + len);
+        levelCoefs_.emplace_back(len);
+        noiseScratch_->run(g_.dct(j, 1), folded.data() + g_.reach, levelCoefs_.back().data());
+    }
+}
 
 WindowDenoiser::~WindowDenoiser() = default;
 
@@ -154,8 +176,39 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     const int first = partStart(part);
     const int last = partStart(part + 1);
     float* sums = takesSqrtSums(cost) ? s.sqrtSums.data() : nullptr;
-    analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+    if (s.source != s.x.data()) {
+        analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+    } else {
+        const int split = std::clamp(g_.firstGroupLevel, first, last);
+        analyseLevels(g_, s.source, first, split, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+        for (int j = split; j < last; ++j) analyseGroupLevel(s, j, part, sums);
+    }
     segmentCosts(g_, s.target, first, last, s.energy, cost, s.costs.data(), sums);
+}
+
+// Group k of a window at shift s is group k + 1 of the window an eighth before it where both fold only
+// samples of their own windows, away from the wrap (at window sample n - 1, rolled to n - 1 - s).
+bool WindowDenoiser::groupRepeats(int group, int shift) const {
+    const int size = g_.groupLength();
+    return group * size + shift >= g_.reach && (group + 2) * size + g_.reach + shift <= g_.n;
+}
+
+void WindowDenoiser::analyseGroupLevel(Slot& s, int level, int part, float* sums) {
+    const int n = g_.n;
+    const int size = g_.groupLength();
+    const int len = g_.segmentLength(level);
+    const float* one = levelCoefs_[level - g_.firstGroupLevel].data();
+    float* row = s.target + static_cast<ptrdiff_t>(level) * n;
+    float* ring = s.raw.data() + static_cast<ptrdiff_t>(level - g_.firstGroupLevel) * n;
+    for (int k = 0; k < kGroups; ++k) {
+        float* raw = ring + ((s.rawBase + k) % kGroups) * size;
+        if (!(s.reuse && groupRepeats(k, s.shift))) {
+            analyseGroup(g_, rawWindow_.data(), s.shift, level, k, raw, s.folded[part].data(), *s.partScratch[part]);
+        }
+        const int perGroup = size / len;
+        takeOutLevel(raw, one, len, perGroup, level_, row + k * size,
+                     sums ? sums + g_.segments(level) - 1 + k * perGroup : nullptr);
+    }
 }
 
 void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
@@ -290,6 +343,21 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     // every level given back, +11.9 dB with none).
     const bool noiseLevel = profile && !(std::fabs(survey.level) > kNoiseLevelDeviations * profile->levelDeviation());
     const float level = noiseLevel ? 0.0f : survey.level;
+    level_ = level;
+
+    // The window's tree at the group levels is made from its samples as they come, the level taken out
+    // of the coefficients: a window an eighth after the last one takes the groups the two share.
+    const int size = g_.groupLength();
+    const bool follows = rawWindowLive_ && std::memcmp(window, rawWindow_.data() + size, sizeof(float) * (n - size)) == 0;
+    rawWindowLive_ = false;  // until the trees are made
+    std::copy(window, window + n, rawWindow_.begin());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = *slots_[i];
+        const int shift = static_cast<int>(i) < count ? ((set.shifts[i] % n) + n) % n : -1;
+        s.reuse = follows && shift >= 0 && s.rawShift == shift;
+        s.rawBase = s.reuse ? (s.rawBase + 1) % kGroups : 0;
+        s.rawShift = -1;
+    }
     if (level != 0.0f) {
         for (int i = 0; i < n; ++i) window[i] -= level;
     }
@@ -309,7 +377,10 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.extracted = false;
         s.pending = true;
     }
-    for (int waiting = treeRound(); waiting > 0; waiting = treeRound()) {
+    int waiting = treeRound();
+    for (int i = 0; i < count; ++i) slots_[i]->rawShift = slots_[i]->shift;
+    rawWindowLive_ = true;
+    for (; waiting > 0; waiting = treeRound()) {
         runTasks(waiting, [&](int t) { extractionStep(*slots_[pending[t]], set); });
     }
     for (int i = 0; i < count; ++i) {  // P = x - R, rolled back

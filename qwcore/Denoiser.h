@@ -74,14 +74,19 @@ private:
     int partStart(int part) const;
     // One part (a range of levels) of the tree of a slot's source, with the costs of its segments.
     void analysePart(Slot& slot, int part, const CostParams& cost);
+    // A level of the window's own tree at the group levels, group by group, from the ring where a group
+    // repeats (see Slot::raw), with the window's level taken out; and the sums of its segments.
+    void analyseGroupLevel(Slot& slot, int level, int part, float* sqrtSums);
+    bool groupRepeats(int group, int shift) const;
     // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
     // the residual needs its tree for another pass.
     void extractionStep(Slot& slot, const DenoiseSettings& settings);
     // A shift's Wiener stage on the averaged pilot, rolled by the shift: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot);
-    // The noise of the window under way.
+    // The noise and the level of the window under way.
     float sigma_ = 0.0f;
+    float level_ = 0.0f;
     const NoiseProfile* profile_ = nullptr;
 
     TreeGeometry g_;
@@ -96,6 +101,9 @@ private:
     bool pilotLive_ = false;    // not all zero
     std::vector<float> levelScratch_;
     std::vector<int> levelHistogram_;
+    std::vector<float> rawWindow_;       // the window under way as it came, then the last one
+    bool rawWindowLive_ = false;         // the slots' rings were made from rawWindow_
+    std::vector<std::vector<float>> levelCoefs_;  // a constant 1's coefficients per group level
 };
 
 // Lends a workspace of the right size for one window; workspaces are kept for the life of the process and

@@ -44,6 +44,7 @@ bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 
 
 // A batch is worked through this many windows at a time, so that their state fits on the stack.
 constexpr int kBatchChunk = 256;
+constexpr int kNeighbours = 4;
 
 // Windows per batch call: several per thread, so that windows of unequal cost even out and the pool
 // waits at fewer barriers (15 threads, 10-minute file: 8 against 4 6 % faster, 16 against 8 another
@@ -123,10 +124,13 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
                 leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
             }
-            runTasks(size, [&](int i) {
-                const float sigma = history.floor(floors[i]);
+            // Runs of neighbouring windows, each on one workspace, which takes from a window's tree what
+            // the next one shares.
+            runTasks((size + kNeighbours - 1) / kNeighbours, [&](int t) {
                 qw::WorkspaceLease workspace(n, reach);
-                workspace->denoise(chunk[i], set, sigma, surveys[i], profile, nullptr);
+                for (int i = t * kNeighbours; i < std::min(size, (t + 1) * kNeighbours); ++i) {
+                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i], profile, nullptr);
+                }
             });
             for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i]);
         }

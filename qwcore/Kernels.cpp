@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -273,5 +274,15 @@ void EntropySums::totals(double& energy, double& weighted) const {
 }
 
 #endif
+
+void takeOutLevel(const float* raw, const float* one, int length, int count, float level, float* out, float* sqrtSums) {
+    if (length % 16 == 0 && useAvx2()) return avx2::takeOutLevel(raw, one, length, count, level, out, sqrtSums);
+    for (int s = 0; s < count; ++s) {
+        const float* __restrict from = raw + static_cast<std::ptrdiff_t>(s) * length;
+        float* __restrict to = out + static_cast<std::ptrdiff_t>(s) * length;
+        for (int i = 0; i < length; ++i) to[i] = from[i] - level * one[i];
+        if (sqrtSums) sqrtSums[s] = sumSqrtAbs(to, length);
+    }
+}
 
 }  // namespace qw

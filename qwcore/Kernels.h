@@ -10,6 +10,9 @@ bool useAvx2();
 double sumSquares(const float* x, int n);
 float sumAbs(const float* x, int n);
 float sumSqrtAbs(const float* x, int n);
+// out[s L + i] = raw[s L + i] - level one[i] for `count` segments of L = `length` samples; with
+// `sqrtSums`, each segment's sum of sqrt|out| (as sumSqrtAbs, in an order of its own) into sqrtSums[s].
+void takeOutLevel(const float* raw, const float* one, int length, int count, float level, float* out, float* sqrtSums);
 // How many x[i]^2 exceed `level`.
 int countSquaresAbove(const float* x, int n, float level);
 // sum x^2 and sum x^2 ln x^2 (terms with x = 0 count 0) of pieces taken one after another, each a

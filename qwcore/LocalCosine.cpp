@@ -17,6 +17,8 @@ TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
     reach = std::min(1 << std::clamp(bellReachLog2, 0, 20), finest / 2);
     levels = 1;
     while ((n >> levels) >= finest) ++levels;
+    firstGroupLevel = 0;
+    while (firstGroupLevel < levels && segmentLength(firstGroupLevel) > groupLength()) ++firstGroupLevel;
     rise.resize(reach);
     fall.resize(reach);
     for (int k = 0; k < reach; ++k) {
@@ -103,6 +105,23 @@ void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, f
         scratch.run(g.dct(j, g.segments(j)), folded, tree + static_cast<ptrdiff_t>(j) * g.n,
                     sqrtSums ? sqrtSums + g.segments(j) - 1 : nullptr);
     }
+}
+
+void analyseGroup(const TreeGeometry& g, const float* x, int shift, int level, int group, float* out, float* folded,
+                  Dct4Scratch& scratch) {
+    const int size = g.groupLength();
+    const int r = g.reach;
+    // folded[t] = x[(group * size - r + t + shift) mod n]
+    int from = ((group * size - r + shift) % g.n + g.n) % g.n;
+    for (int t = 0; t < size + 2 * r;) {
+        const int run = std::min(size + 2 * r - t, g.n - from);
+        std::copy(x + from, x + from + run, folded + t);
+        t += run;
+        from = 0;
+    }
+    const int len = g.segmentLength(level);
+    for (int a = r; a <= r + size; a += len) fold(g, folded, a);
+    scratch.run(g.groupDct(level), folded + r, out);
 }
 
 void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch) {

@@ -9,20 +9,28 @@
 
 namespace qw {
 
+// The engine's windows are an eighth of a window apart: at the levels whose segments fit in an eighth,
+// a window's level is eight groups of segments, and each group but the first is the one before it in
+// the next window.
+inline constexpr int kGroups = 8;
+
 // Levels j = 0..levels-1 have segments of n >> j samples, the finest max(2 reach, 32) (at most n); the
 // reach is 2^bellReachLog2 clamped to half the finest segment.
 struct TreeGeometry {
     int n = 0;
     int reach = 0;
     int levels = 0;
+    int firstGroupLevel = 0;  // the first level whose segments fit in a group (levels when none does)
     std::vector<float> rise;  // rho(t_k), t_k = (k + 1/2) / reach, k < reach
     std::vector<float> fall;  // rho(-t_k)
 
     TreeGeometry(int n, int bellReachLog2);
     int segmentLength(int level) const { return n >> level; }
     int segments(int level) const { return 1 << level; }
+    int groupLength() const { return n / kGroups; }
     // The transform of `count` neighbouring segments of a level; all are planned when the geometry is made.
     const Dct4& dct(int level, int count) const { return *plans[level][count - 1]; }
+    const Dct4& groupDct(int level) const { return dct(level, groupLength() / segmentLength(level)); }
 
     std::vector<std::vector<const Dct4*>> plans;
 };
@@ -45,6 +53,13 @@ void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, 
 // it), into sqrtSums[2^j - 1 + m].
 void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
                    Dct4Scratch& scratch, float* sqrtSums = nullptr);
+
+// Group `group` of level `level` (firstGroupLevel or finer) of the tree of x rolled by `shift` (0 <=
+// shift < n): groupLength() coefficients into `out`, tree row `level` from group * groupLength() on.
+// The group is folded and transformed alone, so equal samples give equal bits whichever window they are
+// in. `folded` is groupLength() + 2 reach floats of scratch.
+void analyseGroup(const TreeGeometry& g, const float* x, int shift, int level, int group, float* out, float* folded,
+                  Dct4Scratch& scratch);
 
 // The coefficients of x rolled by `shift` (x[(i + shift) mod n], 0 <= shift < n) in the segmentation
 // `leaves` alone, position-aligned as gatherLeaves leaves them: the inverse of synthesise, at the cost

@@ -82,11 +82,13 @@ void setRealTime(benchmark::State& state, double audioSeconds) {
 void BM_DenoiseWindow(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     qwSetThreadCount(static_cast<int>(state.range(1)));
-    const auto source = noisyMusic(4 * w + 8 * 4096);
+    // Windows an eighth of a window apart, as the engine cuts them (a window shares most of its tree
+    // with the one before it), 64 of them in turn.
+    const auto source = noisyMusic(4 * w + 64 * w / 2);
     std::vector<float> window(4 * w), work1(4 * w), work2(8 * w), work3(4 * w), work4(4 * w);
     int step = 1;
     for (auto _ : state) {
-        std::copy_n(source.begin() + (step % 8) * 4096, 4 * w, window.begin());
+        std::copy_n(source.begin() + (step % 64) * w / 2, 4 * w, window.begin());
         qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w)), 0.0001f, 0.7f, 4, 0.5f, qwCost, step++,
                         kDefaultShifts, 1, work1.data(), work2.data(), work3.data(), work4.data());
         benchmark::DoNotOptimize(window.data());

@@ -1,10 +1,13 @@
-// Ordinal 1 on synthetic windows: noise is removed, silence stays silence, and the thread count never
-// changes a result.
+// Ordinal 1 on synthetic windows: noise is removed, silence stays silence, and neither the thread count
+// nor what a workspace kept of the window before changes a result.
 #include "qwcore/qwcore.h"
+
+#include "qwcore/Denoiser.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -152,6 +155,34 @@ TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount) {
     for (size_t i = 0; i < results[0].size(); ++i) {
         for (int k = 3 * w / 2; k < 5 * w / 2; ++k) ASSERT_EQ(results[0][i][k], results[1][i][k]) << i << " " << k;
     }
+}
+
+// A window an eighth after the last one takes the groups of its tree the two share; every window must
+// come out as it does from a workspace that saw nothing before it. The run has a level to take out, a
+// window that is left alone (silence) and a jump, at shifts on both sides of the groups' edges.
+TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore) {
+    const int n = 1024;
+    NoisyTones s(40 * n / 8 + n, 600.0f, 9);
+    for (float& v : s.noisy) v += 2500.0f;
+    std::fill(s.noisy.begin() + 12 * n / 8, s.noisy.begin() + 12 * n / 8 + n, 0.0f);
+    qw::DenoiseSettings set;
+    set.cost = {qwCost, 0.5f, 0.0001f};
+    const int shifts[] = {0, 3, 19, 31, 127, 128, 129, 1000};
+    set.shiftCount = 8;
+    std::copy(std::begin(shifts), std::end(shifts), set.shifts);
+    qw::WindowDenoiser kept(n, 4);
+    int compared = 0;
+    for (int at : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 30, 31, 32, 33, 34}) {
+        std::vector<float> window(s.noisy.begin() + at * n / 8, s.noisy.begin() + at * n / 8 + n);
+        std::vector<float> fresh = window;
+        const auto survey = kept.survey(window.data(), nullptr);
+        kept.denoise(window.data(), set, 600.0f, survey, nullptr, nullptr);
+        qw::WindowDenoiser alone(n, 4);
+        alone.denoise(fresh.data(), set, 600.0f, alone.survey(fresh.data(), nullptr), nullptr, nullptr);
+        ASSERT_EQ(std::memcmp(window.data(), fresh.data(), sizeof(float) * n), 0) << "window " << at;
+        compared += survey.level != 0.0f;
+    }
+    EXPECT_GE(compared, 8) << "the windows away from the silence were to have a level to take out";
 }
 
 TEST(Cost, IsTheLpCostOfTheNormalisedCoefficients) {
