@@ -4,6 +4,7 @@
 #include "qwcore/Denoiser.h"
 #include "qwcore/Kernels.h"
 #include "qwcore/Mark.h"
+#include "qwcore/NeighbourRuns.h"
 #include "qwcore/NoiseFloor.h"
 #include "qwcore/ThreadPool.h"
 
@@ -44,7 +45,6 @@ bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 
 
 // A batch is worked through this many windows at a time, so that their state fits on the stack.
 constexpr int kBatchChunk = 256;
-constexpr int kNeighbours = 4;
 
 // Windows per batch call: several per thread, so that windows of unequal cost even out and the pool
 // waits at fewer barriers (15 threads, 10-minute file: 8 against 4 6 % faster, 16 against 8 another
@@ -124,11 +124,11 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
                 leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
             }
-            // Runs of neighbouring windows, each on one workspace, which takes from a window's tree what
-            // the next one shares.
-            runTasks((size + kNeighbours - 1) / kNeighbours, [&](int t) {
+            const int workers = pool ? pool->threads() : 1;
+            qw::NeighbourRuns runs(size, workers);
+            runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
-                for (int i = t * kNeighbours; i < std::min(size, (t + 1) * kNeighbours); ++i) {
+                for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
                     workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i], profile, nullptr);
                 }
             });

@@ -1,7 +1,9 @@
 // The pool: every task runs once on any thread count, a throwing task reaches the caller only after
 // every worker has let go of the batch, an idle pool sleeps, and the default follows QWCORE_THREADS, else
-// the CPU affinity.
+// the CPU affinity. A batch's windows go out once each, in runs of neighbours.
 #include "qwcore/ThreadPool.h"
+
+#include "qwcore/NeighbourRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,48 @@ TEST(ThreadPool, AnIdlePoolSleeps) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // Seven spinning workers would use about 1.4 s of processor time here.
     EXPECT_LT(processCpuSeconds() - before, 0.05);
+}
+
+// Every index once, whoever asks; a worker goes on from where it was except where it takes over the back
+// half of another's run, which halves what is left each time.
+TEST(NeighbourRuns, HandsOutEveryIndexOnceInRunsOfNeighbours) {
+    for (int workers : {1, 3, 7}) {
+        for (int count : {0, 1, 5, 240}) {
+            qw::NeighbourRuns runs(count, workers);
+            std::vector<int> seen(count, 0), last(workers, -2);
+            int jumps = 0;
+            // Worker w asks w + 1 times a round, so the fast ones run out first and take over.
+            for (bool any = true; any;) {
+                any = false;
+                for (int w = 0; w < workers; ++w) {
+                    for (int k = 0; k <= w; ++k) {
+                        const int i = runs.next(w);
+                        if (i < 0) continue;
+                        any = true;
+                        ASSERT_LT(i, count);
+                        ++seen[i];
+                        jumps += i != last[w] + 1 && last[w] != -2;
+                        last[w] = i;
+                    }
+                }
+            }
+            for (int i = 0; i < count; ++i) ASSERT_EQ(seen[i], 1) << workers << " " << count << " " << i;
+            EXPECT_LE(jumps, workers * 8) << workers << " workers, " << count;
+            if (workers == 1) {
+                EXPECT_EQ(jumps, 0);
+            }
+        }
+    }
+    qw::NeighbourRuns shared(1000, 4);
+    std::vector<std::atomic<int>> seen(1000);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 4; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = shared.next(w); i >= 0; i = shared.next(w)) seen[i].fetch_add(1);
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[i].load(), 1) << i;
 }
 
 }  // namespace

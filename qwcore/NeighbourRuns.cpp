@@ -1,0 +1,28 @@
+#include "qwcore/NeighbourRuns.h"
+
+namespace qw {
+
+NeighbourRuns::NeighbourRuns(int count, int workers) {
+    for (int w = 0; w < workers; ++w) {
+        runs_.push_back({static_cast<int>(static_cast<long long>(count) * w / workers),
+                         static_cast<int>(static_cast<long long>(count) * (w + 1) / workers)});
+    }
+}
+
+int NeighbourRuns::next(int worker) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Run& own = runs_[worker];
+    if (own.next == own.end) {
+        Run* longest = &own;
+        for (Run& run : runs_) {
+            if (run.end - run.next > longest->end - longest->next) longest = &run;
+        }
+        if (longest->next == longest->end) return -1;
+        const int middle = longest->next + (longest->end - longest->next) / 2;
+        own = {middle, longest->end};
+        longest->end = middle;
+    }
+    return own.next++;
+}
+
+}  // namespace qw
