@@ -44,6 +44,7 @@ struct WindowDenoiser::Slot {
     int rawBase = 0;
     int rawShift = -1;  // the shift the ring was made for; -1: nothing in it
     bool reuse = false;  // this window follows the one the ring was made for
+    int givenLevel = -1;  // the level of the residual's next tree that the extraction gave, or -1
 
     int shift = 0;
     const float* tree = nullptr;  // the tree of R: treeX until the first extraction, then treeR
@@ -177,7 +178,20 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     const int last = partStart(part + 1);
     float* sums = takesSqrtSums(cost) ? s.sqrtSums.data() : nullptr;
     if (s.source != s.x.data()) {
-        analyseLevels(g_, s.source, first, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+        const int given = s.givenLevel >= first && s.givenLevel < last ? s.givenLevel : last;
+        if (first < given) {
+            analyseLevels(g_, s.source, first, given, s.target, s.folded[part].data(), *s.partScratch[part], sums);
+        }
+        if (given < last) {
+            const int len = g_.segmentLength(given);
+            for (int m = 0; sums && m < g_.segments(given); ++m) {
+                sums[g_.segments(given) - 1 + m] = sumSqrtAbs(s.target + static_cast<ptrdiff_t>(given) * g_.n + m * len, len);
+            }
+            if (given + 1 < last) {
+                analyseLevels(g_, s.source, given + 1, last, s.target, s.folded[part].data(), *s.partScratch[part],
+                              sums);
+            }
+        }
     } else {
         const int split = std::clamp(g_.firstGroupLevel, first, last);
         analyseLevels(g_, s.source, first, split, s.target, s.folded[part].data(), *s.partScratch[part], sums);
@@ -251,6 +265,14 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
         }
     }
     if (moved == 0) return;
+    // In a basis of one level the residual's coefficients there are the tree's own with the extracted
+    // ones taken out (the basis is orthonormal): that level of the residual's tree needs no transform.
+    const int level = s.leaves.front().level;
+    s.givenLevel = -1;
+    if (static_cast<int>(s.leaves.size()) == g_.segments(level)) {
+        residualLevel(g_, s.tree, level, s.coefs.data(), s.treeR.data());
+        s.givenLevel = level;
+    }
     synthesise(g_, s.leaves, s.coefs.data(), s.coefs.data(), s.scratch);
     const float* from = s.extracted ? s.r.data() : s.x.data();  // R is x until the first extraction
     for (int i = 0; i < n; ++i) s.r[i] = from[i] - s.coefs[i];
@@ -375,6 +397,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.pass = 0;
         s.windowBasis.clear();
         s.extracted = false;
+        s.givenLevel = -1;
         s.pending = true;
     }
     int waiting = treeRound();

@@ -124,6 +124,12 @@ void analyseGroup(const TreeGeometry& g, const float* x, int shift, int level, i
     scratch.run(g.groupDct(level), folded + r, out);
 }
 
+void residualLevel(const TreeGeometry& g, const float* tree, int level, const float* extracted, float* residualTree) {
+    const float* from = tree + static_cast<ptrdiff_t>(level) * g.n;
+    float* to = residualTree + static_cast<ptrdiff_t>(level) * g.n;
+    for (int i = 0; i < g.n; ++i) to[i] = from[i] - extracted[i];
+}
+
 void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, Dct4Scratch& scratch) {
     analyseLevels(g, x, 0, g.levels, tree, folded, scratch);
 }

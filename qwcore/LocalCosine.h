@@ -61,6 +61,12 @@ void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, f
 void analyseGroup(const TreeGeometry& g, const float* x, int shift, int level, int group, float* out, float* folded,
                   Dct4Scratch& scratch);
 
+// Row `level` of the tree of x - e, where x has the tree `tree` and e is `extracted` (position-aligned
+// coefficients, zero where nothing was taken) synthesised in the segmentation of that level alone: the
+// row of `tree` with them taken out, as that segmentation is an orthonormal basis. Into the same row of
+// `residualTree`, which may be `tree`.
+void residualLevel(const TreeGeometry& g, const float* tree, int level, const float* extracted, float* residualTree);
+
 // The coefficients of x rolled by `shift` (x[(i + shift) mod n], 0 <= shift < n) in the segmentation
 // `leaves` alone, position-aligned as gatherLeaves leaves them: the inverse of synthesise, at the cost
 // of one level. `folded` is n floats of scratch.

@@ -132,6 +132,36 @@ TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel) {
     for (int i = 0; i < g.n; ++i) EXPECT_NEAR(level2[i], i == 256 + 7 ? 1.0f : 0.0f, 1e-5f) << i;
 }
 
+// What the extraction relies on when its basis is one level: the residual's coefficients at that level
+// are the window's with the extracted ones taken out, without a transform of the residual.
+TEST(LocalCosineTree, AResidualInTheBasisOfOneLevelIsTheTreesRowWithTheExtractedTakenOut) {
+    const int n = 1024;
+    const qw::TreeGeometry g(n, 4);
+    qw::Dct4Scratch scratch(n);
+    std::vector<float> x = gaussian(n, 21), folded(n);
+    for (int i = 0; i < n; ++i) x[i] += 40.0f * std::sin(0.3f * i);
+    std::vector<float> tree(static_cast<size_t>(g.levels) * n), residualTree(tree.size());
+    qw::analyse(g, x.data(), tree.data(), folded.data(), scratch);
+    for (int level : {0, 2, g.levels - 1}) {
+        std::vector<qw::Leaf> leaves;
+        for (int m = 0; m < g.segments(level); ++m) leaves.push_back({level, m});
+        std::vector<float> extracted(n), e(n), r(n);
+        for (int i = 0; i < n; ++i) {
+            const float c = tree[static_cast<size_t>(level) * n + i];
+            extracted[i] = std::fabs(c) > 3.0f ? c : 0.0f;
+        }
+        qw::synthesise(g, leaves, extracted.data(), e.data(), scratch);
+        for (int i = 0; i < n; ++i) r[i] = x[i] - e[i];
+        qw::analyse(g, r.data(), residualTree.data(), folded.data(), scratch);
+        std::vector<float> given(tree.size());
+        qw::residualLevel(g, tree.data(), level, extracted.data(), given.data());
+        for (int i = 0; i < n; ++i) {
+            const size_t at = static_cast<size_t>(level) * n + i;
+            ASSERT_NEAR(given[at], residualTree[at], 1e-3f) << "level " << level << " coefficient " << i;
+        }
+    }
+}
+
 TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32) {
     struct Case { int n, reachLog2, levels, reach; };
     for (const Case& c : {Case{4096, 4, 8, 16}, Case{4096, 2, 8, 4}, Case{4096, 6, 6, 64}, Case{64, 4, 2, 16},
