@@ -121,6 +121,19 @@ inline void horizontalEight(const __m256* v, float* out) {
     _mm256_storeu_ps(out, _mm256_add_ps(low, high));
 }
 
+// sums[s] = horizontal(segmentLanes(s)) for s < count, eight segments at a time where there are eight:
+// the finest levels have a hundred segments and more, each summed across its lanes.
+template <typename SegmentLanes>
+inline void sumEachSegment(int count, float* sums, SegmentLanes segmentLanes) {
+    int s = 0;
+    for (; s + 8 <= count; s += 8) {
+        __m256 partial[8];
+        for (int t = 0; t < 8; ++t) partial[t] = segmentLanes(s + t);
+        horizontalEight(partial, sums + s);
+    }
+    for (; s < count; ++s) sums[s] = horizontal(segmentLanes(s));
+}
+
 }  // namespace
 
 void tableOrder(const float* from, int count, float* to) {
@@ -143,14 +156,7 @@ void postTwiddle(const float* u, int length, int count, const float* c, const fl
         for (int s = 0; s < count; ++s) postTwiddleSegment<false>(u + at(s), length, c, d, y + at(s));
         return;
     }
-    // The finest levels have a hundred segments and more, each summed across its lanes: eight at a time.
-    int s = 0;
-    for (; s + 8 <= count; s += 8) {
-        __m256 partial[8];
-        for (int t = 0; t < 8; ++t) partial[t] = postTwiddleSegment<true>(u + at(s + t), length, c, d, y + at(s + t));
-        horizontalEight(partial, sqrtSums + s);
-    }
-    for (; s < count; ++s) sqrtSums[s] = horizontal(postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)));
+    sumEachSegment(count, sqrtSums, [&](int s) { return postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)); });
 }
 
 namespace {
@@ -180,13 +186,7 @@ void takeOutLevel(const float* raw, const float* one, int length, int count, flo
         for (int s = 0; s < count; ++s) takeOutLevelSegment<false>(raw + at(s), one, length, l, out + at(s));
         return;
     }
-    int s = 0;
-    for (; s + 8 <= count; s += 8) {
-        __m256 partial[8];
-        for (int t = 0; t < 8; ++t) partial[t] = takeOutLevelSegment<true>(raw + at(s + t), one, length, l, out + at(s + t));
-        horizontalEight(partial, sqrtSums + s);
-    }
-    for (; s < count; ++s) sqrtSums[s] = horizontal(takeOutLevelSegment<true>(raw + at(s), one, length, l, out + at(s)));
+    sumEachSegment(count, sqrtSums, [&](int s) { return takeOutLevelSegment<true>(raw + at(s), one, length, l, out + at(s)); });
 }
 
 double sumSquares(const float* x, int n) {

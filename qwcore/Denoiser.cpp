@@ -63,10 +63,9 @@ WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
       rawWindow_(n) {
     // The coefficients of a constant 1 in one segment of each group level, folded at both ends as every
     // segment of a group is: a level taken out of a window is taken out of its tree with them.
-    std::vector<float> ones(n, 1.0f);
     for (int j = g_.firstGroupLevel; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
-        std::vector<float> folded(ones.begin(), ones.begin() + len + 2 * g_.reach);
+        std::vector<float> folded(len + 2 * g_.reach, 1.0f);
         fold(g_, folded.data(), g_.reach);
         fold(g_, folded.data(), g_.reach + len);
         levelCoefs_.emplace_back(len);
@@ -178,19 +177,15 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
     const int last = partStart(part + 1);
     float* sums = takesSqrtSums(cost) ? s.sqrtSums.data() : nullptr;
     if (s.source != s.x.data()) {
+        // The level the extraction gave is in the tree already: only its sums are taken.
         const int given = s.givenLevel >= first && s.givenLevel < last ? s.givenLevel : last;
-        if (first < given) {
-            analyseLevels(g_, s.source, first, given, s.target, s.folded[part].data(), *s.partScratch[part], sums);
-        }
+        analyseLevels(g_, s.source, first, given, s.target, s.folded[part].data(), *s.partScratch[part], sums);
         if (given < last) {
             const int len = g_.segmentLength(given);
             for (int m = 0; sums && m < g_.segments(given); ++m) {
                 sums[g_.segments(given) - 1 + m] = sumSqrtAbs(s.target + static_cast<ptrdiff_t>(given) * g_.n + m * len, len);
             }
-            if (given + 1 < last) {
-                analyseLevels(g_, s.source, given + 1, last, s.target, s.folded[part].data(), *s.partScratch[part],
-                              sums);
-            }
+            analyseLevels(g_, s.source, given + 1, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
         }
     } else {
         const int split = std::clamp(g_.firstGroupLevel, first, last);

@@ -95,6 +95,7 @@ void unfold(const TreeGeometry& g, float* y, int a) {
 
 void analyseLevels(const TreeGeometry& g, const float* x, int first, int last, float* tree, float* folded,
                    Dct4Scratch& scratch, float* sqrtSums) {
+    if (first >= last) return;
     std::copy(x, x + g.n, folded);
     for (int j = first; j < last; ++j) {
         const int len = g.segmentLength(j);

@@ -163,7 +163,7 @@ TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount) {
 TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore) {
     const int n = 1024;
     NoisyTones s(40 * n / 8 + n, 600.0f, 9);
-    for (float& v : s.noisy) v += 2500.0f;
+    for (float& v : s.noisy) v += 1000.0f;
     std::fill(s.noisy.begin() + 12 * n / 8, s.noisy.begin() + 12 * n / 8 + n, 0.0f);
     qw::DenoiseSettings set;
     set.cost = {qwCost, 0.5f, 0.0001f};
@@ -183,6 +183,33 @@ TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore) {
         compared += survey.level != 0.0f;
     }
     EXPECT_GE(compared, 8) << "the windows away from the silence were to have a level to take out";
+}
+
+// The window's level comes out of its tree (the fine levels take it out of the coefficients), so an
+// offset added to every sample comes back added to the estimate and changes little else. Clicks, so
+// that the best bases use the fine levels.
+TEST(DenoiseWindow, AnOffsetComesBackWholeAndChangesLittleElse) {
+    const int w = 256;
+    std::mt19937 rng(7);
+    std::normal_distribution<float> gauss(0.0f, 300.0f);
+    std::vector<float> noisy(24 * w);
+    for (size_t i = 0; i < noisy.size(); ++i) {
+        noisy[i] = static_cast<float>(3000 * std::exp(-static_cast<double>(i % 300) / 8) * std::sin(0.9 * i)) + gauss(rng);
+    }
+    LibraryRun plain(w), offset(w);
+    double error = 0, signal = 0;
+    for (int start = 0; start + 4 * w <= static_cast<int>(noisy.size()); start += w / 2) {
+        std::vector<float> a(noisy.begin() + start, noisy.begin() + start + 4 * w), b = a;
+        for (float& v : b) v += 1000.0f;
+        plain.denoise(a);
+        offset.denoise(b);
+        for (int k = 3 * w / 2; k < 5 * w / 2; ++k) {
+            error += std::pow(b[k] - 1000.0f - a[k], 2);
+            signal += std::pow(a[k], 2);
+        }
+    }
+    // 1.3e-4 here (rounding moves a few cuts); with the level left in the fine levels' coefficients, 0.42.
+    EXPECT_LT(error, 1e-2 * signal);
 }
 
 TEST(Cost, IsTheLpCostOfTheNormalisedCoefficients) {

@@ -1,9 +1,11 @@
-// The selection that finds a window's level, against nth_element, and the zero runs that keep a level at 0.
+// The selection that finds a window's level, against nth_element, the zero runs that keep a level at 0,
+// and the level taken out of a tree's coefficients.
 #include "qwcore/Kernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -56,6 +58,32 @@ TEST(ZeroRun, FindsRunsOfTheLengthAnywhere) {
     std::vector<float> split(4096, 0.0f);
     for (int i = 31; i < 4096; i += 32) split[i] = 1e-38f;  // runs of 31 between tiny values
     EXPECT_FALSE(qw::hasZeroRun(split.data(), 4096, 32));
+}
+
+// Every segment of the table's counts and lengths (eight segments at once and a tail of them), with
+// and without the sums, against the formula and sumSqrtAbs.
+TEST(TakeOutLevel, SubtractsTheLevelsCoefficientsAndSumsEachSegment) {
+    std::mt19937 rng(13);
+    std::normal_distribution<float> gauss(0.0f, 100.0f);
+    for (int length : {32, 64}) {
+        for (int count : {1, 9, 16}) {
+            std::vector<float> raw(length * count), one(length), out(raw.size()), sums(count, -1.0f);
+            for (float& v : raw) v = gauss(rng);
+            for (float& v : one) v = gauss(rng) / 100.0f;
+            for (float* to : {static_cast<float*>(nullptr), sums.data()}) {
+                qw::takeOutLevel(raw.data(), one.data(), length, count, 37.5f, out.data(), to);
+                for (int s = 0; s < count; ++s) {
+                    for (int i = 0; i < length; ++i) {
+                        ASSERT_NEAR(out[s * length + i], raw[s * length + i] - 37.5f * one[i], 1e-3f) << s << " " << i;
+                    }
+                    if (to) {
+                        const float expected = qw::sumSqrtAbs(out.data() + s * length, length);
+                        EXPECT_NEAR(sums[s], expected, 1e-5f * expected) << length << " x " << count << ", " << s;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -162,6 +162,30 @@ TEST(LocalCosineTree, AResidualInTheBasisOfOneLevelIsTheTreesRowWithTheExtracted
     }
 }
 
+// A level's groups, each folded and transformed alone, are the level's row of the rolled window's tree,
+// the groups that fold across the wrap included.
+TEST(LocalCosineTree, AGroupAloneIsItsPartOfTheLevel) {
+    const int n = 1024;
+    const qw::TreeGeometry g(n, 4);
+    ASSERT_LT(g.firstGroupLevel, g.levels);
+    qw::Dct4Scratch scratch(n);
+    const std::vector<float> x = gaussian(n, 5);
+    std::vector<float> rolled(n), folded(n), tree(static_cast<size_t>(g.levels) * n), group(g.groupLength());
+    for (int shift : {0, 19, n - 5}) {
+        for (int i = 0; i < n; ++i) rolled[i] = x[(i + shift) % n];
+        qw::analyse(g, rolled.data(), tree.data(), folded.data(), scratch);
+        for (int level = g.firstGroupLevel; level < g.levels; ++level) {
+            for (int k = 0; k < qw::kGroups; ++k) {
+                qw::analyseGroup(g, x.data(), shift, level, k, group.data(), folded.data(), scratch);
+                for (int i = 0; i < g.groupLength(); ++i) {
+                    ASSERT_NEAR(group[i], tree[static_cast<size_t>(level) * n + k * g.groupLength() + i], 1e-4f)
+                        << "shift " << shift << " level " << level << " group " << k << " coefficient " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32) {
     struct Case { int n, reachLog2, levels, reach; };
     for (const Case& c : {Case{4096, 4, 8, 16}, Case{4096, 2, 8, 4}, Case{4096, 6, 6, 64}, Case{64, 4, 2, 16},
