@@ -418,6 +418,43 @@ TEST(Tool, ASelectionInALaterDataChunkSplitsThatChunksSamples)
     }
 }
 
+// Where the processor has AVX2 and FMA the loader takes the library's build for them (glibc-hwcaps/
+// x86-64-v3 beside it): a run gives the bytes of the build for any x86-64, which the loader takes when
+// told to leave that folder out.
+TEST(Tool, TheLibrarysBuildForThisProcessorGivesTheBytesOfTheBuildForAny)
+{
+    const std::string loader = "/lib64/ld-linux-x86-64.so.2";
+    if (!fs::exists(loader))
+        GTEST_SKIP() << "no x86-64 loader";
+    const std::string base = loader + " --glibc-hwcaps-mask x86-64-v2";
+    TempDir dir;
+    auto libraryTaken = [&](const std::string& run) {
+        const ToolRun listed = RunTool(dir, {}, run + " --list");
+        const size_t at = listed.out.find("libqwcore.so => ");
+        return at == std::string::npos ? std::string() : listed.out.substr(at, listed.out.find(' ', at + 16) - at);
+    };
+    const std::string wide = libraryTaken(loader);
+    if (wide.find("/glibc-hwcaps/x86-64-v3/") == std::string::npos)
+        GTEST_SKIP() << "this processor takes the build for any x86-64: " << wide;
+    const std::string any = libraryTaken(base);
+    ASSERT_NE(any, "");
+    EXPECT_EQ(any.find("glibc-hwcaps"), std::string::npos) << any;
+
+    WavLayout layout;
+    uint32_t state = 1;
+    for (int i = 0; i < 40000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        layout.samples.push_back(static_cast<int32_t>(6000 * std::sin(i * 0.031) + (state >> 20) - 2048));
+    }
+    dir.Write("in.wav", WavBytes(layout));
+    ASSERT_EQ(RunTool(dir, {"-q", "in.wav", "c1.wav", "n1.wav"}).exitCode, 0);
+    ASSERT_EQ(RunTool(dir, {"-q", "in.wav", "c2.wav", "n2.wav"}, base).exitCode, 0);
+    const std::vector<int32_t> noise = DecodeWritten(TempDir::Read(dir.Path("n1.wav")), 16).samples;
+    ASSERT_TRUE(std::any_of(noise.begin(), noise.end(), [](int32_t v) { return v != 0; })) << "nothing was split";
+    EXPECT_EQ(TempDir::Read(dir.Path("c1.wav")), TempDir::Read(dir.Path("c2.wav")));
+    EXPECT_EQ(TempDir::Read(dir.Path("n1.wav")), TempDir::Read(dir.Path("n2.wav")));
+}
+
 // Nothing to split, or an input that ends before its header says: a message and exit 1, never
 // "0 frames split" or a short result passed off as success.
 TEST(Tool, EmptyOrShortInputsFail)
