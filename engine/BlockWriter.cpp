@@ -27,6 +27,10 @@ void CBlockWriter::Write(int32_t first, int32_t count)
     m_job.Start([this, values, minuends, count] {
         m_coherentBytes += WriteSamples(m_coherent, values, nullptr, count, m_bits);
         m_noiseBytes += WriteSamples(m_noise, values, minuends, count, m_bits);
+        // Written back as the run goes, beside the library's work: replacing an output by rename made
+        // the file system write both out at the end (0.06 s each for a 10-minute file on ext4).
+        m_coherent->StartWriteBack();
+        m_noise->StartWriteBack();
     });
     m_side = 1 - m_side;
 }

@@ -1,5 +1,6 @@
 // Writes a run's outputs one block behind, in the background: the library's threads go on with the
-// next block instead of waiting for the conversion and the system calls.
+// next block instead of waiting for the conversion and the system calls. Each block's write-back to the
+// device is started as it is written.
 #pragma once
 
 #include "BackgroundJob.h"

@@ -245,6 +245,13 @@ void CFile::Flush() {
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) ThrowLastError();
 }
 
+void CFile::StartWriteBack() {
+#if defined(SYNC_FILE_RANGE_WRITE)
+    // Errors here are the write-back's own, reported as before by Flush or not at all.
+    if (m_fd >= 0) (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void CFile::Close() { Release(true); }
 
 void CFile::Abort() { Release(false); }

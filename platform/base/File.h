@@ -89,6 +89,10 @@ public:
     int64_t GetLength() const;
     void SetLength(int64_t length);
     void Flush();
+    // Starts writing what was written so far to the device, without waiting for it and without
+    // raising: a streaming writer keeps little unwritten, and a rename over an existing file then
+    // finds little left to flush. Nothing where the system or the file cannot.
+    void StartWriteBack();
 
     // Closes and throws if the close reports an error (a deferred write failure).
     void Close();

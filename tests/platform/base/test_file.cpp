@@ -33,6 +33,8 @@ TEST(File, WriteSeekAndLength) {
         EXPECT_EQ(file.GetPosition(), 10);
         EXPECT_EQ(file.Seek(2, CFile::begin), 2);
         file.Write("xy", 2);
+        file.StartWriteBack();  // moves nothing
+        EXPECT_EQ(file.GetPosition(), 4);
         EXPECT_EQ(file.Seek(-1, CFile::end), 9);
         EXPECT_EQ(file.GetLength(), 10);
         // Beyond 31 bits a relative seek still goes forward.
@@ -41,6 +43,17 @@ TEST(File, WriteSeekAndLength) {
         EXPECT_FALSE(file.IsOpen());
     }
     EXPECT_EQ(TempDir::Read(path), "01xy456789");
+}
+
+TEST(File, WriteBackOfAPipeIsNothing) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    CFile reader(ends[0]), writer(ends[1]);
+    writer.Write("ab", 2);
+    writer.StartWriteBack();
+    char buffer[2];
+    EXPECT_EQ(reader.Read(buffer, 2), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "ab");
 }
 
 TEST(File, CreateTruncatesUnlessNoTruncate) {
