@@ -229,6 +229,32 @@ void entropySums(const float* x, int n, float* energyLanes, float* weightedLanes
     _mm256_storeu_ps(weightedLanes, w);
 }
 
+// ln s = ln 2 (e + log2 m) for s = m 2^e, m in [1, 2), with log2 m taken on a parabola in m - 1 (the
+// one of least greatest error, found numerically): within 0.00495 of log2 m, so within
+// EntropySums::kRoughLnError of ln s with the float roundings (checked over every mantissa).
+void roughEntropySums(const float* x, int n, float* energyLanes, float* weightedLanes) {
+    __m256 e = _mm256_loadu_ps(energyLanes), w = _mm256_loadu_ps(weightedLanes);
+    const __m256 tiny = _mm256_set1_ps(1e-30f);
+    const __m256 mantissa = _mm256_castsi256_ps(_mm256_set1_epi32(0x007FFFFF));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 bias = _mm256_set1_ps(127.0f);
+    const __m256 ln2 = _mm256_set1_ps(0.693147180559945f);
+    for (int i = 0; i < n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256 s = _mm256_mul_ps(v, v);
+        const __m256 live = _mm256_cmp_ps(s, tiny, _CMP_GT_OQ);
+        e = _mm256_add_ps(e, s);
+        const __m256 exponent = _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_castps_si256(s), 23));
+        const __m256 t = _mm256_sub_ps(_mm256_or_ps(_mm256_and_ps(s, mantissa), one), one);
+        __m256 log2m = _mm256_fmadd_ps(t, _mm256_set1_ps(-0.34484515f), _mm256_set1_ps(1.33494918f));
+        log2m = _mm256_fmadd_ps(t, log2m, _mm256_set1_ps(0.00494801f));
+        const __m256 ln = _mm256_mul_ps(_mm256_add_ps(_mm256_sub_ps(exponent, bias), log2m), ln2);
+        w = _mm256_add_ps(w, _mm256_and_ps(live, _mm256_mul_ps(s, ln)));
+    }
+    _mm256_storeu_ps(energyLanes, e);
+    _mm256_storeu_ps(weightedLanes, w);
+}
+
 float horizontal(const float* lanes) { return horizontal(_mm256_loadu_ps(lanes)); }
 
 }  // namespace qw::avx2
@@ -243,6 +269,7 @@ void takeOutLevel(const float*, const float*, int, int, float, float*, float*) {
 double sumSquares(const float*, int) { return 0.0; }
 float sumSqrtAbs(const float*, int) { return 0.0f; }
 void entropySums(const float*, int, float*, float*) {}
+void roughEntropySums(const float*, int, float*, float*) {}
 float horizontal(const float*) { return 0.0f; }
 }  // namespace qw::avx2
 

@@ -24,6 +24,8 @@ double sumSquares(const float* x, int n);
 float sumSqrtAbs(const float* x, int n);
 // EntropySums::add: the eight lanes of each sum are carried in and out.
 void entropySums(const float* x, int n, float* energyLanes, float* weightedLanes);
+// The same with the rough logarithm of EntropySums::kRough.
+void roughEntropySums(const float* x, int n, float* energyLanes, float* weightedLanes);
 // The eight lanes summed in the order the vector sums take.
 float horizontal(const float* lanes);
 

@@ -75,15 +75,44 @@ float bestBasis(const TreeGeometry& g, const float* tree, float energy, const Co
     return chooseBasis(g, s.costs.data(), leaves, s);
 }
 
-double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
-    EntropySums sums;  // segments are at least 32 long
+namespace {
+
+// H = ln S - (1/S) sum c^2 ln c^2, of the sums of `leaves`; false when S is 0.
+bool entropy(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, EntropySums& sums,
+             double& h) {
     for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
     double sum = 0.0;
     double weighted = 0.0;
     sums.totals(sum, weighted);
-    if (!(sum > 0.0)) return 0.0;
-    // H = ln S - (1/S) sum c^2 ln c^2.
-    return std::exp(std::log(sum) - weighted / sum);
+    if (!(sum > 0.0)) return false;
+    h = std::log(sum) - weighted / sum;
+    return true;
+}
+
+}  // namespace
+
+double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
+    EntropySums sums;  // segments are at least 32 long
+    double h = 0.0;
+    return entropy(g, tree, leaves, sums, h) ? std::exp(h) : 0.0;
+}
+
+bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold) {
+    EntropySums rough(EntropySums::kRough);
+    double h = 0.0;
+    if (!entropy(g, tree, leaves, rough, h)) return 0.0 >= threshold;
+    if (rough.lnError() == 0.0) return std::exp(h) >= threshold;  // the exact sums already
+    // The rough logarithm moves H by at most its error. Rounding moves each form's H by at most 89 (the
+    // largest |ln c^2| of a float) times the relative error of a lane's sum (n/8 terms), and the exact
+    // logarithm's own error by a few of its units in the last place.
+    const double rounding = 2.0 * 89.0 * (g.n / 8 + 8) * 0x1p-24 + 89.0 * 0x1p-21;
+    const double margin = rough.lnError() + rounding;
+    if (threshold > 0.0) {
+        const double target = std::log(threshold);
+        if (h - margin >= target) return true;
+        if (h + margin < target) return false;
+    }
+    return theoreticalDimension(g, tree, leaves) >= threshold;
 }
 
 }  // namespace qw

@@ -46,5 +46,8 @@ inline const float* leafCoefs(const TreeGeometry& g, const float* tree, const Le
 // The theoretical dimension exp(H), H = -sum q ln q, q = c^2 / sum c^2, of the coefficients of `leaves` in
 // `tree`; 0 for none.
 double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves);
+// theoreticalDimension(g, tree, leaves) >= threshold, the same answer: taken from sums with the rough
+// logarithm where they settle it, and from the exact ones only where they do not.
+bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold);
 
 }  // namespace qw

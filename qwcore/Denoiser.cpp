@@ -232,7 +232,7 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     const bool loud = profile_ ? s.total > kLoudWindow * profile_->windowEnergy()
                                : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
     const double stopDimension = set.entropyRatio * kNoiseDimension * n;
-    if (!(s.pass == 0 && loud) && theoreticalDimension(g_, s.tree, s.leaves) >= stopDimension) return;
+    if (!(s.pass == 0 && loud) && dimensionReaches(g_, s.tree, s.leaves, stopDimension)) return;
     // The coefficients above the cut, position-aligned in `coefs`, the rest zero.
     int moved = 0;
     for (const Leaf& leaf : s.leaves) {

@@ -205,9 +205,10 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums() : wide_(useAvx2()) {}
+EntropySums::EntropySums(Form form) : wide_(useAvx2()), rough_(wide_ && form == kRough) {}
 
 void EntropySums::add(const float* x, int n) {
+    if (rough_) return avx2::roughEntropySums(x, n, energyLanes_, weightedLanes_);
     if (wide_) return avx2::entropySums(x, n, energyLanes_, weightedLanes_);
     __m128 e = _mm_load_ps(energyLanes_), w = _mm_load_ps(weightedLanes_);
     const __m128 tiny = _mm_set1_ps(1e-30f);
@@ -258,7 +259,7 @@ int countSquaresAbove(const float* x, int n, float level) {
     return total;
 }
 
-EntropySums::EntropySums() : wide_(false) {}
+EntropySums::EntropySums(Form) : wide_(false), rough_(false) {}
 
 void EntropySums::add(const float* x, int n) {
     for (int i = 0; i < n; ++i) {

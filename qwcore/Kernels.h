@@ -19,12 +19,18 @@ int countSquaresAbove(const float* x, int n, float level);
 // multiple of 8 long: the bits of one pass over the pieces laid end to end.
 class EntropySums {
 public:
-    EntropySums();
+    // kRough takes ln within lnError() of its value, at about a quarter of the cost, where the AVX2 forms are
+    // taken (elsewhere it is the exact form, and lnError() 0).
+    enum Form { kExact, kRough };
+    explicit EntropySums(Form form = kExact);
     void add(const float* x, int n);
     void totals(double& energy, double& weighted) const;
+    double lnError() const { return rough_ ? kRoughLnError : 0.0; }
+    static constexpr double kRoughLnError = 0.00345;
 
 private:
     bool wide_;  // eight lanes (AVX2), else four (SSE2), else the plain sums alone
+    bool rough_;
     alignas(32) float energyLanes_[8] = {};
     alignas(32) float weightedLanes_[8] = {};
     double energy_ = 0.0;  // the plain form's

@@ -1,5 +1,5 @@
 // The selection that finds a window's level, against nth_element, the zero runs that keep a level at 0,
-// and the level taken out of a tree's coefficients.
+// the level taken out of a tree's coefficients, and the rough entropy's logarithm.
 #include "qwcore/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,27 @@ TEST(TakeOutLevel, SubtractsTheLevelsCoefficientsAndSumsEachSegment) {
             }
         }
     }
+}
+
+// Eight equal values make sum x^2 ln x^2 / sum x^2 their own logarithm: the rough form's is within its
+// bound of ln x^2 for every mantissa step of 2^-16 at exponents across the range.
+TEST(EntropySums, TheRoughLogarithmIsWithinItsBound) {
+    qw::EntropySums probe(qw::EntropySums::kRough);
+    if (probe.lnError() == 0.0) GTEST_SKIP() << "the rough form needs AVX2";
+    double worst = 0.0;
+    for (int exponent : {-60, -1, 0, 1, 40}) {
+        for (int step = 0; step < (1 << 16); ++step) {
+            const float s = std::ldexp(1.0f + step * 0x1p-16f, exponent);
+            const std::vector<float> x(8, std::sqrt(s));
+            qw::EntropySums sums(qw::EntropySums::kRough);
+            sums.add(x.data(), 8);
+            double energy = 0.0, weighted = 0.0;
+            sums.totals(energy, weighted);
+            worst = std::max(worst, std::fabs(weighted / energy - std::log(static_cast<double>(x[0]) * x[0])));
+        }
+    }
+    EXPECT_LE(worst, qw::EntropySums::kRoughLnError);
+    EXPECT_GT(worst, qw::EntropySums::kRoughLnError / 2);  // the bound is the form's, not a loose one
 }
 
 }  // namespace

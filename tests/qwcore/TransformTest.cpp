@@ -211,4 +211,34 @@ TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale) {
     EXPECT_EQ(qw::theoreticalDimension(g, tree.data(), halves), 0.0);
 }
 
+// The stopping test decides from a rough entropy where it can: the same answer as the exact dimension
+// for thresholds on both sides of it, down to the last bits, at every scale of the coefficients.
+TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecidesIt) {
+    const qw::TreeGeometry g(4096, 4);
+    std::vector<qw::Leaf> leaves;  // two levels' worth of leaves, level 0's second half at level 3
+    leaves.push_back({1, 0});
+    for (int m = 4; m < 8; ++m) leaves.push_back({3, m});
+    std::vector<float> tree(static_cast<size_t>(g.levels) * g.n, 0.0f);
+    const std::vector<float> noise = gaussian(g.n, 5);
+    for (float scale : {1e-12f, 1.0f, 3e4f}) {
+        for (int i = 0; i < g.n; ++i) {
+            // Sparse in the first half (a few large values on noise), dense in the second.
+            const float sparse = i % 97 == 0 ? 6.0f : 1.0f;
+            tree[1 * g.n + i] = scale * sparse * noise[i];
+            tree[3 * g.n + i] = scale * noise[(i * 7) % g.n];
+        }
+        const double exact = qw::theoreticalDimension(g, tree.data(), leaves);
+        ASSERT_GT(exact, 100.0);
+        for (double ratio : {0.5, 0.95, 0.99, 0.999, 0.9998, 0.9999, 1.0, 1.0001, 1.0002, 1.001, 1.01, 1.05, 2.0}) {
+            const double threshold = exact * ratio;
+            EXPECT_EQ(qw::dimensionReaches(g, tree.data(), leaves, threshold), exact >= threshold)
+                << "scale " << scale << ", threshold " << ratio << " of the dimension";
+        }
+        EXPECT_TRUE(qw::dimensionReaches(g, tree.data(), leaves, 0.0));
+    }
+    std::fill(tree.begin(), tree.end(), 0.0f);
+    EXPECT_TRUE(qw::dimensionReaches(g, tree.data(), leaves, 0.0));
+    EXPECT_FALSE(qw::dimensionReaches(g, tree.data(), leaves, 1.0));
+}
+
 }  // namespace
