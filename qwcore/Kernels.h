@@ -19,8 +19,8 @@ int countSquaresAbove(const float* x, int n, float level);
 // multiple of 8 long: the bits of one pass over the pieces laid end to end.
 class EntropySums {
 public:
-    // kRough takes ln within lnError() of its value, at about a quarter of the cost, where the AVX2 forms are
-    // taken (elsewhere it is the exact form, and lnError() 0).
+    // kRough takes ln within lnError() of its value, at about a third of the cost, where the AVX2 forms
+    // are taken (elsewhere it is the exact form, and lnError() 0).
     enum Form { kExact, kRough };
     explicit EntropySums(Form form = kExact);
     void add(const float* x, int n);

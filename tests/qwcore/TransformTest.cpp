@@ -22,7 +22,6 @@ std::vector<float> gaussian(int n, unsigned seed) {
     return x;
 }
 
-// A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
 // FFTW refuses wisdom whole when its version or the set of codelets it runs differs (those for AVX are
 // there only where the processor has it); the transforms would then be planned by guess.
 TEST(Dct4, TheWisdomIsThisFftwsOwn) {
@@ -32,6 +31,7 @@ TEST(Dct4, TheWisdomIsThisFftwsOwn) {
     EXPECT_NE(fftwf_import_wisdom_from_string(qw::fftWisdom()), 0);
 }
 
+// A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
 TEST(Dct4, BasisToneLandsInItsCoefficient) {
     for (int len : {4, 8, 32, 256, 4096}) {
         for (int k0 : {0, 1, len / 3, len - 1}) {
