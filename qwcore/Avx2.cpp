@@ -190,17 +190,25 @@ void takeOutLevel(const float* raw, const float* one, int length, int count, flo
 }
 
 double sumSquares(const float* x, int n) {
-    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd();
-    for (int i = 0; i < n; i += 8) {
-        const __m256 v = _mm256_loadu_ps(x + i);
+    // Four chains of sums, as one waits on the last add of its own (a window's 4096 samples took twice
+    // as long with two).
+    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
+    auto add = [](const float* at, __m256d& low, __m256d& high) {
+        const __m256 v = _mm256_loadu_ps(at);
         const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
         const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
-        a = _mm256_fmadd_pd(lo, lo, a);
-        b = _mm256_fmadd_pd(hi, hi, b);
+        low = _mm256_fmadd_pd(lo, lo, low);
+        high = _mm256_fmadd_pd(hi, hi, high);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        add(x + i, a, b);
+        add(x + i + 8, c, d);
     }
+    if (i < n) add(x + i, a, b);
     double lanes[8];
-    _mm256_storeu_pd(lanes, a);
-    _mm256_storeu_pd(lanes + 4, b);
+    _mm256_storeu_pd(lanes, _mm256_add_pd(a, c));
+    _mm256_storeu_pd(lanes + 4, _mm256_add_pd(b, d));
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
