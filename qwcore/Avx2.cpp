@@ -15,6 +15,13 @@ inline float horizontal(__m256 v) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
+// Keeps v in a register: the compiler otherwise folds a table's load into each of its two uses, and the
+// twiddles, bound by their loads, lost a fifth to the second one.
+inline __m256 held(__m256 v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 inline __m256 absPs(__m256 v) { return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))); }
 
 // ln x for x > 0, the polynomial of Kernels.cpp.
@@ -55,8 +62,8 @@ inline void preTwiddleSegment(const float* x, int length, const float* c, const 
         const __m256 u1 = _mm256_loadu_ps(x + length - 16 - 2 * m);
         const __m256 s = _mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 3, 1, 3));
         const __m256 b = _mm256_permute2f128_ps(s, s, 0x01);
-        const __m256 cr = _mm256_loadu_ps(c + m);
-        const __m256 ci = _mm256_loadu_ps(d + m);
+        const __m256 cr = held(_mm256_loadu_ps(c + m));
+        const __m256 ci = held(_mm256_loadu_ps(d + m));
         const __m256 re = _mm256_fmsub_ps(a, cr, _mm256_mul_ps(b, ci));
         const __m256 im = _mm256_fmadd_ps(a, ci, _mm256_mul_ps(b, cr));
         _mm256_storeu_ps(z + 2 * m, _mm256_unpacklo_ps(re, im));
