@@ -16,7 +16,7 @@ inline float horizontal(__m256 v) {
 }
 
 // Keeps v in a register: the compiler otherwise folds a table's load into each of its two uses, and the
-// twiddles, bound by their loads, lost a fifth to the second one.
+// pre-twiddle, bound by its loads, lost an eighth to a sixth of its time to the second one.
 inline __m256 held(__m256 v) {
     asm("" : "+x"(v));
     return v;
@@ -197,8 +197,8 @@ void takeOutLevel(const float* raw, const float* one, int length, int count, flo
 }
 
 double sumSquares(const float* x, int n) {
-    // Four chains of sums, as one waits on the last add of its own (a window's 4096 samples took twice
-    // as long with two).
+    // Four chains of sums, as each waits on its own last add (a window's 4096 samples took half as long
+    // again with two).
     __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
     auto add = [](const float* at, __m256d& low, __m256d& high) {
         const __m256 v = _mm256_loadu_ps(at);

@@ -1,5 +1,5 @@
-// The selection that finds a window's level, against nth_element, the zero runs that keep a level at 0,
-// the level taken out of a tree's coefficients, and the rough entropy's logarithm.
+// The selection that finds a window's level, against nth_element, the sum of squares, the zero runs that
+// keep a level at 0, the level taken out of a tree's coefficients, and the rough entropy's logarithm.
 #include "qwcore/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,20 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
                     << c.name << " n " << n << " rank " << k;
             }
         }
+    }
+}
+
+// In double precision whatever the length: multiples of 16 (the four chains), of 8 alone (a last block
+// of eight) and neither (the narrower form).
+TEST(SumSquares, IsTheSumOfSquaresAtEveryLength) {
+    std::mt19937 rng(3);
+    std::normal_distribution<float> gauss(0.0f, 1000.0f);
+    std::vector<float> x(4096);
+    for (float& v : x) v = gauss(rng);
+    for (int n : {8, 24, 4096, 4093}) {
+        double expected = 0.0;
+        for (int i = 0; i < n; ++i) expected += static_cast<double>(x[i]) * x[i];
+        EXPECT_NEAR(qw::sumSquares(x.data(), n), expected, 1e-12 * expected) << n;
     }
 }
 
