@@ -143,9 +143,8 @@ float WindowDenoiser::coreNoise(const float* window) {
         for (int k = len / 2; k < len; ++k) noiseMagnitudes_[used++] = std::fabs(c[k]);
     }
     if (used == 0) return 0.0f;
-    auto mid = noiseMagnitudes_.begin() + used / 2;
-    std::nth_element(noiseMagnitudes_.begin(), mid, noiseMagnitudes_.begin() + used);
-    return *mid / 0.6745f;
+    const int magnitudes = static_cast<int>(used);
+    return selectNonNegative(noiseMagnitudes_.data(), magnitudes, magnitudes / 2) / 0.6745f;
 }
 
 float WindowDenoiser::windowLevel(const float* window) {

@@ -79,6 +79,43 @@ float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
     return scratch[k - below];
 }
 
+// Non-negative floats order as their bits do: the values are counted by their exponent, then those of
+// the exponent that holds rank k by the mantissa's top 8 bits, each time kept where they lie (a store
+// for every value, the index moved by the comparison, so no branch waits on the data); nth_element then
+// orders the few values left.
+float selectNonNegative(float* x, int n, int k) {
+    auto bitsOf = [](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    };
+    for (int shift : {23, 15}) {
+        // Two counts side by side, as equal neighbours would otherwise wait on each other's increment.
+        int counts[2][256] = {};
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            ++counts[0][(bitsOf(x[i]) >> shift) & 0xFF];
+            ++counts[1][(bitsOf(x[i + 1]) >> shift) & 0xFF];
+        }
+        if (i < n) ++counts[0][(bitsOf(x[i]) >> shift) & 0xFF];
+        uint32_t bucket = 0;
+        for (;; ++bucket) {
+            const int count = counts[0][bucket] + counts[1][bucket];
+            if (count > k) break;
+            k -= count;
+        }
+        int kept = 0;
+        for (i = 0; i < n; ++i) {
+            const float v = x[i];
+            x[kept] = v;
+            kept += ((bitsOf(v) >> shift) & 0xFF) == bucket;
+        }
+        n = kept;
+    }
+    std::nth_element(x, x + k, x + n);
+    return x[k];
+}
+
 // Any run of `run` zeros covers a whole aligned block of run / 2 (at least 1), so only the blocks that
 // are all zero are looked at closely.
 bool hasZeroRun(const float* x, int n, int run) {

@@ -42,6 +42,11 @@ private:
 inline constexpr int kSelectHistogram = 4 * 2048;
 float selectRank(const float* x, int n, int k, int* histogram, float* scratch);
 
+// The value of rank k (0-based) among the n values >= 0 (+0.0f, not -0.0f) at x, the one nth_element would
+// put at k; x is reordered. For a few hundred values, where nth_element's branches on values in no order
+// cost more than the counting.
+float selectNonNegative(float* x, int n, int k);
+
 // Whether x[0..n) holds `run` (at least 2) exact zeros in a row; -0.0f counts as zero.
 bool hasZeroRun(const float* x, int n, int run);
 

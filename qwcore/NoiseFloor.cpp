@@ -1,5 +1,7 @@
 #include "qwcore/NoiseFloor.h"
 
+#include "qwcore/Kernels.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,9 +44,8 @@ float NoiseFloorHistory::floor(const View& view) const {
     if (view.known == 0) return 0.0f;
     float recent[kFloorHistory];
     std::copy(estimates_.begin() + (view.end - view.known), estimates_.begin() + view.end, recent);
-    float* q = recent + static_cast<int>(kFloorQuantile * (view.known - 1));
-    std::nth_element(recent, q, recent + view.known);
-    return view.estimate > 0.0f ? std::min(view.estimate, *q) : *q;
+    const float q = selectNonNegative(recent, view.known, static_cast<int>(kFloorQuantile * (view.known - 1)));
+    return view.estimate > 0.0f ? std::min(view.estimate, q) : q;
 }
 
 float updateNoiseFloor(float* work1, int work1Length, float windowEstimate) {

@@ -142,6 +142,19 @@ void BM_TransformFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// A whole tree with its segments' sums of sqrt|c|, as the residual's trees are made for the stopping test.
+void BM_TreeWithSums(benchmark::State& state) {
+    qw::TreeGeometry g(4096, 4);
+    const auto x = noisyMusic(g.n);
+    std::vector<float> tree(static_cast<size_t>(g.levels) * g.n), folded(g.n), sums((size_t{1} << g.levels) - 1);
+    qw::Dct4Scratch scratch(g.n);
+    for (auto _ : state) {
+        qw::analyseLevels(g, x.data(), 0, g.levels, tree.data(), folded.data(), scratch, sums.data());
+        benchmark::DoNotOptimize(sums.data());
+    }
+}
+BENCHMARK(BM_TreeWithSums)->Unit(benchmark::kMicrosecond);
+
 // One level of a tree of n = 4096: the DCT-IV of its 4096 / L segments of L samples, in one call.
 void BM_Dct4Level(benchmark::State& state) {
     const int n = 4096;

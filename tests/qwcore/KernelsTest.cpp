@@ -1,4 +1,4 @@
-// The selection that finds a window's level, against nth_element, the sum of squares, the zero runs that
+// The selections that find a window's level and its noise, against nth_element, the sum of squares, the zero runs that
 // keep a level at 0, the level taken out of a tree's coefficients, and the rough entropy's logarithm.
 #include "qwcore/Kernels.h"
 
@@ -35,6 +35,34 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
                 std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
                 EXPECT_EQ(qw::selectRank(c.x.data(), n, k, histogram.data(), scratch.data()), sorted[k])
                     << c.name << " n " << n << " rank " << k;
+            }
+        }
+    }
+}
+
+// The median of a window's noise magnitudes and the run-wide floor's quantile: odd and even counts,
+// equal values, zeros, and values that share an exponent or even their mantissa's top bits.
+TEST(SelectNonNegative, FindsWhatNthElementFinds) {
+    std::mt19937 rng(10);
+    std::normal_distribution<float> gauss(0.0f, 0.01f);
+    struct Case {
+        const char* name;
+        std::vector<float> x;
+    };
+    std::vector<Case> table = {{"magnitudes", {}}, {"one octave", {}}, {"close together", {}},
+                               {"all equal", std::vector<float>(528, 0.25f)}, {"zeros and tiny", {}}};
+    for (int i = 0; i < 528; ++i) {
+        table[0].x.push_back(std::fabs(gauss(rng)));
+        table[1].x.push_back(1.0f + std::fabs(gauss(rng)) * 10.0f);  // one exponent
+        table[2].x.push_back(3.0f + std::fabs(gauss(rng)) * 1e-4f);  // one exponent, and mostly 8 mantissa bits
+        table[4].x.push_back(i % 3 == 0 ? 0.0f : (i % 3 == 1 ? 1e-40f : 1e-38f));
+    }
+    for (const auto& c : table) {
+        for (int n : {528, 527, 1}) {
+            for (int k : {0, n / 2, n - 1}) {
+                std::vector<float> sorted(c.x.begin(), c.x.begin() + n), work = sorted;
+                std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+                EXPECT_EQ(qw::selectNonNegative(work.data(), n, k), sorted[k]) << c.name << " n " << n << " rank " << k;
             }
         }
     }
