@@ -59,7 +59,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), maxParts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelScratch_(n), levelHistogram_(kSelectHistogram),
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelMedian_(n, g_.groupLength()),
       rawWindow_(n) {
     // The coefficients of a constant 1 in one segment of each group level, folded at both ends as every
     // segment of a group is: a level taken out of a window is taken out of its tree with them.
@@ -149,8 +149,11 @@ float WindowDenoiser::coreNoise(const float* window) {
 
 float WindowDenoiser::windowLevel(const float* window) {
     const int n = g_.n;
-    if (hasZeroRun(window, n, kZeroRun)) return 0.0f;
-    return selectRank(window, n, n / 2, levelHistogram_.data(), levelScratch_.data());
+    if (hasZeroRun(window, n, kZeroRun)) {
+        levelMedian_.forget();
+        return 0.0f;
+    }
+    return levelMedian_(window);
 }
 
 WindowDenoiser::Survey WindowDenoiser::survey(const float* window, ThreadPool* pool) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qwcore/BestBasis.h"
+#include "qwcore/Kernels.h"
 #include "qwcore/LocalCosine.h"
 #include "qwcore/NoiseProfile.h"
 #include "qwcore/ThreadPool.h"
@@ -99,8 +100,7 @@ private:
     std::unique_ptr<Dct4Scratch> noiseScratch_;
     std::vector<float> pilot_;  // the pilot averaged over the shifts
     bool pilotLive_ = false;    // not all zero
-    std::vector<float> levelScratch_;
-    std::vector<int> levelHistogram_;
+    SlidingMedian levelMedian_;  // of the windows' samples, for their level
     std::vector<float> rawWindow_;       // the window under way as it came, then the last one
     bool rawWindowLive_ = false;         // the slots' rings were made from rawWindow_
     std::vector<std::vector<float>> levelCoefs_;  // a constant 1's coefficients per group level

@@ -33,13 +33,36 @@ inline __m128i bucketsOf(__m128 v) {
 }
 #endif
 
+// The bucket of a value: the top 11 bits of its order key.
+constexpr int kBuckets = kSelectHistogram / 4;
+inline int bucketOf(float v) { return static_cast<int>(orderKey(v) >> 21); }
+
+// The value of rank k among the values of x[0..n) in `bucket`, gathered into scratch.
+float rankInBucket(const float* x, int n, int bucket, int k, float* scratch) {
+    int m = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(bucket);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i hit = _mm_cmpeq_epi32(bucketsOf(_mm_loadu_ps(x + i)), wanted);
+        for (int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)); mask != 0; mask &= mask - 1) {
+            scratch[m++] = x[i + __builtin_ctz(mask)];
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (bucketOf(x[i]) == bucket) scratch[m++] = x[i];
+    }
+    std::nth_element(scratch, scratch + k, scratch + m);
+    return scratch[k];
+}
+
 }  // namespace
 
 // A histogram of the top 11 bits of the order keys finds the bucket of rank k, and only that bucket is
 // selected in (a window's 4096 samples took 18 us by nth_element alone). Four histograms, one per lane,
 // keep neighbouring samples of one bucket from waiting on each other's counts.
 float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
-    constexpr int kBuckets = kSelectHistogram / 4;
     std::fill(histogram, histogram + kSelectHistogram, 0);
     int i = 0;
 #if defined(__SSE2__)
@@ -61,23 +84,28 @@ float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
         if (below + count > k) break;
         below += count;
     }
-    int m = 0;
-    i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi32(bucket);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i hit = _mm_cmpeq_epi32(bucketsOf(_mm_loadu_ps(x + i)), wanted);
-        for (int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)); mask != 0; mask &= mask - 1) {
-            scratch[m++] = x[i + __builtin_ctz(mask)];
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        if (static_cast<int>(orderKey(x[i]) >> 21) == bucket) scratch[m++] = x[i];
-    }
-    std::nth_element(scratch, scratch + (k - below), scratch + m);
-    return scratch[k - below];
+    return rankInBucket(x, n, bucket, k - below, scratch);
 }
+
+SlidingMedian::SlidingMedian(int n, int hop) : n_(n), hop_(hop), last_(n), counts_(kBuckets), scratch_(n) {}
+
+float SlidingMedian::operator()(const float* window) {
+    if (live_ && std::memcmp(window, last_.data() + hop_, sizeof(float) * (n_ - hop_)) == 0) {
+        for (int i = 0; i < hop_; ++i) --counts_[bucketOf(last_[i])];
+        for (int i = n_ - hop_; i < n_; ++i) ++counts_[bucketOf(window[i])];
+    } else {
+        std::fill(counts_.begin(), counts_.end(), 0);
+        for (int i = 0; i < n_; ++i) ++counts_[bucketOf(window[i])];
+    }
+    std::copy(window, window + n_, last_.begin());
+    live_ = true;
+    int k = n_ / 2;
+    int bucket = 0;
+    for (; counts_[bucket] <= k; ++bucket) k -= counts_[bucket];
+    return rankInBucket(window, n_, bucket, k, scratch_.data());
+}
+
+void SlidingMedian::forget() { live_ = false; }
 
 // Non-negative floats order as their bits do: the values are counted by their exponent, then those of
 // the exponent that holds rank k by the mantissa's top 8 bits, each time kept where they lie (a store

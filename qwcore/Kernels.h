@@ -2,6 +2,8 @@
 // plain C++. Sums are taken in a fixed lane order, so on one machine a result depends only on its input.
 #pragma once
 
+#include <vector>
+
 namespace qw {
 
 // Whether the AVX2 forms are taken (decided once per process).
@@ -41,6 +43,25 @@ private:
 // kSelectHistogram ints, `scratch` n floats.
 inline constexpr int kSelectHistogram = 4 * 2048;
 float selectRank(const float* x, int n, int k, int* histogram, float* scratch);
+
+// The median of windows of n samples (the value of rank n / 2, as selectRank finds it), one after
+// another: where a window is the last one moved on by `hop` samples, only the samples that left and
+// came change the histogram's counts.
+class SlidingMedian {
+public:
+    SlidingMedian(int n, int hop);
+    float operator()(const float* window);
+    // The next window is taken whole.
+    void forget();
+
+private:
+    int n_;
+    int hop_;
+    std::vector<float> last_;
+    bool live_ = false;
+    std::vector<int> counts_;  // of last_, per bucket of selectRank's histogram
+    std::vector<float> scratch_;
+};
 
 // The value of rank k (0-based) among the n values >= 0 (+0.0f, not -0.0f) at x, the one nth_element would
 // put at k; x is reordered. For a few hundred values, where nth_element's branches on values in no order

@@ -170,14 +170,15 @@ void BM_Dct4Level(benchmark::State& state) {
 }
 BENCHMARK(BM_Dct4Level)->RangeMultiplier(2)->Range(32, 4096)->Unit(benchmark::kMicrosecond);
 
-// What a window needs before the run-wide floor: its core noise and its level (a batch's first round).
+// What a window needs before the run-wide floor: its core noise and its level (a batch's first round),
+// of windows an eighth apart as a run gives them.
 void BM_WindowSurvey(benchmark::State& state) {
     const int n = 4096;
     const auto source = noisyMusic(n + 8 * 4096);
     qw::WindowDenoiser denoiser(n, 4);
     int step = 0;
     for (auto _ : state) {
-        const auto survey = denoiser.survey(source.data() + (step++ % 8) * 4096, nullptr);
+        const auto survey = denoiser.survey(source.data() + (step++ % 64) * (n / 8), nullptr);
         benchmark::DoNotOptimize(survey);
     }
 }

@@ -40,6 +40,30 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
     }
 }
 
+// Windows an eighth apart, as a run hands them over, then windows that do not follow (a jump, the same
+// window again, one forgotten): each median is nth_element's, also where the median's bucket moves (a
+// ramp) and where most samples are equal or zero.
+TEST(SlidingMedian, FindsEachWindowsMedian) {
+    const int n = 256, hop = n / 8;
+    std::mt19937 rng(11);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    std::vector<float> x(40 * n);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float ramp = static_cast<float>(i) / 64.0f;
+        x[i] = i < x.size() / 2 ? gauss(rng) + ramp : ((i / 7) % 3 == 0 ? gauss(rng) : (i % 2 ? 0.0f : -0.0f));
+    }
+    std::vector<int> starts;
+    for (int w = 0; w * hop + n <= static_cast<int>(x.size()); ++w) starts.push_back(w * hop);
+    starts.insert(starts.end(), {5 * n, 5 * n, 7 * n + 3, 7 * n + 3 + hop});
+    qw::SlidingMedian median(n, hop);
+    for (size_t t = 0; t < starts.size(); ++t) {
+        if (t == starts.size() - 1) median.forget();
+        std::vector<float> sorted(x.begin() + starts[t], x.begin() + starts[t] + n);
+        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+        ASSERT_EQ(median(x.data() + starts[t]), sorted[n / 2]) << "window at " << starts[t];
+    }
+}
+
 // The median of a window's noise magnitudes and the run-wide floor's quantile: odd and even counts,
 // equal values, zeros, and values that share an exponent or even their mantissa's top bits.
 TEST(SelectNonNegative, FindsWhatNthElementFinds) {
