@@ -114,9 +114,14 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             qw::WindowDenoiser::Survey surveys[kBatchChunk];
             qw::NoiseFloorHistory::View floors[kBatchChunk];
             bool leads[kBatchChunk];
-            runTasks(size, [&](int i) {
+            // Each worker surveys runs of neighbours, as a window's level is counted from the one before.
+            const int workers = pool ? pool->threads() : 1;
+            qw::NeighbourRuns surveyRuns(size, workers);
+            runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
-                surveys[i] = workspace->survey(chunk[i], nullptr);
+                for (int i = surveyRuns.next(w); i >= 0; i = surveyRuns.next(w)) {
+                    surveys[i] = workspace->survey(chunk[i], nullptr);
+                }
             });
             // Only the recording is in window order; each window's quantile is taken with its window.
             qw::NoiseFloorHistory history(work1, n);
@@ -124,7 +129,6 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
                 leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
             }
-            const int workers = pool ? pool->threads() : 1;
             qw::NeighbourRuns runs(size, workers);
             runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
