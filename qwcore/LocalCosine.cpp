@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -36,32 +34,6 @@ TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
 }
 
 namespace {
-
-#if defined(__AVX2__)
-inline __m256 reversed(__m256 v) { return _mm256_permutevar8x32_ps(v, _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
-
-// Eight pairs at a time where the library is built for AVX2, as foldVector takes four: the same products
-// and sums, so the same bits.
-template <bool kUnfold>
-void foldWide(const TreeGeometry& g, float* y, int a) {
-    for (int k = 0; k < g.reach; k += 8) {
-        const __m256 rise = _mm256_loadu_ps(g.rise.data() + k);
-        const __m256 fall = _mm256_loadu_ps(g.fall.data() + k);
-        const __m256 right = _mm256_loadu_ps(y + a + k);
-        const __m256 left = reversed(_mm256_loadu_ps(y + a - 8 - k));
-        __m256 newRight, newLeft;
-        if (kUnfold) {
-            newRight = _mm256_sub_ps(_mm256_mul_ps(rise, right), _mm256_mul_ps(fall, left));
-            newLeft = _mm256_add_ps(_mm256_mul_ps(fall, right), _mm256_mul_ps(rise, left));
-        } else {
-            newRight = _mm256_add_ps(_mm256_mul_ps(rise, right), _mm256_mul_ps(fall, left));
-            newLeft = _mm256_sub_ps(_mm256_mul_ps(rise, left), _mm256_mul_ps(fall, right));
-        }
-        _mm256_storeu_ps(y + a + k, newRight);
-        _mm256_storeu_ps(y + a - 8 - k, reversed(newLeft));
-    }
-}
-#endif
 
 #if defined(__SSE2__)
 inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
@@ -92,9 +64,6 @@ void foldVector(const TreeGeometry& g, float* y, int a) {
 }  // namespace
 
 void fold(const TreeGeometry& g, float* y, int a) {
-#if defined(__AVX2__)
-    if (g.reach % 8 == 0 && a >= g.reach) return foldWide<false>(g, y, a);
-#endif
 #if defined(__SSE2__)
     if (g.reach % 4 == 0 && a >= g.reach) return foldVector<false>(g, y, a);
 #endif
@@ -110,9 +79,6 @@ void fold(const TreeGeometry& g, float* y, int a) {
 }
 
 void unfold(const TreeGeometry& g, float* y, int a) {
-#if defined(__AVX2__)
-    if (g.reach % 8 == 0 && a >= g.reach) return foldWide<true>(g, y, a);
-#endif
 #if defined(__SSE2__)
     if (g.reach % 4 == 0 && a >= g.reach) return foldVector<true>(g, y, a);
 #endif
