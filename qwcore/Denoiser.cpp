@@ -279,7 +279,9 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     s.target = s.treeR.data();
     s.tree = s.treeR.data();
     s.energy = static_cast<float>(energy(s.r.data(), n));
-    s.pending = true;
+    // A residual within the energy threshold ends the extraction here: its tree would be made only for
+    // the test at the top of the next pass.
+    s.pending = !(s.energy <= set.energyThreshold * s.total);
 }
 
 void WindowDenoiser::wienerStep(Slot& s) {
