@@ -328,11 +328,22 @@ TEST(Tool, AReplacedOutputKeepsItsSymlinkAndMode)
 TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
 {
     TempDir dir;
-    dir.Write("in.wav", ToneWav(4'000'000));
+    // A tone in noise, so that the run does the whole rule on every window and lasts well past the
+    // signal (a clean tone is split in a fraction of a second, and a signal could come as its outputs
+    // are put in place).
+    WavLayout layout;
+    uint32_t state = 1;
+    for (int i = 0; i < 4'000'000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const int32_t noise = static_cast<int32_t>(state >> 21) - 1024;
+        layout.samples.push_back(static_cast<int32_t>(8000 * std::sin(i * 0.05)) + noise);
+    }
+    dir.Write("in.wav", WavBytes(layout));
     fs::create_directory(dir.Path("out"));
     const std::string coherent = ToneWav(500), noise = ToneWav(700);
-    const std::vector<std::string> single = {"--quiet", "in.wav", "c.wav", "n.wav"};
-    const std::vector<std::string> batch = {"--quiet", "--force", "--out-dir", "out", "in.wav"};
+    // On one thread the run lasts some seconds, however many cores the machine has.
+    const std::vector<std::string> single = {"--quiet", "--threads", "1", "in.wav", "c.wav", "n.wav"};
+    const std::vector<std::string> batch = {"--quiet", "--threads", "1", "--force", "--out-dir", "out", "in.wav"};
     struct Case {
         std::vector<int> signals;
         const char* message;

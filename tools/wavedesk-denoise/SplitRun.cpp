@@ -2,6 +2,7 @@
 
 #include "denoise/OutputPaths.h"
 #include "StagedOutput.h"
+#include "StopSignals.h"
 
 #include "engine/NoiseSample.h"
 
@@ -86,12 +87,20 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
 
         WriteOutputHeader(coherent.File(), coherentBytes, info);
         WriteOutputHeader(noise.File(), noiseBytes, info);
+        // Both renames or neither: a stop from here on waits for them, and one that came before them
+        // leaves both outputs as they were.
+        CommitHold hold;
+        if (!hold.Allowed() || !running) {
+            outcome.stopped = true;
+            return outcome;
+        }
         try {
             noise.Commit();
             coherent.Commit();
         } catch (const CFileException& e) {
             return Failure(kExitFileError, e.GetErrorMessage());  // the noise output may be in place already
         }
+        hold.Committed();
         input.Close();
         outcome.frames = info.nBlockAlign ? coherentBytes / info.nBlockAlign : 0;
         return outcome;
