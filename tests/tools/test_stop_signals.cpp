@@ -25,10 +25,16 @@ Ended InChild(Body body)
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0)
         return {};
+    // The child must not write what this process still holds in its buffers.
+    std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
+        // As a terminal gives them: StopSignals keeps a signal ignored that was ignored at the start.
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, SIG_DFL);
         const StopSignals stop;
         body();
         std::fflush(stdout);

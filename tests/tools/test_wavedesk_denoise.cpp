@@ -328,22 +328,11 @@ TEST(Tool, AReplacedOutputKeepsItsSymlinkAndMode)
 TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
 {
     TempDir dir;
-    // A tone in noise, so that the run does the whole rule on every window and lasts well past the
-    // signal (a clean tone is split in a fraction of a second, and a signal could come as its outputs
-    // are put in place).
-    WavLayout layout;
-    uint32_t state = 1;
-    for (int i = 0; i < 4'000'000; ++i) {
-        state = state * 1664525u + 1013904223u;
-        const int32_t noise = static_cast<int32_t>(state >> 21) - 1024;
-        layout.samples.push_back(static_cast<int32_t>(8000 * std::sin(i * 0.05)) + noise);
-    }
-    dir.Write("in.wav", WavBytes(layout));
+    dir.Write("in.wav", ToneWav(4'000'000));
     fs::create_directory(dir.Path("out"));
     const std::string coherent = ToneWav(500), noise = ToneWav(700);
-    // On one thread the run lasts some seconds, however many cores the machine has.
-    const std::vector<std::string> single = {"--quiet", "--threads", "1", "in.wav", "c.wav", "n.wav"};
-    const std::vector<std::string> batch = {"--quiet", "--threads", "1", "--force", "--out-dir", "out", "in.wav"};
+    const std::vector<std::string> single = {"--quiet", "in.wav", "c.wav", "n.wav"};
+    const std::vector<std::string> batch = {"--quiet", "--force", "--out-dir", "out", "in.wav"};
     struct Case {
         std::vector<int> signals;
         const char* message;
@@ -373,9 +362,23 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir.Path(".stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // The stop signals as a terminal gives them, whatever this process ignores (a run under
+        // nohup, or in a background job of a shell without job control, ignores SIGHUP and SIGINT,
+        // and the tool keeps a signal ignored that it was started with).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t stops, none;
+        sigemptyset(&stops);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, signal);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &stops);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         // Signal it once its temporaries exist, in the middle of the run.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (Temporaries(dir, folder).size() < 2 && std::chrono::steady_clock::now() < deadline)
