@@ -52,6 +52,8 @@ struct WindowDenoiser::Slot {
     float* target = nullptr;
     float energy = 0.0f;  // of `source`, for the costs
     double total = 0.0;   // of x
+    // R holds no more than the energy threshold's share of x: the extraction is over.
+    bool spent(const DenoiseSettings& set) const { return energy <= set.energyThreshold * total; }
     int pass = 0;
     bool extracted = false;
     bool pending = false;  // a round is to analyse `source`
@@ -225,8 +227,7 @@ void WindowDenoiser::analyseGroupLevel(Slot& s, int level, int part, float* sums
 void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     const int n = g_.n;
     s.pending = false;
-    const double left = s.energy;
-    if (left <= set.energyThreshold * s.total) return;
+    if (s.spent(set)) return;
     chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
     if (s.pass == 0) s.windowBasis = s.leaves;
     // R, in its best basis, still more concentrated than noise? A window well above the noise's
@@ -281,7 +282,7 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     s.energy = static_cast<float>(energy(s.r.data(), n));
     // A residual within the energy threshold ends the extraction here: its tree would be made only for
     // the test at the top of the next pass.
-    s.pending = !(s.energy <= set.energyThreshold * s.total);
+    s.pending = !s.spent(set);
 }
 
 void WindowDenoiser::wienerStep(Slot& s) {

@@ -19,8 +19,8 @@ const int16_t kDefaultShifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
 class LibraryRun {
 public:
     explicit LibraryRun(int w) : w_(w), work1_(4 * w), work2_(8 * w), work3_(4 * w), work4_(4 * w) {}
-    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f) {
-        qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w_)), 0.0001f, ratio, 4, entropy, qwCost,
+    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f, float energyThreshold = 0.0001f) {
+        qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w_)), energyThreshold, ratio, 4, entropy, qwCost,
                         calls_ / 2, kDefaultShifts, 1, work1_.data(), work2_.data(), work3_.data(), work4_.data());
         ++calls_;
     }
@@ -87,6 +87,35 @@ TEST(DenoiseWindow, ALowerEntropyRatioRemovesMore) {
         }
         EXPECT_GT(removedStrong, removedNormal);
     }
+}
+
+// A tone and clicks in noise: the first extraction, in the tone's basis, leaves the clicks, which a later
+// pass takes in a basis of its own. An energy threshold of a half (more than the residual of any window
+// holds once its tone is taken) ends each extraction after its first pass, and what the later passes
+// keep is lost.
+TEST(DenoiseWindow, TheExtractionGoesOnWhileTheResidualHoldsMoreThanTheEnergyThreshold) {
+    const int w = 1024, samples = 40 * w, period = 1500, click = 24;
+    std::mt19937 rng(7);
+    std::normal_distribution<float> d(0.0f, 600.0f);
+    std::vector<float> clean(samples), noisy(samples);
+    for (int i = 0; i < samples; ++i) {
+        const int t = i % period;
+        clean[i] = static_cast<float>(3000 * std::sin(0.031 * i) +
+                                      (t < click ? 9000 * std::exp(-t / 6.0) * std::sin(1.3 * t) : 0.0));
+        noisy[i] = clean[i] + d(rng);
+    }
+    auto gainDb = [&](float energyThreshold) {
+        LibraryRun run(w);
+        double before = 0, after = 0;
+        for (int start = 0; start + 4 * w <= samples; start += w / 2) {
+            std::vector<float> window(noisy.begin() + start, noisy.begin() + start + 4 * w);
+            before += coreError(window, clean, start, w);
+            run.denoise(window, 0.5f, 0.7f, energyThreshold);
+            after += coreError(window, clean, start, w);
+        }
+        return 10 * std::log10(before / after);
+    };
+    EXPECT_GT(gainDb(0.0001f), gainDb(0.5f) + 0.5);  // measured: 7.6 and 6.5 dB
 }
 
 bool allFinite(const std::vector<float>& v, int from, int to) {

@@ -1,5 +1,6 @@
-// The selections that find a window's level and its noise, against nth_element, the sum of squares, the zero runs that
-// keep a level at 0, the level taken out of a tree's coefficients, and the rough entropy's logarithm.
+// The selections that find a window's level and its noise, against nth_element, the sum of squares,
+// the zero runs that keep a level at 0, the level taken out of a tree's coefficients, and the rough
+// entropy's logarithm.
 #include "qwcore/Kernels.h"
 
 #include <gtest/gtest.h>
