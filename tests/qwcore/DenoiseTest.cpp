@@ -19,7 +19,8 @@ const int16_t kDefaultShifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
 class LibraryRun {
 public:
     explicit LibraryRun(int w) : w_(w), work1_(4 * w), work2_(8 * w), work3_(4 * w), work4_(4 * w) {}
-    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f, float energyThreshold = 0.0001f) {
+    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f,
+                 float energyThreshold = 0.0001f) {
         qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w_)), energyThreshold, ratio, 4, entropy, qwCost,
                         calls_ / 2, kDefaultShifts, 1, work1_.data(), work2_.data(), work3_.data(), work4_.data());
         ++calls_;
