@@ -68,13 +68,6 @@ float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& 
     return s.best[0];
 }
 
-float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
-                std::vector<Leaf>& leaves, BasisScratch& s) {
-    s.costs.resize((size_t{1} << g.levels) - 1);
-    segmentCosts(g, tree, 0, g.levels, energy, cost, s.costs.data());
-    return chooseBasis(g, s.costs.data(), leaves, s);
-}
-
 namespace {
 
 // H = ln S - (1/S) sum c^2 ln c^2, of the sums of `leaves`; false when S is 0.

@@ -17,18 +17,14 @@ struct CostParams {
 
 // Reused between searches so that a search allocates nothing once the first has run.
 struct BasisScratch {
-    std::vector<float> costs;
     std::vector<float> best;
     std::vector<unsigned char> keep;
 };
 
-// Chooses the segmentation of least total cost of `tree` (the output of analyse) with the costs measured
-// against `energy`; returns its cost and fills `leaves` in time order.
-float bestBasis(const TreeGeometry& g, const float* tree, float energy, const CostParams& cost,
-                std::vector<Leaf>& leaves, BasisScratch& scratch);
-
-// The two halves of bestBasis: the cost of every segment of levels first .. last - 1, into
-// costs[2^j - 1 + m] (2^levels - 1 entries in all), then the choice from the costs of all levels.
+// The search in two halves: the cost of every segment of levels first .. last - 1 of `tree` (the output
+// of analyse) measured against `energy`, into costs[2^j - 1 + m] (2^levels - 1 entries in all); then
+// the segmentation of least total cost, from the costs of all levels, into `leaves` in time order, its
+// cost returned.
 // `sqrtSums`, when the cost takes them (takesSqrtSums), are the segments' sums of sqrt|c| as
 // analyseLevels gives them, in the same places; null to sum them here.
 void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
