@@ -12,14 +12,22 @@
 
 namespace {
 
+// The value nth_element puts at rank k of x[from .. from + n), which each selection must find.
+float rankOf(const std::vector<float>& x, int from, int n, int k) {
+    std::vector<float> sorted(x.begin() + from, x.begin() + from + n);
+    std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+    return sorted[k];
+}
+
+struct SelectionCase {
+    const char* name;
+    std::vector<float> x;
+};
+
 TEST(SelectRank, FindsWhatNthElementFinds) {
     std::mt19937 rng(9);
     std::normal_distribution<float> gauss(0.0f, 1000.0f);
-    struct Case {
-        const char* name;
-        std::vector<float> x;
-    };
-    std::vector<Case> table = {{"gaussian", {}}, {"offset and narrow", {}}, {"few values", {}},
+    std::vector<SelectionCase> table = {{"gaussian", {}}, {"offset and narrow", {}}, {"few values", {}},
                                {"all equal", std::vector<float>(4096, -3.0f)}, {"signed zeros and tiny", {}}};
     for (int i = 0; i < 4096; ++i) {
         table[0].x.push_back(gauss(rng));
@@ -32,9 +40,7 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
     for (const auto& c : table) {
         for (int n : {4096, 4093}) {  // and a length the vector loops leave a tail of
             for (int k : {0, 1, 2047, 2048, n - 1}) {
-                std::vector<float> sorted(c.x.begin(), c.x.begin() + n);
-                std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
-                EXPECT_EQ(qw::selectRank(c.x.data(), n, k, histogram.data(), scratch.data()), sorted[k])
+                EXPECT_EQ(qw::selectRank(c.x.data(), n, k, histogram.data(), scratch.data()), rankOf(c.x, 0, n, k))
                     << c.name << " n " << n << " rank " << k;
             }
         }
@@ -59,9 +65,7 @@ TEST(SlidingMedian, FindsEachWindowsMedian) {
     qw::SlidingMedian median(n, hop);
     for (size_t t = 0; t < starts.size(); ++t) {
         if (t == starts.size() - 1) median.forget();
-        std::vector<float> sorted(x.begin() + starts[t], x.begin() + starts[t] + n);
-        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
-        ASSERT_EQ(median(x.data() + starts[t]), sorted[n / 2]) << "window at " << starts[t];
+        ASSERT_EQ(median(x.data() + starts[t]), rankOf(x, starts[t], n, n / 2)) << "window at " << starts[t];
     }
 }
 
@@ -70,11 +74,7 @@ TEST(SlidingMedian, FindsEachWindowsMedian) {
 TEST(SelectNonNegative, FindsWhatNthElementFinds) {
     std::mt19937 rng(10);
     std::normal_distribution<float> gauss(0.0f, 0.01f);
-    struct Case {
-        const char* name;
-        std::vector<float> x;
-    };
-    std::vector<Case> table = {{"magnitudes", {}}, {"one octave", {}}, {"close together", {}},
+    std::vector<SelectionCase> table = {{"magnitudes", {}}, {"one octave", {}}, {"close together", {}},
                                {"all equal", std::vector<float>(528, 0.25f)}, {"zeros and tiny", {}}};
     for (int i = 0; i < 528; ++i) {
         table[0].x.push_back(std::fabs(gauss(rng)));
@@ -85,9 +85,9 @@ TEST(SelectNonNegative, FindsWhatNthElementFinds) {
     for (const auto& c : table) {
         for (int n : {528, 527, 1}) {
             for (int k : {0, n / 2, n - 1}) {
-                std::vector<float> sorted(c.x.begin(), c.x.begin() + n), work = sorted;
-                std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
-                EXPECT_EQ(qw::selectNonNegative(work.data(), n, k), sorted[k]) << c.name << " n " << n << " rank " << k;
+                std::vector<float> work(c.x.begin(), c.x.begin() + n);
+                EXPECT_EQ(qw::selectNonNegative(work.data(), n, k), rankOf(c.x, 0, n, k))
+                    << c.name << " n " << n << " rank " << k;
             }
         }
     }

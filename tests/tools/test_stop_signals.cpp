@@ -32,9 +32,15 @@ Ended InChild(Body body)
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        // As a terminal gives them: StopSignals keeps a signal ignored that was ignored at the start.
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        // As a terminal gives them: StopSignals keeps a signal ignored that was ignored at the start,
+        // and a blocked one would stay pending.
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
             std::signal(signal, SIG_DFL);
+            sigaddset(&stops, signal);
+        }
+        ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
         const StopSignals stop;
         body();
         std::fflush(stdout);

@@ -1,8 +1,9 @@
 // How a run stops on SIGINT, SIGTERM and SIGHUP: the first clears the running flag, so the engine
 // ends after its current block and the run discards its temporaries; a second ends the process at
-// once, removing them first (after the renames of a file's outputs, where they have begun). Either way the exit status is 128 + the first signal. A signal that
-// was ignored when the program started (nohup) stays ignored. SIGXFSZ is ignored, so an output
-// beyond the file size limit fails as a write with a message instead of killing the process.
+// once, removing them first (after the renames of a file's outputs, where they have begun). Either
+// way the exit status is 128 + the first signal. A signal that was ignored when the program started
+// (nohup) stays ignored. SIGXFSZ is ignored, so an output beyond the file size limit fails as a write
+// with a message instead of killing the process.
 #pragma once
 
 #include <atomic>
