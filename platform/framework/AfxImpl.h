@@ -11,6 +11,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
+#include <vector>
+
+class QMenu;
+
 inline QString ToQ(const CString& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 inline QString ToQ(const char* s) { return QString::fromUtf8(s ? s : ""); }
 inline CString FromQ(const QString& s) { return s.toUtf8().toStdString(); }
@@ -80,6 +85,18 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
 };
+
+// A frame's menu bars, built once per menu resource.
+struct AfxFrameMenus {
+    std::map<UINT, std::vector<QMenu*>> byId;
+};
+
+// The dock side for a bar style's alignment.
+Qt::ToolBarArea AfxAreaFor(DWORD style);
+// Qt's key for a virtual key code; 0 for a key without one.
+int AfxQtKey(UINT vk);
+// A command's string split at "\n": the status prompt before it, the tool tip after it.
+CString AfxPromptPart(UINT nID, bool tip);
 
 // The framework's own strings (prompts, messages, indicator texts).
 const char* AfxFrameworkString(UINT nID);

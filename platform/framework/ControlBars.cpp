@@ -24,15 +24,15 @@ Qt::ToolBarAreas AreasFor(DWORD style)
     return a;
 }
 
-CString PromptPart(UINT nID, bool tip)
+}  // namespace
+
+CString AfxPromptPart(UINT nID, bool tip)
 {
     CString s = AfxLoadString(nID);
     size_t nl = s.find('\n');
     if (tip) return nl == CString::npos ? CString() : s.substr(nl + 1);
     return nl == CString::npos ? s : s.substr(0, nl);
 }
-
-}  // namespace
 
 Qt::ToolBarArea AfxAreaFor(DWORD style)
 {
@@ -161,8 +161,8 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
         QAction* a = m_actions[i];
         if (!a) continue;
         UINT id = m_buttons[i];
-        QString tip = (m_dwBarStyle & CBRS_TOOLTIPS) ? ToQ(PromptPart(id, true)) : QString();
-        QString flyby = (m_dwBarStyle & CBRS_FLYBY) ? ToQ(PromptPart(id, false)) : QString();
+        QString tip = (m_dwBarStyle & CBRS_TOOLTIPS) ? ToQ(AfxPromptPart(id, true)) : QString();
+        QString flyby = (m_dwBarStyle & CBRS_FLYBY) ? ToQ(AfxPromptPart(id, false)) : QString();
         if (a->toolTip() != tip) a->setToolTip(tip);
         if (a->statusTip() != flyby) a->setStatusTip(flyby);
         CCmdUI state;

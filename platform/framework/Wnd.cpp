@@ -1,17 +1,13 @@
-// CWnd over Qt widgets: binding, message dispatch, geometry, controls and message boxes.
+// CWnd over Qt widgets: binding, message dispatch, texts, geometry, focus, capture and painting.
 #include "platform/framework/AfxImpl.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -65,139 +61,6 @@ CWnd* g_pCapture = nullptr;
 
 }  // namespace
 
-QEvent::Type AfxMessageEvent::type()
-{
-    static const QEvent::Type t = QEvent::Type(QEvent::registerEventType());
-    return t;
-}
-
-AfxWndProxy::AfxWndProxy(QWidget* widget, CWnd* wnd) : QObject(widget), m_pWnd(wnd) {}
-
-bool AfxWndProxy::event(QEvent* e)
-{
-    if (e->type() == AfxMessageEvent::type()) {
-        auto* m = static_cast<AfxMessageEvent*>(e);
-        if (CWnd* wnd = CWnd::FromHandle(static_cast<QWidget*>(parent()))) wnd->WindowProc(m->msg, m->wParam, m->lParam);
-        return true;
-    }
-    return QObject::event(e);
-}
-
-UINT AfxMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-    UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
-    return f;
-}
-
-AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent) : QWidget(parent), m_pWnd(wnd)
-{
-    setMouseTracking(true);
-}
-
-bool& AfxInPaintEvent()
-{
-    static bool inPaint = false;
-    return inPaint;
-}
-
-void AfxWidget::paintEvent(QPaintEvent*)
-{
-    CWnd* w = CWnd::FromHandle(this);
-    if (!w) return;
-    bool saved = std::exchange(AfxInPaintEvent(), true);
-    w->SendMessage(WM_PAINT);
-    AfxInPaintEvent() = saved;
-}
-
-void AfxWidget::resizeEvent(QResizeEvent*)
-{
-    if (CWnd* w = CWnd::FromHandle(this)) w->SendMessage(WM_SIZE, 0, MAKELPARAM(unsigned(width()), unsigned(height())));
-}
-
-static void SendMouse(QWidget* widget, UINT msg, QMouseEvent* e)
-{
-    CWnd* w = CWnd::FromHandle(widget);
-    if (!w) return;
-    QPoint p = e->position().toPoint();
-    w->SendMessage(msg, AfxMouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
-}
-
-void AfxWidget::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) SendMouse(this, WM_LBUTTONDOWN, e);
-}
-
-void AfxWidget::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) SendMouse(this, WM_LBUTTONUP, e);
-}
-
-void AfxWidget::mouseMoveEvent(QMouseEvent* e) { SendMouse(this, WM_MOUSEMOVE, e); }
-
-int& AfxModalDisableCount()
-{
-    static int count = 0;
-    return count;
-}
-
-QWidget* AfxGetSafeOwnerWidget(CWnd* pParent)
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (pParent && pParent->m_hWnd) return pParent->m_hWnd->window();
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) return main->m_hWnd;
-    return nullptr;
-}
-
-int AfxShowMessageBox(QWidget* owner, const CString& text, const CString& caption, UINT nType)
-{
-    if (!qApp) return IDCANCEL;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (nType & MB_ICONMASK) {
-    case MB_ICONHAND: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
-    default: break;
-    }
-    QMessageBox box(icon, ToQ(caption), ToQ(text), QMessageBox::NoButton, owner);
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int result;
-    };
-    std::vector<Choice> choices;
-    switch (nType & MB_TYPEMASK) {
-    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
-    case MB_YESNOCANCEL: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: choices = {{QMessageBox::Ok, IDOK}}; break;
-    }
-    QMessageBox::StandardButtons buttons;
-    for (const Choice& c : choices) buttons |= c.button;
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(choices.front().button);
-    ++AfxModalDisableCount();
-    int r = box.exec();
-    --AfxModalDisableCount();
-    for (const Choice& c : choices)
-        if (c.button == r) return c.result;
-    // Closed without a button: the cancel choice, else the only one.
-    return choices.size() == 1 ? choices.front().result : IDCANCEL;
-}
-
-int MessageBox(CWnd* pOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
-{
-    QWidget* owner = pOwner && pOwner->m_hWnd ? pOwner->m_hWnd->window() : nullptr;
-    if (!owner) owner = QApplication::activeModalWidget();
-    return AfxShowMessageBox(owner, lpszText ? lpszText : "", lpszCaption ? lpszCaption : "Error", nType);
-}
-
 CWnd* GetCapture() { return g_pCapture; }
 
 BOOL ReleaseCapture()
@@ -208,10 +71,6 @@ BOOL ReleaseCapture()
 }
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
-IMPLEMENT_DYNAMIC(CEdit, CWnd)
-IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
 CWnd::CWnd() = default;
 
@@ -607,12 +466,6 @@ int CWnd::ReleaseDC(CDC* pDC)
     return 1;
 }
 
-int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
-{
-    QWidget* owner = m_hWnd ? m_hWnd->window() : nullptr;
-    return AfxShowMessageBox(owner, lpszText ? lpszText : "", lpszCaption ? lpszCaption : "Error", nType);
-}
-
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
 {
     if (!m_hWnd) return;
@@ -626,167 +479,5 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
         state.m_nID = UINT(w->GetDlgCtrlID());
         state.DoUpdate(pTarget, bDisableIfNoHandler);
         if (state.m_bEnableChanged) b->setEnabled(state.m_bEnabled);
-    }
-}
-
-// Controls.
-
-void CEdit::SetSel(int nStartChar, int nEndChar, BOOL)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) {
-        int len = int(e->text().size());
-        int end = nEndChar < 0 ? len : std::min(nEndChar, len);
-        int start = nStartChar < 0 ? end : std::min(nStartChar, len);
-        e->setSelection(start, end - start);
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) {
-        QTextCursor c = p->textCursor();
-        int len = int(p->toPlainText().size());
-        int end = nEndChar < 0 ? len : std::min(nEndChar, len);
-        c.setPosition(std::clamp(nStartChar, 0, len));
-        c.setPosition(end, QTextCursor::KeepAnchor);
-        p->setTextCursor(c);
-    }
-}
-
-void CEdit::GetSel(int& nStartChar, int& nEndChar) const
-{
-    nStartChar = nEndChar = 0;
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) {
-        if (e->hasSelectedText()) {
-            nStartChar = e->selectionStart();
-            nEndChar = e->selectionEnd();
-        } else {
-            nStartChar = nEndChar = e->cursorPosition();
-        }
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) {
-        nStartChar = p->textCursor().selectionStart();
-        nEndChar = p->textCursor().selectionEnd();
-    }
-}
-
-BOOL CEdit::SetReadOnly(BOOL bReadOnly)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) e->setReadOnly(bReadOnly);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) p->setReadOnly(bReadOnly);
-    else return FALSE;
-    return TRUE;
-}
-
-void CEdit::LimitText(int nChars)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) e->setMaxLength(nChars > 0 ? nChars : 32767);
-}
-
-BOOL CEdit::IsMultiLine() const { return qobject_cast<QPlainTextEdit*>(m_hWnd) != nullptr; }
-
-int CButton::GetCheck() const
-{
-    auto* b = qobject_cast<QAbstractButton*>(m_hWnd);
-    return b && b->isChecked() ? 1 : 0;
-}
-
-void CButton::SetCheck(int nCheck)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(m_hWnd)) b->setChecked(nCheck != 0);
-}
-
-void CButton::Click()
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(m_hWnd); b && b->isEnabled()) b->click();
-}
-
-void CSpinButtonCtrl::SetRange(int nLower, int nUpper)
-{
-    m_nLower = nLower;
-    m_nUpper = nUpper;
-}
-
-void CSpinButtonCtrl::GetRange(int& nLower, int& nUpper) const
-{
-    nLower = m_nLower;
-    nUpper = m_nUpper;
-}
-
-int CSpinButtonCtrl::SetPos(int nPos)
-{
-    int old = m_nPos;
-    int lo = std::min(m_nLower, m_nUpper), hi = std::max(m_nLower, m_nUpper);
-    m_nPos = std::clamp(nPos, lo, hi);
-    WriteBuddy();
-    return old;
-}
-
-int CSpinButtonCtrl::GetPos() const { return m_nPos & 0xFFFF; }
-
-CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy)
-{
-    CWnd* old = GetBuddy();
-    m_pBuddyWidget = pWndBuddy ? pWndBuddy->m_hWnd : nullptr;
-    return old;
-}
-
-CWnd* CSpinButtonCtrl::GetBuddy() const { return FromHandle(m_pBuddyWidget); }
-
-void CSpinButtonCtrl::WriteBuddy()
-{
-    CWnd* buddy = GetBuddy();
-    if (!(m_dwStyle & UDS_SETBUDDYINT) || !buddy) return;
-    // Built by appending: GCC 12 takes string::insert here for an overlapping copy (-Wrestrict).
-    const CString number = FormatString("%d", m_nPos);
-    const size_t first = number[0] == '-' ? 1 : 0;
-    CString text = number.substr(0, first);
-    for (size_t i = first; i < number.size(); ++i) {
-        if (i > first && !(m_dwStyle & UDS_NOTHOUSANDS) && (number.size() - i) % 3 == 0) text += ',';
-        text += number[i];
-    }
-    buddy->SetWindowText(text.c_str());
-}
-
-void CSpinButtonCtrl::Step(int nDelta)
-{
-    if (!IsWindowEnabled()) return;
-    int lo = std::min(m_nLower, m_nUpper), hi = std::max(m_nLower, m_nUpper);
-    int pos = m_nPos;
-    if (CWnd* buddy = GetBuddy(); (m_dwStyle & UDS_SETBUDDYINT) && buddy) {
-        // The buddy's text is the position the user sees.
-        CString text = buddy->GetWindowText();
-        std::erase(text, ',');
-        int v = 0;
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec == std::errc() && ptr == text.data() + text.size() && !text.empty()) pos = std::clamp(v, lo, hi);
-    }
-    // A reversed range counts down on the up arrow.
-    int delta = m_nLower > m_nUpper ? -nDelta : nDelta;
-    NMUPDOWN nm;
-    nm.hdr = NMHDR{this, m_nID, UDN_DELTAPOS};
-    nm.iPos = pos;
-    nm.iDelta = delta;
-    CWnd* parent = GetParent();
-    if (parent && parent->SendMessage(WM_NOTIFY, m_nID, LPARAM(&nm)) != 0) return;
-    int next = nm.iPos + nm.iDelta;
-    if (m_dwStyle & UDS_WRAP) {
-        if (next > hi) next = lo;
-        if (next < lo) next = hi;
-    }
-    next = std::clamp(next, lo, hi);
-    m_nPos = next;
-    WriteBuddy();
-    if (parent) {
-        UINT msg = (m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-        parent->SendMessage(msg, MAKEWPARAM(SB_THUMBPOSITION, unsigned(m_nPos)), LPARAM(this));
-        parent->SendMessage(msg, MAKEWPARAM(SB_ENDSCROLL, unsigned(m_nPos)), LPARAM(this));
-    }
-}
-
-LRESULT CSpinButtonCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case UDM_SETRANGE: SetRange(int16_t(HIWORD(uintptr_t(lParam))), int16_t(LOWORD(uintptr_t(lParam)))); return 0;
-    case UDM_GETRANGE: return MAKELONG(unsigned(m_nUpper), unsigned(m_nLower));
-    case UDM_SETPOS: return SetPos(int16_t(LOWORD(uintptr_t(lParam))));
-    case UDM_GETPOS: return MAKELONG(unsigned(m_nPos), 0);
-    case UDM_SETBUDDY: return LRESULT(SetBuddy(reinterpret_cast<CWnd*>(wParam)));
-    case UDM_GETBUDDY: return LRESULT(GetBuddy());
-    default: return CWnd::WindowProc(message, wParam, lParam);
     }
 }
