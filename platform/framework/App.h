@@ -76,7 +76,6 @@ public:
 
     // No-op here: the controls always look three-dimensional. TRUE.
     BOOL Enable3dControlsStatic() { return TRUE; }
-    BOOL Enable3dControls() { return TRUE; }
     // Reads the recent-file list (nMaxMRU entries, 0 for none) and "Settings"/"PreviewPages".
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
@@ -86,10 +85,6 @@ public:
     // An open document of that path is activated; otherwise the template opens it.
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
-
-    // The last file a document was opened from, in this session or, before any, the top of the
-    // recent-file list; File > Open starts in its folder.
-    const CString& GetLastOpenedPath() const { return m_strLastOpenedPath; }
 
     // The program's arguments (from AfxWinMain, or set by tests); argv[0] excluded.
     void SetCommandLine(const std::vector<CString>& args) { m_args = args; }
@@ -139,6 +134,8 @@ protected:
     std::vector<CString> m_args;
     CIniFile m_profile;
     BOOL m_bProfileLoaded = FALSE;
+    // The last file a document was opened from, in this session or, before any, the top of the
+    // recent-file list; File > Open starts in its folder.
     CString m_strLastOpenedPath;
     void LoadProfile();
     DECLARE_MESSAGE_MAP()

@@ -13,13 +13,6 @@
 const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
-bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
-{
-    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
-        if (c == base) return true;
-    return false;
-}
-
 CString FormatString(const char* format, ...)
 {
     va_list args;
@@ -107,8 +100,6 @@ void CCmdTarget::EndWaitCursor()
     if (qApp && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void CCmdTarget::RestoreWaitCursor() { BeginWaitCursor(); }
-
 void CCmdUI::Enable(BOOL bOn)
 {
     m_bEnabled = bOn;
@@ -119,12 +110,6 @@ void CCmdUI::SetCheck(int nCheck)
 {
     m_nCheck = nCheck;
     m_bCheckChanged = TRUE;
-}
-
-void CCmdUI::SetText(LPCTSTR lpszText)
-{
-    m_strText = lpszText ? lpszText : "";
-    m_bTextChanged = TRUE;
 }
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)

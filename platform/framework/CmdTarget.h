@@ -14,14 +14,12 @@ struct CRuntimeClass {
     CObject* (*m_pfnCreateObject)();  // null when not dynamically creatable
     const CRuntimeClass* m_pBaseClass;
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
-    bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
 class CObject {
 public:
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
-    bool IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
     static const CRuntimeClass classCObject;
 };
 
@@ -135,7 +133,6 @@ public:
 
     void BeginWaitCursor();
     void EndWaitCursor();
-    void RestoreWaitCursor();
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
@@ -156,8 +153,6 @@ public:
     virtual void Enable(BOOL bOn = TRUE);
     // 0 unchecked, 1 checked, 2 indeterminate.
     virtual void SetCheck(int nCheck = 1);
-    virtual void SetRadio(BOOL bOn = TRUE) { SetCheck(bOn ? 1 : 0); }
-    virtual void SetText(LPCTSTR lpszText);
     // Lets the next target on the route answer too.
     void ContinueRouting() { m_bContinueRouting = TRUE; }
 
@@ -169,6 +164,4 @@ public:
     BOOL m_bEnabled = TRUE;
     int m_nCheck = 0;
     BOOL m_bCheckChanged = FALSE;
-    CString m_strText;
-    BOOL m_bTextChanged = FALSE;
 };

@@ -22,8 +22,6 @@ public:
     BOOL IsVisible() const;
     // Brings the bar's buttons or controls up to date through pTarget's update handlers.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
-    // The Qt bar holding it (docking), null for the status bar.
-    QToolBar* GetDockBar() const { return m_pDock; }
 
 protected:
     friend class CFrameWnd;

@@ -29,36 +29,10 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL)
     }
 }
 
-void CEdit::GetSel(int& nStartChar, int& nEndChar) const
-{
-    nStartChar = nEndChar = 0;
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) {
-        if (e->hasSelectedText()) {
-            nStartChar = e->selectionStart();
-            nEndChar = e->selectionEnd();
-        } else {
-            nStartChar = nEndChar = e->cursorPosition();
-        }
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) {
-        nStartChar = p->textCursor().selectionStart();
-        nEndChar = p->textCursor().selectionEnd();
-    }
-}
-
-BOOL CEdit::SetReadOnly(BOOL bReadOnly)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) e->setReadOnly(bReadOnly);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) p->setReadOnly(bReadOnly);
-    else return FALSE;
-    return TRUE;
-}
-
 void CEdit::LimitText(int nChars)
 {
     if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) e->setMaxLength(nChars > 0 ? nChars : 32767);
 }
-
-BOOL CEdit::IsMultiLine() const { return qobject_cast<QPlainTextEdit*>(m_hWnd) != nullptr; }
 
 int CButton::GetCheck() const
 {

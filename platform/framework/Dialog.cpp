@@ -339,9 +339,6 @@ static void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long lo
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { ExchangeInteger(pDX, nIDC, value, INT32_MIN, INT32_MAX, "%lld"); }
-// The framework's long is 32 bits wide.
-void DDX_Text(CDataExchange* pDX, int nIDC, long& value) { ExchangeInteger(pDX, nIDC, value, INT32_MIN, INT32_MAX, "%lld"); }
-void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) { ExchangeInteger(pDX, nIDC, value, 0, UINT32_MAX, "%lld"); }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
@@ -354,33 +351,12 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
     }
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
-{
-    if (pDX->m_bSaveAndValidate) {
-        const std::optional<double> v = ReadRealText(ControlText(pDX, nIDC));
-        if (!v || std::fabs(*v) > 3.402823466e38) FailWith(pDX, AfxLoadString(AFX_IDP_PARSE_REAL));
-        value = float(*v);
-    } else {
-        SetControlText(pDX, nIDC, FormatRealText(value, 6));
-    }
-}
-
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
     if (pDX->m_bSaveAndValidate)
         value = ControlText(pDX, nIDC);
     else
         SetControlText(pDX, nIDC, value);
-}
-
-void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
-{
-    auto* b = dynamic_cast<CButton*>(pDX->PrepareCtrl(nIDC));
-    if (!b) return;
-    if (pDX->m_bSaveAndValidate)
-        value = b->GetCheck();
-    else
-        b->SetCheck(value);
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
@@ -404,18 +380,6 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
         FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_INT_RANGE), FormatString("%d", minVal), FormatString("%d", maxVal)));
-}
-
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_INT_RANGE), FormatString("%ld", minVal), FormatString("%ld", maxVal)));
-}
-
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_INT_RANGE), FormatString("%u", minVal), FormatString("%u", maxVal)));
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
@@ -562,17 +526,6 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 }
 
 void CDialog::MapDialogRect(CRect* lpRect) const { *lpRect = AfxDialogUnitsToPixels(*lpRect, m_sizeBaseUnits); }
-
-void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)
-{
-    if (auto* b = dynamic_cast<CButton*>(GetDlgItem(nIDButton))) b->SetCheck(int(nCheck));
-}
-
-UINT CDialog::IsDlgButtonChecked(int nIDButton) const
-{
-    auto* b = dynamic_cast<CButton*>(GetDlgItem(nIDButton));
-    return b ? UINT(b->GetCheck()) : 0;
-}
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

@@ -45,21 +45,14 @@ public:
 // and fails with "Please enter an integer." / "Please enter a number." when it is not one
 // (surrounding blanks allowed; integers beyond the type's range do not read as integers).
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, float& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-// 0 unchecked, 1 checked.
-void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // Binds rControl to the dialog's control nIDC on the first load (e.g. a CSpinButtonCtrl member).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
 // Range checks, storing only: "Please enter an integer between %1 and %2." and
 // "Please enter a number between %1 and %2." (bounds as "%.15g").
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal);
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal);
 // Storing: "Please enter no more than %1 characters."; loading limits an edit to nChars.
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
@@ -95,9 +88,6 @@ public:
     // Dialog units of this dialog's template to pixels.
     void MapDialogRect(CRect* lpRect) const;
     CSize GetBaseUnits() const { return m_sizeBaseUnits; }
-    BOOL IsModal() const { return m_bModal; }
-    void CheckDlgButton(int nIDButton, UINT nCheck);
-    UINT IsDlgButtonChecked(int nIDButton) const;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

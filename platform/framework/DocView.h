@@ -49,11 +49,7 @@ public:
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
-    POSITION GetFirstViewPosition() const;
-    CView* GetNextView(POSITION& rPosition) const;
     const std::vector<CView*>& GetViews() const { return m_viewList; }
-    // Calls OnUpdate of every view but pSender.
-    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
 
     virtual void DeleteContents();
     // The default empties the document and clears the path and the modified flag.
@@ -110,8 +106,6 @@ struct CPrintInfo {
     CString m_strOutputFile;   // PDF output when not empty
     UINT m_nMinPage = 1;
     UINT m_nMaxPage = 0xFFFF;
-    void SetMinPage(UINT n) { m_nMinPage = n; }
-    void SetMaxPage(UINT n) { m_nMaxPage = n; }
     UINT GetMinPage() const { return m_nMinPage; }
     UINT GetMaxPage() const { return m_nMaxPage; }
 };
@@ -134,7 +128,6 @@ public:
     // bActivate TRUE when the view becomes the frame's active view (also again when the main
     // window regains activation), FALSE when another view takes over or the window closes.
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
-    virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
 
     // Printing: OnPreparePrinting (usually DoPreparePrinting, which shows the print dialog

@@ -52,25 +52,6 @@ void CDocument::RemoveView(CView* pView)
     OnChangedViewList();
 }
 
-POSITION CDocument::GetFirstViewPosition() const
-{
-    return m_viewList.empty() ? nullptr : reinterpret_cast<POSITION>(uintptr_t(1));
-}
-
-CView* CDocument::GetNextView(POSITION& rPosition) const
-{
-    size_t i = size_t(reinterpret_cast<uintptr_t>(rPosition)) - 1;
-    CView* v = i < m_viewList.size() ? m_viewList[i] : nullptr;
-    rPosition = i + 1 < m_viewList.size() ? reinterpret_cast<POSITION>(uintptr_t(i + 2)) : nullptr;
-    return v;
-}
-
-void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
-{
-    for (CView* v : std::vector<CView*>(m_viewList))
-        if (v != pSender) v->OnUpdate(pSender, lHint, pHint);
-}
-
 void CDocument::DeleteContents() {}
 
 BOOL CDocument::OnNewDocument()

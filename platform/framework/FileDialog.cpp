@@ -93,9 +93,3 @@ int CFileDialog::DoModal()
     LastFolder() = chosen.absolutePath();
     return IDOK;
 }
-
-CString CFileDialog::GetFileName() const
-{
-    const size_t slash = m_strPathName.rfind('/');
-    return slash == CString::npos ? m_strPathName : m_strPathName.substr(slash + 1);
-}

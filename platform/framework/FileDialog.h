@@ -29,8 +29,6 @@ public:
     int DoModal();
     // The chosen file's full path, absolute.
     CString GetPathName() const { return m_strPathName; }
-    // Its name without the folder.
-    CString GetFileName() const;
 
     CString m_strTitle;  // empty: "Open" or "Save As"
     CString m_strInitialDir;

@@ -126,17 +126,6 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     return view;
 }
 
-void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
-{
-    CView* old = m_pViewActive;
-    if (old == pViewNew) return;
-    m_pViewActive = pViewNew;
-    if (bNotify) {
-        if (old) old->OnActivateView(FALSE, pViewNew, old);
-        if (pViewNew) pViewNew->OnActivateView(TRUE, pViewNew, old);
-    }
-}
-
 CDocument* CFrameWnd::GetActiveDocument()
 {
     CFrameWnd* f = GetActiveFrame();
@@ -204,8 +193,6 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID) const
         if (UINT(b->GetDlgCtrlID()) == nID && b->m_hWnd) return b;
     return nullptr;
 }
-
-void CFrameWnd::RecalcLayout(BOOL) {}
 
 void CFrameWnd::OnClose()
 {

@@ -45,8 +45,6 @@ public:
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
     virtual CView* GetActiveView() const { return m_pViewActive; }
-    // Tells the old and new view of the change (OnActivateView) when bNotify.
-    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CFrameWnd* GetActiveFrame() { return this; }
     virtual CDocument* GetActiveDocument();
     // Makes the views' first update and shows the frame.
@@ -68,7 +66,6 @@ public:
     void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, const CRect* lpRect = nullptr);
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     CControlBar* GetControlBar(UINT nID) const;
-    void RecalcLayout(BOOL bNotify = TRUE);
 
     // Route: active view (then its document), this frame, the application. A command from a menu,
     // key or tool bar runs only if its update says enabled; nothing on the route = disabled.
@@ -190,7 +187,6 @@ public:
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
     void MDIActivate();
-    void MDIDestroy();
     void MDIMaximize();
     void MDIRestore();
     void ActivateFrame(int nCmdShow = -1) override;

@@ -37,13 +37,6 @@ BOOL CFont::CreateFont(int nHeight, int, int, int, int nWeight, BYTE bItalic, BY
     return TRUE;
 }
 
-BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
-{
-    int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
-    CreateFont(-int(std::lround(nPointSize / 10.0 * dpi / 72.0)), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, lpszFaceName);
-    return TRUE;
-}
-
 BOOL CFont::DeleteObject()
 {
     BOOL was = m_bCreated;
@@ -89,7 +82,6 @@ BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 }
 
 BOOL CRgn::CreateRectRgnIndirect(const CRect* lpRect) { return CreateRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
-BOOL CRgn::PtInRegion(int x, int y) const { return m_region.contains(QPoint(x, y)); }
 
 BOOL CRgn::DeleteObject()
 {
@@ -263,14 +255,6 @@ COLORREF CDC::GetPixel(int x, int y) const
 {
     if (!m_pImage || !m_pImage->rect().contains(x, y)) return COLORREF(-1);
     return FromRgb(m_pImage->pixel(x, y));
-}
-
-COLORREF CDC::SetPixel(int x, int y, COLORREF crColor)
-{
-    if (!m_pImage) return COLORREF(-1);
-    QRegion clip = EffectiveClip();
-    PlotPixel(x, y, ToRgb(crColor), clip);
-    return crColor;
 }
 
 int CDC::GetDeviceCaps(int nIndex) const

@@ -37,8 +37,6 @@ public:
     BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
                     BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
                     BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
-    // Tenths of a point at the device's resolution (96 dpi when pDC is null).
-    BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
     BOOL DeleteObject() override;
     BOOL IsCreated() const { return m_bCreated; }
     int GetLogicalHeight() const { return m_nHeight; }
@@ -71,7 +69,6 @@ class CRgn : public CGdiObject {
 public:
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
     BOOL CreateRectRgnIndirect(const CRect* lpRect);
-    BOOL PtInRegion(int x, int y) const;
     BOOL DeleteObject() override;
     QRegion m_region;
 };
@@ -124,7 +121,6 @@ public:
     void FillSolidRect(const CRect* lpRect, COLORREF crColor);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor) { CRect r(x, y, x + cx, y + cy); FillSolidRect(&r, crColor); }
     COLORREF GetPixel(int x, int y) const;
-    COLORREF SetPixel(int x, int y, COLORREF crColor);
 
     // LOGPIXELSX/Y: the resolution given to Attach; HORZRES/VERTRES: the image size.
     int GetDeviceCaps(int nIndex) const;

@@ -95,8 +95,6 @@ void CMDIChildWnd::MDIActivate()
     if (m_pMDIFrame) m_pMDIFrame->MDIActivate(this);
 }
 
-void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
-
 void CMDIChildWnd::MDIMaximize()
 {
     if (m_hWnd) m_hWnd->showMaximized();

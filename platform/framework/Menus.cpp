@@ -28,7 +28,6 @@ void ApplyState(QAction* a, const CCmdUI& state)
         a->setCheckable(true);
         a->setChecked(state.m_nCheck != 0);
     }
-    if (state.m_bTextChanged) a->setText(ToQ(state.m_strText));
 }
 
 QString MenuEscape(const CString& s) { return ToQ(s).replace('&', QStringLiteral("&&")); }

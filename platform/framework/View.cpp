@@ -35,8 +35,6 @@ void CView::OnActivateView(BOOL bActivate, CView*, CView*)
     if (bActivate && m_hWnd && m_hWnd->isVisible() && m_hWnd->window()->isActiveWindow()) m_hWnd->setFocus(Qt::OtherFocusReason);
 }
 
-void CView::OnActivateFrame(UINT, CFrameWnd*) {}
-
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
 {
     // Without a page count the job stops after the first page.

@@ -9,10 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 
-#include <charconv>
 #include <mutex>
 #include <unordered_map>
 
@@ -275,7 +273,6 @@ CString CWnd::GetWindowText() const
 }
 
 void CWnd::GetWindowText(CString& rString) const { rString = GetWindowText(); }
-int CWnd::GetWindowTextLength() const { return int(GetWindowText().size()); }
 
 CWnd* CWnd::GetDlgItem(int nID) const
 {
@@ -298,28 +295,6 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
     return int(rString.size());
 }
 
-void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
-{
-    SetDlgItemText(nID, bSigned ? FormatString("%d", int(nValue)).c_str() : FormatString("%u", nValue).c_str());
-}
-
-UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
-{
-    CString s;
-    GetDlgItemText(nID, s);
-    size_t b = s.find_first_not_of(" \t");
-    size_t e = s.find_last_not_of(" \t");
-    long long v = 0;
-    bool ok = b != CString::npos;
-    if (ok) {
-        auto [ptr, ec] = std::from_chars(s.data() + b, s.data() + e + 1, v);
-        ok = ec == std::errc() && ptr == s.data() + e + 1 &&
-             (bSigned ? v >= INT32_MIN && v <= INT32_MAX : v >= 0 && v <= UINT32_MAX);
-    }
-    if (lpTrans) *lpTrans = ok;
-    return ok ? UINT(v) : 0;
-}
-
 CWnd* CWnd::GetParent() const
 {
     if (!m_hWnd) return nullptr;
@@ -335,12 +310,6 @@ CFrameWnd* CWnd::GetParentFrame() const
     for (CWnd* p = GetParent(); p; p = p->GetParent())
         if (auto* f = dynamic_cast<CFrameWnd*>(p)) return f;
     return nullptr;
-}
-
-CWnd* CWnd::GetTopLevelParent() const
-{
-    if (!m_hWnd) return nullptr;
-    return FromHandle(m_hWnd->window());
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
@@ -389,17 +358,6 @@ void CWnd::GetClientRect(CRect* lpRect) const
     QRect r = m_hWnd->rect();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(m_hWnd)) r = area->viewport()->rect();
     *lpRect = CRect(0, 0, r.width(), r.height());
-}
-
-void CWnd::GetWindowRect(CRect* lpRect) const
-{
-    if (!m_hWnd) {
-        *lpRect = CRect();
-        return;
-    }
-    QRect g = m_hWnd->frameGeometry();
-    QPoint tl = m_hWnd->isWindow() ? g.topLeft() : m_hWnd->parentWidget()->mapToGlobal(g.topLeft());
-    *lpRect = CRect(tl.x(), tl.y(), tl.x() + g.width(), tl.y() + g.height());
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
@@ -464,20 +422,4 @@ int CWnd::ReleaseDC(CDC* pDC)
 {
     delete pDC;
     return 1;
-}
-
-void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
-{
-    if (!m_hWnd) return;
-    // Only plain push buttons are disabled for want of a handler; check boxes, edits and
-    // up-down controls keep their state.
-    const auto children = m_hWnd->findChildren<QPushButton*>();
-    for (QPushButton* b : children) {
-        CWnd* w = FromHandle(b);
-        if (!w || b->isCheckable() || w->GetDlgCtrlID() == 0) continue;
-        CCmdUI state;
-        state.m_nID = UINT(w->GetDlgCtrlID());
-        state.DoUpdate(pTarget, bDisableIfNoHandler);
-        if (state.m_bEnableChanged) b->setEnabled(state.m_bEnabled);
-    }
 }

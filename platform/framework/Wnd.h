@@ -84,23 +84,16 @@ public:
     void SetWindowText(const CString& s) { SetWindowText(s.c_str()); }
     void GetWindowText(CString& rString) const;
     CString GetWindowText() const;
-    int GetWindowTextLength() const;
     int GetDlgCtrlID() const { return int(m_nID); }
-    void SetDlgCtrlID(int nID) { m_nID = UINT(nID); }
     // The child with this id (searched through nested children), or null.
     CWnd* GetDlgItem(int nID) const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
     CWnd* GetParent() const;
     // Notifications go to the owner when one is set, else to the parent.
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwner) { m_pOwner = pOwner; }
     CFrameWnd* GetParentFrame() const;
-    CWnd* GetTopLevelParent() const;
-    DWORD GetStyle() const { return m_dwStyle; }
-    DWORD GetExStyle() const { return m_dwExStyle; }
     BOOL IsWindow() const { return m_hWnd != nullptr; }
 
     // State and geometry (client coordinates of the parent; client rect starts at 0, 0).
@@ -109,7 +102,6 @@ public:
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
     void GetClientRect(CRect* lpRect) const;
-    void GetWindowRect(CRect* lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(const CRect& rect, BOOL bRepaint = TRUE) { MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), bRepaint); }
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
@@ -130,9 +122,6 @@ public:
 
     // A message box owned by this window: caption null gives "Error"; returns IDOK, IDYES...
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
-
-    // Runs update handlers for the controls that are children of this window (dialog bars).
-    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
 
 protected:
     // Called by the layer's widget when Qt reports the event.
@@ -157,10 +146,7 @@ class CEdit : public CWnd {
 public:
     // Selects characters nStart to nEnd; -1 for nEnd selects to the end.
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
-    void GetSel(int& nStartChar, int& nEndChar) const;
-    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
     void LimitText(int nChars = 0);
-    BOOL IsMultiLine() const;
 };
 
 class CButton : public CWnd {
@@ -186,7 +172,6 @@ class CSpinButtonCtrl : public CWnd {
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
     void SetRange(int nLower, int nUpper);
-    void SetRange32(int nLower, int nUpper) { SetRange(nLower, nUpper); }
     void GetRange(int& nLower, int& nUpper) const;
     // Returns the previous position; the buddy shows the new one with UDS_SETBUDDYINT.
     int SetPos(int nPos);
