@@ -28,7 +28,8 @@ void ShowSelection(const CWaveDeskView& view)
 // Inverts the columns of strip between the ruler strips, as the selection band is drawn.
 void InvertColumns(CDC& dc, const CRect& client, SelectionDrag::Strip strip)
 {
-    const CRect band(strip.left, client.top + kRulerStrip, strip.right, client.bottom - kRulerStrip);
+    const CRect area = DrawingArea(client);
+    const CRect band(strip.left, area.top, strip.right, area.bottom);
     dc.InvertRect(&band);
 }
 
@@ -61,7 +62,7 @@ void CWaveDeskView::OnMouseMove(UINT nFlags, CPoint point)
         return;
     SetSelection(g_drag.Anchor(), move->frame);
     ShowSelection(*this);
-    if (!HasPicture(LoadedWaveInfo()))
+    if (!HasPicture(Samples()))
         return;  // no picture (stereo), so no band: the screen stays what a repaint draws
     CClientDC dc(this);
     OnPrepareDC(&dc);
@@ -84,7 +85,7 @@ void CWaveDeskView::OnLButtonUp(UINT nFlags, CPoint point)
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (HasPicture(LoadedWaveInfo()))
+    if (HasPicture(Samples()))
         InvertColumns(dc, client, band);
     if (snapped)
         SetSelection(snapped->nStart, snapped->nStart + snapped->nLength);

@@ -55,22 +55,22 @@ BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
-const WaveFileInfo* CWaveDeskView::LoadedWaveInfo() const
+WaveSampleSource* CWaveDeskView::Samples() const
 {
     const CWaveDeskDoc* pDoc = GetDocument();
-    return pDoc && pDoc->m_bLoaded ? &pDoc->m_waveInfo : nullptr;
+    return pDoc ? pDoc->GetSampleSource() : nullptr;
 }
 
 void CWaveDeskView::OnDraw(CDC* pDC)
 {
     CRect client;
     GetClientRect(&client);
-    DrawWaveform(*pDC, client, *this, LoadedWaveInfo(), GetDocument() ? GetDocument()->GetPathName() : CString());
+    DrawWaveform(*pDC, client, *this, Samples());
 }
 
 void CWaveDeskView::DrawSelection(CDC* pDC)
 {
-    if (!HasPicture(LoadedWaveInfo()))
+    if (!HasPicture(Samples()))
         return;
     CRect client;
     GetClientRect(&client);

@@ -79,8 +79,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The document's header record while it holds a file, else null.
-    const WaveFileInfo* LoadedWaveInfo() const;
+    // The document's sample source, null with no file loaded.
+    WaveSampleSource* Samples() const;
     // The data's frames, 0 with no file loaded.
     int64_t FrameCount() const;
     int ClientWidth() const;

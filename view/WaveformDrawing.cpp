@@ -1,27 +1,16 @@
 // The view's picture through a device context, in the target's device pixels and with its default
-// pen: the ruler first, then the centre line, the trace clipped to the drawing area, the selection.
+// pen: the ruler first, then each lane's centre line and trace clipped to the lane, the selection.
 #include "WaveformDrawing.h"
 
-#include "platform/base/File.h"
-#include "wave/SampleConversion.h"
-#include "wave/WaveData.h"
-
 #include <algorithm>
-#include <optional>
+#include <vector>
 
 namespace {
 
-constexpr UINT kChunkBytes = 1024;
 constexpr int kTickLength = 5;
 constexpr int kLabelInset = 3;
 constexpr int kLowerLabelRise = 12;  // the seconds labels' top, above the client's bottom edge
 constexpr COLORREF kLabelColour = RGB(170, 0, 0);
-
-// The drawing area: the client without the ruler strips.
-CRect DrawingArea(const CRect& client)
-{
-    return CRect(client.left, client.top + kRulerStrip, client.right, client.bottom - kRulerStrip);
-}
 
 // Frame numbers along the top edge and seconds along the bottom, one tick per logical inch.
 void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD samplesPerSec)
@@ -45,81 +34,125 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     font.DeleteObject();
 }
 
-// The trace: column k of the area shows the frame m_nFirstFrame + k * m_nFramesPerPixel, one sample
-// per column (no minimum or maximum of the frames it covers), as one line from column to column.
-// The data is read on from the first visible frame in whole chunks; where the next plotted frame
-// lies is carried from chunk to chunk, and chunks that would hold no plotted frame are skipped.
-// The trace ends at the area's right edge or where the data ends, whichever comes first.
-void DrawSamples(CDC& dc, WaveDataReader& data, const CRect& area, int y0, const ViewState& state, const WaveFileInfo& info)
-{
-    // A chunk holds whole frames only for one-byte and two-byte mono frames.
-    const int bytes = SampleBytes(info.wBitsPerSample);
-    if ((info.wBitsPerSample != 8 && info.wBitsPerSample != 16) || info.nBlockAlign != bytes)
-        return;
-    const double fullScale = (1 << (info.wBitsPerSample - 1)) - 1;
-    const double scale = area.Height() * 0.5 / fullScale * state.m_nVertZoom;
+// One channel's strip of the drawing area and how a sample maps to a row in it.
+struct Lane {
+    CRect rect;
+    int y0;        // the centre line
+    double scale;  // rows per sample unit: half the lane's height at full scale, times the zoom
 
-    const int64_t framesPerChunk = kChunkBytes / bytes;
-    unsigned char chunk[kChunkBytes];
-    int64_t chunkFirst = state.m_nFirstFrame;  // the frame of the chunk's first byte
-    int64_t frame = state.m_nFirstFrame;       // the frame of the next column
-    int column = 0;
-    while (column < area.Width()) {
-        const UINT got = data.Read(chunk, kChunkBytes);
-        const int64_t chunkEnd = chunkFirst + got / bytes;
-        for (; column < area.Width() && frame < chunkEnd; ++column, frame += state.m_nFramesPerPixel) {
-            const int32_t value = DecodeSample(chunk + (frame - chunkFirst) * bytes, bytes);
-            const int y = y0 - static_cast<int>(value * scale);
-            if (column == 0)
-                dc.MoveTo(area.left, y);
-            else
-                dc.LineTo(area.left + column, y);
+    // y0 - trunc(v * scale); far beyond the lane it stops just outside, so that a line to it
+    // costs only its visible part.
+    int Row(float value) const
+    {
+        const double rise = std::clamp(value * scale, -1e6, 1e6);
+        return y0 - static_cast<int>(rise);
+    }
+};
+
+std::vector<Lane> LanesOf(const CRect& area, int channels, double fullScale, int vertZoom)
+{
+    std::vector<Lane> lanes;
+    const int height = area.Height() / channels;
+    for (int c = 0; c < channels; ++c) {
+        const CRect rect(area.left, area.top + c * height, area.right, area.top + (c + 1) * height);
+        lanes.push_back({rect, rect.top + height / 2, height * 0.5 / fullScale * vertZoom});
+    }
+    return lanes;
+}
+
+void ClipTo(CDC& dc, const CRect& rect)
+{
+    CRgn clip;
+    clip.CreateRectRgnIndirect(&rect);
+    dc.SelectClipRgn(&clip);
+}
+
+// The columns from..to of the area, counted from its left: at one frame per pixel a line through
+// one sample per column, above that each column's span, joined to its neighbour's so that a steep
+// rise shows no gap. Returns false where the data ended before column to.
+void DrawTraces(CDC& dc, WaveSampleSource& source, const std::vector<Lane>& lanes, const ViewState& state, int from, int to)
+{
+    const int channels = source.Channels();
+    const int64_t first = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, from);
+    const int columns = to - from;
+    if (state.m_nFramesPerPixel == 1) {
+        std::vector<float> frames(static_cast<size_t>(columns) * channels);
+        const int64_t got = source.ReadFrames(first, columns, frames.data());
+        for (int c = 0; c < channels; ++c) {
+            const Lane& lane = lanes[c];
+            ClipTo(dc, lane.rect);
+            for (int64_t k = 0; k < got; ++k) {
+                const int x = lane.rect.left + from + static_cast<int>(k);
+                const int y = lane.Row(frames[static_cast<size_t>(k * channels + c)]);
+                if (k == 0)
+                    dc.MoveTo(x, y);
+                else
+                    dc.LineTo(x, y);
+            }
         }
-        if (got < kChunkBytes)
-            return;
-        // Past 512 frames per pixel most chunks hold no plotted frame: skip them, rather than read
-        // up to 32 KB for each column.
-        chunkFirst = chunkEnd;
-        if (frame - chunkFirst >= framesPerChunk) {
-            data.SeekFrame(frame);
-            chunkFirst = frame;
+        return;
+    }
+    std::vector<SampleSpan> spans(static_cast<size_t>(columns) * channels);
+    const int got = source.ReadColumnSpans(first, state.m_nFramesPerPixel, columns, spans.data());
+    for (int c = 0; c < channels; ++c) {
+        const Lane& lane = lanes[c];
+        ClipTo(dc, lane.rect);
+        int previousTop = 0, previousBottom = 0;
+        for (int k = 0; k < got; ++k) {
+            const SampleSpan& span = spans[static_cast<size_t>(k) * channels + c];
+            int top = lane.Row(span.high), bottom = lane.Row(span.low);
+            if (k > 0) {
+                bottom = std::max(bottom, previousTop);
+                top = std::min(top, previousBottom);
+            }
+            previousTop = lane.Row(span.high);
+            previousBottom = lane.Row(span.low);
+            const int x = lane.rect.left + from + k;
+            // Only the part inside the lane is drawn, whatever the vertical zoom.
+            dc.MoveTo(x, std::max(top, lane.rect.top - 1));
+            dc.LineTo(x, std::min(bottom, lane.rect.bottom) + 1);
         }
     }
 }
 
 }  // namespace
 
-bool HasPicture(const WaveFileInfo* info)
+bool HasPicture(const WaveSampleSource* source)
 {
-    return info && info->nChannels == 1;
+    return source && source->IsDrawable();
 }
 
-void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, const WaveFileInfo* info, const std::string& path)
+CRect DrawingArea(const CRect& client)
 {
-    if (!HasPicture(info))
+    return CRect(client.left, client.top + kRulerStrip, client.right, client.bottom - kRulerStrip);
+}
+
+void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSampleSource* source)
+{
+    if (!HasPicture(source))
         return;
     const CRect area = DrawingArea(client);
-    DrawRuler(dc, client, state, info->nSamplesPerSec);
+    DrawRuler(dc, client, state, source->Info().nSamplesPerSec);
 
-    const int y0 = area.top + area.Height() / 2;
-    dc.MoveTo(area.left, y0);
-    dc.LineTo(area.right, y0);
+    const std::vector<Lane> lanes = LanesOf(area, source->Channels(), source->FullScale(), state.m_nVertZoom);
+    for (const Lane& lane : lanes) {
+        dc.MoveTo(lane.rect.left, lane.y0);
+        dc.LineTo(lane.rect.right, lane.y0);
+    }
 
-    CRgn clip;
-    clip.CreateRectRgnIndirect(&area);
-    dc.SelectClipRgn(&clip);
+    // Only the columns a partial repaint shows, and one either side for the lines that reach them.
+    CRect bounds;
+    dc.GetClipBox(&bounds);
+    const int from = std::clamp(bounds.left - area.left - 1, 0, std::max(area.Width(), 0));
+    const int to = std::clamp(bounds.right - area.left + 1, from, std::max(area.Width(), 0));
     try {
-        CFile file(path, CFile::modeRead | CFile::shareDenyNone);
-        // The data chunks as the file holds them now; a file that is no longer a WAV file has none.
-        if (std::optional<WaveDataReader> data = WaveDataReader::Open(file)) {
-            data->SeekFrame(state.m_nFirstFrame);
-            DrawSamples(dc, *data, area, y0, state, *info);
-        }
+        DrawTraces(dc, *source, lanes, state, from, to);
+        ClipTo(dc, area);
         DrawSelection(dc, client, state);
     } catch (const CFileException&) {
         // The picture stays as far as it got; the next paint tries again.
+        ClipTo(dc, area);
     }
-    clip.DeleteObject();
 }
 
 void DrawSelection(CDC& dc, const CRect& client, const ViewState& state)
@@ -133,6 +166,7 @@ void DrawSelection(CDC& dc, const CRect& client, const ViewState& state)
     if (state.m_nSelStart < state.m_nFirstFrame)
         left = client.left;
     const int64_t right = std::min<int64_t>((selEnd - state.m_nFirstFrame) / state.m_nFramesPerPixel, client.right);
-    const CRect band(static_cast<int>(left), client.top + kRulerStrip, static_cast<int>(right), client.bottom - kRulerStrip);
+    const CRect area = DrawingArea(client);
+    const CRect band(static_cast<int>(left), area.top, static_cast<int>(right), area.bottom);
     dc.InvertRect(&band);
 }

@@ -1,6 +1,5 @@
 #include "WaveDeskDoc.h"
 
-#include "WaveHeader.h"
 #include "platform/base/TemporaryFile.h"
 #include "platform/framework/App.h"
 
@@ -67,42 +66,46 @@ void CWaveDeskDoc::Serialize(CArchive&) {}
 BOOL CWaveDeskDoc::OnNewDocument()
 {
     m_bLoaded = FALSE;
+    m_pSamples.reset();
     return CDocument::OnNewDocument() ? TRUE : FALSE;
 }
 
 BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    CFile file;
-    CFileException openError;
-    if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &openError)) {
-        ReportSaveLoadException(lpszPathName, &openError, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
-        return FALSE;
-    }
-
     DeleteContents();
     BeginWaitCursor();
-    WaveFileInfo info;
-    BOOL bWave = FALSE;
+    std::unique_ptr<WaveSampleSource> source;
     try {
-        bWave = ReadWaveHeader(file, info);
+        source = WaveSampleSource::Open(lpszPathName);
     } catch (const CFileException& e) {
-        file.Abort();
         EndWaitCursor();
         ReportSaveLoadException(lpszPathName, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
     EndWaitCursor();
-    file.Abort();  // read only: closing cannot lose anything, and no box waits while the file is held
 
-    if (!bWave) {
+    if (!source) {
         MessageBox(nullptr, AfxLoadString(IDS_NOT_A_WAVE_FILE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
 
-    m_waveInfo = info;
+    m_waveInfo = source->Info();
+    m_pSamples = std::move(source);
     m_bLoaded = TRUE;
     SetPathName(lpszPathName, TRUE);
     SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CWaveDeskDoc::ReopenSampleSource()
+{
+    if (!m_bLoaded)
+        return FALSE;
+    std::unique_ptr<WaveSampleSource> source = WaveSampleSource::Open(GetPathName());
+    if (!source)
+        return FALSE;
+    m_waveInfo = source->Info();
+    m_pSamples = std::move(source);
     return TRUE;
 }
 

@@ -1,9 +1,12 @@
-// The wave document: one open WAV file, known by its path and its header record; it holds no samples
-// and never writes to its file.
+// The wave document: one open WAV file, known by its path, its header record and the sample source
+// that pictures read it through; it never writes to its file.
 #pragma once
 
+#include "SampleSource.h"
 #include "WaveFileInfo.h"
 #include "platform/framework/DocView.h"
+
+#include <memory>
 
 enum : UINT {
     IDS_NOT_A_WAVE_FILE = 61446,
@@ -21,8 +24,8 @@ public:
     void Serialize(CArchive& ar) override;
     // An untitled document with no file.
     BOOL OnNewDocument() override;
-    // Reads the header (nothing else) and names the document after the file; the file is closed
-    // again in every outcome, and every failure is reported to the user.
+    // Opens the file's sample source (the header walked once, no samples read but for a short
+    // file's summary) and names the document after the file; every failure is reported to the user.
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     // Save leaves the document's file as it is. Save As writes a byte copy of it to the new path
     // (through a temporary file, so a failed copy leaves an existing file there untouched) and
@@ -33,10 +36,18 @@ public:
     // Copies the header record out; FALSE, leaving info untouched, while no file is loaded.
     BOOL GetWaveInfo(WaveFileInfo& info) const;
 
+    // The loaded file's samples for pictures; null while no file is loaded.
+    WaveSampleSource* GetSampleSource() const { return m_pSamples.get(); }
+    // Opens the document's file again (it changed on disk): a new header record, chunk list and
+    // summary. Leaves everything as it was and throws CFileException when the file cannot be
+    // opened, and returns FALSE when it is no longer a WAV file.
+    BOOL ReopenSampleSource();
+
     WaveFileInfo m_waveInfo{};  // meaningful only while m_bLoaded
     BOOL m_bLoaded = FALSE;
 
 protected:
     BOOL m_bSavingAs = FALSE;  // inside a Save As (a name was asked for)
+    std::unique_ptr<WaveSampleSource> m_pSamples;
     DECLARE_MESSAGE_MAP()
 };

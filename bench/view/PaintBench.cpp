@@ -33,7 +33,7 @@ struct Recording {
     int64_t frames;
     int64_t firstFrame;  // where the screen starts
     std::string path;
-    WaveFileInfo info{};
+    std::unique_ptr<WaveSampleSource> source;
 };
 
 // Writes the header, makes the file its full length without writing it, then fills the stretch
@@ -60,8 +60,9 @@ void Make(Recording& rec)
         }
         file.Close();
     }
-    CFile file(rec.path, CFile::modeRead);
-    if (!ReadWaveHeader(file, rec.info)) std::abort();
+    rec.source = WaveSampleSource::Open(rec.path);
+    if (!rec.source) std::abort();
+    rec.source->WaitForSummary();
 }
 
 void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPerPixel, int vertZoom)
@@ -76,7 +77,7 @@ void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPer
     const CRect client(0, 0, kWidth, kHeight);
     for (auto _ : state) {
         image.fill(Qt::white);
-        DrawWaveform(dc, client, view, &rec->info, rec->path);
+        DrawWaveform(dc, client, view, rec->source.get());
         dc.SelectClipRgn(nullptr);
         benchmark::ClobberMemory();
     }
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
 
     std::string folder = (fs::temp_directory_path() / "wavedesk-paint-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
-    Recording minute{"minute", int64_t{kRate} * 60, 0, folder + "/minute.wav"};
-    Recording hour{"hour", int64_t{kRate} * 3600, int64_t{kRate} * 1800, folder + "/hour.wav"};
+    Recording minute{"minute", int64_t{kRate} * 60, 0, folder + "/minute.wav", nullptr};
+    Recording hour{"hour", int64_t{kRate} * 3600, int64_t{kRate} * 1800, folder + "/hour.wav", nullptr};
     Make(minute);
     Make(hour);
     for (int zoom : kZooms)

@@ -139,26 +139,31 @@ BOOL CDC::LineTo(int x, int y)
         p.drawLine(from.x, from.y, x, y);
         return TRUE;
     }
-    // Bresenham, the end point excluded.
-    QRgb rgb = ToRgb(pen.m_crColor);
-    QRect bounds = clip.boundingRect();
-    int x0 = from.x, y0 = from.y;
-    int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    bool single = clip.rectCount() == 1;
-    while (!(x0 == x && y0 == y)) {
-        if (single ? bounds.contains(x0, y0) : clip.contains(QPoint(x0, y0)))
-            reinterpret_cast<QRgb*>(m_pImage->scanLine(y0))[x0] = rgb;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+    // Bresenham, the end point excluded: step i along the major axis puts the minor one at
+    // floor((2 i dMinor + dMajor) / (2 dMajor)), so the steps outside the clip's bounds are
+    // skipped, not walked (a trace zoomed far beyond the window costs what its visible part does).
+    const QRgb rgb = ToRgb(pen.m_crColor);
+    const QRect bounds = clip.boundingRect();
+    if (bounds.isEmpty()) return TRUE;
+    const bool single = clip.rectCount() == 1;
+    const int64_t dx = std::abs(int64_t{x} - from.x), dy = std::abs(int64_t{y} - from.y);
+    const int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
+    const bool steep = dy >= dx;
+    const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
+    const int majorFrom = steep ? from.y : from.x;
+    const int majorSign = steep ? sy : sx;
+    const int low = steep ? bounds.top() : bounds.left(), high = steep ? bounds.bottom() : bounds.right();
+    // The steps whose major coordinate lies within the bounds.
+    int64_t first = majorSign > 0 ? int64_t{low} - majorFrom : int64_t{majorFrom} - high;
+    int64_t last = majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, major - 1);
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t m = (2 * i * minor + major) / (2 * major);
+        const int px = static_cast<int>(steep ? from.x + sx * m : from.x + sx * i);
+        const int py = static_cast<int>(steep ? from.y + sy * i : from.y + sy * m);
+        if (single ? bounds.contains(px, py) : clip.contains(QPoint(px, py)))
+            reinterpret_cast<QRgb*>(m_pImage->scanLine(py))[px] = rgb;
     }
     return TRUE;
 }

@@ -167,12 +167,12 @@ TEST_F(ViewWindow, ClicksThatStartNoDrag)
     EXPECT_EQ(Selected(), (Selection{500, 1024})) << "the snapped selection may end past the data";
 }
 
-TEST_F(ViewWindow, AStereoFileIsSelectedWithoutABandWhereThereIsNoPicture)
+TEST_F(ViewWindow, AFileWithoutAPictureIsSelectedWithoutABand)
 {
     WavLayout layout;
-    layout.channels = 2;
-    layout.samples.assign(2 * 3000, 5000);
-    ASSERT_TRUE(m_doc.OnOpenDocument(m_dir.Write("stereo.wav", WavBytes(layout)).c_str()));
+    layout.formatTag = 2;  // ADPCM, which neither the player nor the picture decodes
+    layout.samples.assign(3000, 5000);
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_dir.Write("adpcm.wav", WavBytes(layout)).c_str()));
     MakeView(700);
     const QImage blank = Repainted();
     Mouse(WM_LBUTTONDOWN, 100, MK_LBUTTON);

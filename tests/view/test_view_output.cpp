@@ -68,10 +68,11 @@ public:
     }
 };
 
-std::string SilentWave(const TempDir& dir, const char* name, int channels = 1)
+std::string SilentWave(const TempDir& dir, const char* name, int channels = 1, WORD formatTag = 1)
 {
     WavLayout layout;
     layout.channels = channels;
+    layout.formatTag = formatTag;
     layout.samples.assign(4000 * channels, 0);
     return dir.Write(name, WavBytes(layout));
 }
@@ -114,8 +115,15 @@ TEST(ViewPicture, TheSelectionBandShowsOnlyWhereThereIsAPicture)
     TempDir dir;
     CPrintApp app;
     ASSERT_TRUE(app.InitInstance());
-    for (int channels : {1, 2}) {
-        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, channels == 1 ? "mono.wav" : "stereo.wav", channels).c_str()));
+    struct Case {
+        const char* name;
+        int channels;
+        WORD formatTag;
+        bool picture;
+    };
+    const Case cases[] = {{"mono.wav", 1, 1, true}, {"stereo.wav", 2, 1, true}, {"adpcm.wav", 1, 2, false}};
+    for (const Case& c : cases) {
+        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, c.name, c.channels, c.formatTag).c_str()));
         ASSERT_NE(doc, nullptr);
         auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
         view->m_hWnd->resize(300, 100);
@@ -127,7 +135,7 @@ TEST(ViewPicture, TheSelectionBandShowsOnlyWhereThereIsAPicture)
         CClientDC dc(view);
         view->DrawSelection(&dc);
         const bool banded = view->GetBackingImage() != painted;
-        EXPECT_EQ(banded, channels == 1) << channels << " channels: the band is drawn as a repaint draws it";
+        EXPECT_EQ(banded, c.picture) << c.name << ": the band is drawn as a repaint draws it";
     }
 }
 

@@ -1,5 +1,6 @@
 // The view's picture drawn on an image with no window: which frame each column shows, the ruler's
-// labels, the amplitude scale and the clip, the selection band, and files that cannot be drawn.
+// labels, the amplitude scale and the clip for every format, a lane per channel, the column
+// envelope, the selection band, and files that cannot be drawn.
 #include "TempDir.h"
 #include "WavBytes.h"
 #include "view/WaveformDrawing.h"
@@ -9,6 +10,11 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -24,13 +30,13 @@ int32_t Pseudo(int64_t frame, int bits)
     return static_cast<int32_t>((frame * 7919 + 13) % (2 * full + 1)) - full;
 }
 
-// A mono recording on disk with its header record as the document reads it.
+// A recording on disk, opened as the document opens it.
 class Recording {
 public:
     explicit Recording(const WavLayout& layout) : m_path(m_dir.Write("rec.wav", WavBytes(layout)))
     {
-        CFile file(m_path, CFile::modeRead);
-        EXPECT_TRUE(ReadWaveHeader(file, m_info));
+        m_source = WaveSampleSource::Open(m_path);
+        EXPECT_TRUE(m_source);
     }
     static Recording Of(int bits, int64_t frames, const std::function<int32_t(int64_t)>& sample)
     {
@@ -40,23 +46,23 @@ public:
             layout.samples.push_back(sample(f));
         return Recording(layout);
     }
-    const WaveFileInfo& Info() const { return m_info; }
+    WaveSampleSource* Source() const { return m_source.get(); }
     const std::string& Path() const { return m_path; }
 
 private:
     TempDir m_dir;
     std::string m_path;
-    WaveFileInfo m_info{};
+    std::unique_ptr<WaveSampleSource> m_source;
 };
 
 // The picture of state at 96 pixels per inch on a white image of w x h.
-QImage Draw(int w, int h, const ViewState& state, const WaveFileInfo* info, const std::string& path)
+QImage Draw(int w, int h, const ViewState& state, WaveSampleSource* source)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     CDC dc;
     dc.Attach(&image, 96, 96);
-    DrawWaveform(dc, CRect(0, 0, w, h), state, info, path);
+    DrawWaveform(dc, CRect(0, 0, w, h), state, source);
     return image;
 }
 
@@ -83,14 +89,15 @@ struct ColumnCase {
     int framesPerPixel;
 };
 
+// At one frame per pixel the point of the frame; above it the sample lies within the column's span.
 TEST(WaveformDrawing, ColumnKShowsTheFrameFirstPlusKTimesFramesPerPixel)
 {
     constexpr int kWidth = 500, kHeight = 300;
-    const ColumnCase cases[] = {{16, 0, 1}, {16, 1000, 4}, {16, 0, 1024}, {8, 37, 1}, {8, 0, 512}};
+    const ColumnCase cases[] = {{16, 0, 1}, {16, 1000, 4}, {16, 0, 1024}, {8, 37, 1}, {8, 0, 512}, {24, 3, 1}, {32, 0, 16}};
     for (const ColumnCase& c : cases) {
         const int64_t frames = int64_t{c.firstFrame} + int64_t{kWidth} * c.framesPerPixel;
         const Recording rec = Recording::Of(c.bits, frames, [&](int64_t f) { return Pseudo(f, c.bits); });
-        const QImage image = Draw(kWidth, kHeight, At(c.firstFrame, c.framesPerPixel), &rec.Info(), rec.Path());
+        const QImage image = Draw(kWidth, kHeight, At(c.firstFrame, c.framesPerPixel, 1), rec.Source());
         int wrong = 0;
         // The last point is the end of the last line, which a line leaves out.
         for (int k = 0; k + 1 < kWidth; ++k) {
@@ -111,31 +118,144 @@ TEST(WaveformDrawing, APaintOfAStripDrawsWhatTheWholePaintDrawsThere)
     ViewState state = At(1000, 8);
     state.m_nSelStart = 1500;
     state.m_nSelLength = 2000;
-    const QImage whole = Draw(kWidth, kHeight, state, &rec.Info(), rec.Path());
+    const QImage whole = Draw(kWidth, kHeight, state, rec.Source());
     for (const QRect& strip : {QRect(404, 0, 96, kHeight), QRect(0, 0, 96, kHeight), QRect(101, 0, 7, kHeight)}) {  // the last cuts through labels
         QImage part(kWidth, kHeight, QImage::Format_RGB32);
         part.fill(Qt::white);
         CDC dc;
         dc.Attach(&part, 96, 96, QRegion(strip));
-        DrawWaveform(dc, CRect(0, 0, kWidth, kHeight), state, &rec.Info(), rec.Path());
+        DrawWaveform(dc, CRect(0, 0, kWidth, kHeight), state, rec.Source());
         EXPECT_EQ(part.copy(strip), whole.copy(strip)) << strip.x();
     }
 }
 
-TEST(WaveformDrawing, FullScaleLiesHalfTheAreaAboveTheCentreAndIsClippedWhenZoomed)
+struct FormatCase {
+    const char* name;
+    int bits;
+    WORD subFormat;  // 0: a plain header of tag formatTag
+    WORD formatTag;
+    int32_t full;  // a full-scale positive sample as the file stores it
+};
+
+// Every drawable format reaches its lane's edge at full scale, and zoom 10 clips it there.
+TEST(WaveformDrawing, FullScaleLiesHalfTheLaneAboveTheCentreInEveryFormat)
 {
     constexpr int kWidth = 200, kHeight = 220;  // a drawing area 200 high, its centre at row 110
-    for (int bits : {16, 8}) {
-        const int32_t full = (1 << (bits - 1)) - 1;
-        const Recording rec = Recording::Of(bits, 400, [&](int64_t f) { return f % 2 ? full : 0; });
-        const QImage plain = Draw(kWidth, kHeight, At(0, 1), &rec.Info(), rec.Path());
-        EXPECT_EQ(plain.pixel(51, 110 - 100), kBlack) << bits;
-        EXPECT_EQ(plain.pixel(51, 110 - 101), kWhite) << bits;
-        EXPECT_EQ(plain.pixel(50, 110), kBlack) << bits << " zero on the centre line";
+    const int32_t floatOne = 0x3F800000;
+    const FormatCase cases[] = {
+        {"8-bit", 8, 0, 1, 127},
+        {"16-bit", 16, 0, 1, 32767},
+        {"24-bit", 24, 0, 1, 8388607},
+        {"32-bit", 32, 0, 1, 2147483647},
+        {"float", 32, 0, 3, floatOne},
+        {"extensible 24-bit", 24, 1, 0xFFFE, 8388607},
+        {"extensible float", 32, 3, 0xFFFE, floatOne},
+    };
+    for (const FormatCase& c : cases) {
+        WavLayout layout;
+        layout.bits = c.bits;
+        layout.formatTag = c.formatTag;
+        layout.subFormat = c.subFormat;
+        for (int f = 0; f < 400; ++f)
+            layout.samples.push_back(f % 2 ? c.full : 0);
+        const Recording rec(layout);
+        const QImage plain = Draw(kWidth, kHeight, At(0, 1), rec.Source());
+        EXPECT_EQ(plain.pixel(51, 110 - 100), kBlack) << c.name;
+        EXPECT_EQ(plain.pixel(51, 110 - 101), kWhite) << c.name;
+        EXPECT_EQ(plain.pixel(50, 110), kBlack) << c.name << " zero on the centre line";
 
-        const QImage zoomed = Draw(kWidth, kHeight, At(0, 1, 10), &rec.Info(), rec.Path());
-        EXPECT_EQ(zoomed.pixel(50, 10), kBlack) << bits << " reaches the area's top";
-        EXPECT_EQ(zoomed.pixel(50, 9), kWhite) << bits << " and stops there";
+        const QImage zoomed = Draw(kWidth, kHeight, At(0, 1, 10), rec.Source());
+        EXPECT_EQ(zoomed.pixel(50, 10), kBlack) << c.name << " reaches the area's top";
+        EXPECT_EQ(zoomed.pixel(50, 9), kWhite) << c.name << " and stops there";
+    }
+}
+
+// Hashes of the drawing area (the rows the labels cannot reach) of a mono 16-bit picture at one
+// frame per pixel, as the view drew it before it had lanes, spans and a sample source.
+uint64_t AreaHash(const QImage& image)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 12; y < image.height() - 12; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            h ^= image.pixel(x, y) & 0xFFFFFFu;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+TEST(WaveformDrawing, MonoSixteenBitAtOneFramePerPixelDrawsThePictureItAlwaysDrew)
+{
+    WavLayout layout;
+    for (int64_t f = 0; f < 20000; ++f) {
+        const double t = f / 8000.0;
+        const double v = 14000 * std::sin(2 * M_PI * 220 * t) + 9000 * std::sin(2 * M_PI * 1337 * t + 1) + (f % 97 == 0 ? 9000 : 0);
+        layout.samples.push_back(f == 5000 ? 32767 : f == 5001 ? -32768 : static_cast<int32_t>(std::lround(v)));
+    }
+    const Recording rec(layout);
+    struct Case {
+        int firstFrame, vertZoom, selStart, selLength;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, 0xf8887e22131238afull},
+        {4800, 1, 4900, 150, 0x41156a5bc91d711cull},
+        {1234, 3, 0, 0, 0x3e0a5846eeaf88b9ull},
+        {4700, 10, 0, 0, 0x8ac26993264e672bull},
+    };
+    for (const Case& c : cases) {
+        ViewState state = At(c.firstFrame, 1, c.vertZoom);
+        state.m_nSelStart = c.selStart;
+        state.m_nSelLength = c.selLength;
+        EXPECT_EQ(AreaHash(Draw(600, 300, state, rec.Source())), c.hash) << c.firstFrame << " at zoom " << c.vertZoom;
+    }
+}
+
+// Channel c of n holds the constant (c + 1) * full / (n + 1), so each lane shows one row.
+TEST(WaveformDrawing, EachChannelHasItsOwnLaneWithCentreLineAndTrace)
+{
+    constexpr int kWidth = 300, kHeight = 620;  // an area of 600 rows
+    for (int channels : {2, 6}) {
+        for (int framesPerPixel : {1, 64}) {
+            WavLayout layout;
+            layout.channels = channels;
+            for (int f = 0; f < kWidth * framesPerPixel; ++f)
+                for (int c = 0; c < channels; ++c)
+                    layout.samples.push_back((c + 1) * 32767 / (channels + 1));
+            const Recording rec(layout);
+            ViewState state = At(0, framesPerPixel);
+            state.m_nSelStart = 10 * framesPerPixel;
+            state.m_nSelLength = 20 * framesPerPixel;
+            const QImage image = Draw(kWidth, kHeight, state, rec.Source());
+            const int lane = 600 / channels;
+            for (int c = 0; c < channels; ++c) {
+                const int top = 10 + c * lane, centre = top + lane / 2;
+                const double scale = lane * 0.5 / 32767;
+                const int row = centre - static_cast<int>((c + 1) * 32767 / (channels + 1) * scale);
+                EXPECT_EQ(image.pixel(100, centre), kBlack) << channels << " channels, lane " << c << " centre";
+                EXPECT_EQ(image.pixel(100, row), kBlack) << channels << " channels, lane " << c << " trace";
+                EXPECT_EQ(image.pixel(100, row - 1), kWhite) << channels << " channels, lane " << c;
+                EXPECT_EQ(image.pixel(15, row), kWhite) << channels << " channels, lane " << c << ": the band inverts it";
+                EXPECT_EQ(image.pixel(15, top + 1), kBlack) << channels << " channels, lane " << c << ": the band spans every lane";
+            }
+        }
+    }
+}
+
+// A single full-scale sample between the frames the columns start at still reaches the top.
+TEST(WaveformDrawing, AClickBetweenPlottedFramesShowsAtEveryZoom)
+{
+    constexpr int kWidth = 200, kHeight = 220;
+    for (int framesPerPixel : {2, 128, 16384}) {
+        const int64_t click = 37 * int64_t{framesPerPixel} + framesPerPixel - 1;  // the column's last frame
+        for (int bits : {16, 24}) {
+            const int32_t full = (1 << (bits - 1)) - 1;
+            const Recording rec = Recording::Of(bits, 60 * int64_t{framesPerPixel}, [&](int64_t f) { return f == click ? full : 0; });
+            rec.Source()->WaitForSummary();
+            const QImage image = Draw(kWidth, kHeight, At(0, framesPerPixel), rec.Source());
+            EXPECT_EQ(image.pixel(37, 10), kBlack) << bits << "-bit at " << framesPerPixel;
+            EXPECT_EQ(image.pixel(36, 12), kWhite) << bits << "-bit at " << framesPerPixel << ": only its column";
+            EXPECT_EQ(image.pixel(39, 12), kWhite) << bits << "-bit at " << framesPerPixel;
+        }
     }
 }
 
@@ -143,7 +263,7 @@ TEST(WaveformDrawing, RulerLabelsFramesAboveAndSecondsBelowOneInchApart)
 {
     constexpr int kWidth = 500, kHeight = 200;
     const Recording rec = Recording::Of(16, 1000, [](int64_t) { return 0; });
-    const QImage image = Draw(kWidth, kHeight, At(0, 1), &rec.Info(), rec.Path());
+    const QImage image = Draw(kWidth, kHeight, At(0, 1), rec.Source());
 
     // Each label as the ruler writes it, on its own white strip.
     CFont font;
@@ -179,18 +299,24 @@ TEST(WaveformDrawing, RulerLabelsFramesAboveAndSecondsBelowOneInchApart)
     EXPECT_EQ(image.pixel(150, 1), kWhite) << "no label between the inches";
 }
 
-TEST(WaveformDrawing, NothingForStereoOrWithoutAFile)
+TEST(WaveformDrawing, NothingForAnUndrawableFormatOrWithoutAFile)
 {
-    WavLayout stereo;
-    stereo.channels = 2;
-    stereo.samples.assign(2000, 20000);
-    const Recording rec(stereo);
+    WavLayout adpcm;
+    adpcm.formatTag = 2;
+    adpcm.samples.assign(2000, 20000);
+    WavLayout nineChannels;
+    nineChannels.channels = 9;
+    nineChannels.samples.assign(9 * 200, 20000);
     QImage white(300, 100, QImage::Format_RGB32);
     white.fill(Qt::white);
     ViewState selected = At(0, 1);
     selected.m_nSelLength = 100;
-    EXPECT_EQ(Draw(300, 100, selected, &rec.Info(), rec.Path()), white);
-    EXPECT_EQ(Draw(300, 100, selected, nullptr, ""), white);
+    for (const WavLayout& layout : {adpcm, nineChannels}) {
+        const Recording rec(layout);
+        EXPECT_FALSE(HasPicture(rec.Source()));
+        EXPECT_EQ(Draw(300, 100, selected, rec.Source()), white) << layout.channels;
+    }
+    EXPECT_EQ(Draw(300, 100, selected, nullptr), white);
 }
 
 TEST(WaveformDrawing, TraceReadsTheDataChunksInOrderAndEndsWithTheData)
@@ -218,7 +344,7 @@ TEST(WaveformDrawing, TraceReadsTheDataChunksInOrderAndEndsWithTheData)
         layout.trailingChunk = c.trailing;
         layout.declaredDataBytes = c.declaredDataBytes;
         const Recording rec(layout);
-        const QImage image = Draw(kWidth, kHeight, At(0, 1), &rec.Info(), rec.Path());
+        const QImage image = Draw(kWidth, kHeight, At(0, 1), rec.Source());
         int stray = 0, missing = 0;
         for (int x = 0; x < kWidth; ++x) {
             const bool highHere = x >= c.highFrom && x < c.highTo;
@@ -233,17 +359,18 @@ TEST(WaveformDrawing, TraceReadsTheDataChunksInOrderAndEndsWithTheData)
     }
 }
 
-TEST(WaveformDrawing, AFileThatCannotBeReadLeavesRulerAndCentreLineWithoutSelection)
+// The source holds the file it opened: a path that is removed, or replaced by a FIFO that nobody
+// writes to, changes nothing (a paint that opened the path again waited on the FIFO for ever).
+TEST(WaveformDrawing, APathReplacedByAFifoOrRemovedStillDrawsAtOnce)
 {
-    const Recording rec = Recording::Of(16, 1000, [](int64_t f) { return Pseudo(f, 16); });
-    ViewState selected = At(0, 1);
-    selected.m_nSelStart = 10;
-    selected.m_nSelLength = 50;
-    TempDir elsewhere;
-    const QImage image = Draw(200, 100, selected, &rec.Info(), elsewhere.Path("moved.wav"));
-    EXPECT_EQ(image.pixel(0, 2), kBlack) << "ruler";
-    EXPECT_EQ(image.pixel(100, 50), kBlack) << "centre line";
-    EXPECT_EQ(image.pixel(20, 20), kWhite) << "no trace, no band";
+    const Recording rec = Recording::Of(16, 1000, [](int64_t f) { return f % 2 ? 20000 : -20000; });
+    const QImage before = Draw(200, 100, At(0, 1), rec.Source());
+    ASSERT_EQ(std::remove(rec.Path().c_str()), 0);
+    EXPECT_EQ(Draw(200, 100, At(0, 1), rec.Source()), before) << "removed";
+    ASSERT_EQ(::mkfifo(rec.Path().c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Draw(200, 100, At(0, 1), rec.Source()), before) << "a FIFO";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 struct BandCase {
@@ -287,7 +414,7 @@ TEST(WaveformDrawing, DrawingTheSelectionTwiceRestoresThePicture)
 {
     const Recording rec = Recording::Of(16, 5000, [](int64_t f) { return Pseudo(f, 16); });
     ViewState state = At(0, 2);
-    QImage image = Draw(300, 150, state, &rec.Info(), rec.Path());
+    QImage image = Draw(300, 150, state, rec.Source());
     const QImage before = image;
     state.m_nSelStart = 77;
     state.m_nSelLength = 333;

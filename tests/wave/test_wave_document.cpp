@@ -126,6 +126,28 @@ TEST_F(WaveDocument, OpensAWaveFileByItsHeaderAndLetsItGo)
     EXPECT_EQ(std::memcmp(&info, &doc.m_waveInfo, sizeof info), 0);
 }
 
+TEST_F(WaveDocument, ReopensItsSampleSourceWhenTheFileChanged)
+{
+    const std::string path = m_dir.Write("grows.wav", MonoWave(1000));
+    CWaveDeskDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_NE(doc.GetSampleSource(), nullptr);
+    EXPECT_EQ(doc.GetSampleSource()->FrameCount(), 1000);
+
+    m_dir.Write("grows.wav", MonoWave(3000));
+    EXPECT_EQ(doc.GetSampleSource()->FrameCount(), 1000) << "the held file until told";
+    ASSERT_TRUE(doc.ReopenSampleSource());
+    EXPECT_EQ(doc.GetSampleSource()->FrameCount(), 3000);
+    EXPECT_EQ(doc.m_waveInfo.dwFrameCount, 3000u);
+
+    m_dir.Write("grows.wav", "no longer a wave file, but long enough to be read as one");
+    EXPECT_FALSE(doc.ReopenSampleSource());
+    EXPECT_EQ(doc.GetSampleSource()->FrameCount(), 3000) << "the last good source stays";
+    std::remove(path.c_str());
+    EXPECT_THROW(doc.ReopenSampleSource(), CFileException);
+    EXPECT_EQ(doc.m_waveInfo.dwFrameCount, 3000u);
+}
+
 TEST_F(WaveDocument, RefusesATextFileWithTheNotAWaveMessage)
 {
     const std::string path = m_dir.Write("notes.wav", "These are notes, not samples; more than 36 bytes of them.");

@@ -1,0 +1,219 @@
+#include "SampleSource.h"
+
+#include "SampleConversion.h"
+#include "SampleFormat.h"
+#include "WaveHeader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr WORD kWaveFormatFloat = 3;
+constexpr int kMaxChannels = 8;
+constexpr int64_t kReadFrames = 4096;          // frames per read on the UI thread
+constexpr int64_t kBuilderReadBytes = 1 << 20;  // bytes per read of the worker, between which a paint may read
+
+float DecodeFloat(const unsigned char* p)
+{
+    const uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isnan(value) ? 0.0f : value;
+}
+
+// Decodes frames frames of blockAlign bytes into channels floats each.
+void DecodeFrames(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding, float* out)
+{
+    for (int64_t f = 0; f < frames; ++f) {
+        const unsigned char* frame = bytes + f * blockAlign;
+        for (int c = 0; c < channels; ++c) {
+            const unsigned char* sample = frame + c * encoding.bytes;
+            out[f * channels + c] = encoding.isFloat ? DecodeFloat(sample) : static_cast<float>(DecodeSample(sample, encoding.bytes));
+        }
+    }
+}
+
+// A descriptor of a regular file at path, opened without waiting for a writer (a FIFO would block
+// the open itself).
+int OpenRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw CFileException(CFileException::OsErrorToCause(errno), errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw CFileException(error ? CFileException::OsErrorToCause(error) : CFileException::invalidFile, error, path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Held with no share mode, so it keeps nobody out; but a file another opener here is writing
+    // is refused as the framework's share rules refuse it.
+    CFile probe;
+    CFileException shared;
+    if (!probe.Open(path, CFile::modeRead | CFile::shareDenyWrite, &shared)) {
+        ::close(fd);
+        throw shared;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<SampleEncoding> DrawableEncoding(const WaveFileInfo& info, WORD formatCode)
+{
+    std::optional<SampleEncoding> encoding;
+    const int bytes = SampleBytes(info.wBitsPerSample);
+    if (formatCode == kWaveFormatPcm && bytes != 0)
+        encoding = SampleEncoding{bytes, false};
+    else if (formatCode == kWaveFormatFloat && info.wBitsPerSample == 32)
+        encoding = SampleEncoding{4, true};
+    if (!encoding || info.nChannels < 1 || info.nChannels > kMaxChannels || info.nBlockAlign < info.nChannels * encoding->bytes)
+        return std::nullopt;
+    return encoding;
+}
+
+WaveSampleSource::WaveSampleSource(std::string path, int fd) : m_path(std::move(path)), m_file(fd, m_path) {}
+
+std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path, WaveFileInfo* info)
+{
+    std::unique_ptr<WaveSampleSource> source(new WaveSampleSource(path, OpenRegularFile(path)));
+    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks))
+        return nullptr;
+    if (info)
+        *info = source->m_info;
+    const WaveFileInfo& header = source->m_info;
+    if (header.nBlockAlign == 0)
+        return source;  // a header without frames: no picture
+    source->m_reader.emplace(source->m_file, header.nBlockAlign, source->m_chunks);
+    source->m_frameCount = source->m_reader->FrameCount();
+    source->m_encoding = DrawableEncoding(header, ReadSampleFormat(source->m_file, header));
+    if (!source->m_encoding)
+        return source;
+    source->m_summary = std::make_unique<PeakSummary>(header.nChannels, source->m_frameCount);
+    if (source->m_frameCount * header.nChannels <= kForegroundSummarySamples)
+        source->BuildSummary();
+    else
+        source->m_builder = std::thread([s = source.get()] {
+            try {
+                s->BuildSummary();
+            } catch (const CFileException&) {
+                // The summary stays partial; paints read the frames it does not cover.
+            }
+        });
+    return source;
+}
+
+WaveSampleSource::~WaveSampleSource()
+{
+    m_stop = true;
+    if (m_builder.joinable())
+        m_builder.join();
+}
+
+double WaveSampleSource::FullScale() const
+{
+    if (!m_encoding || m_encoding->isFloat)
+        return 1.0;
+    return std::ldexp(1.0, 8 * m_encoding->bytes - 1) - 1.0;
+}
+
+void WaveSampleSource::WaitForSummary()
+{
+    if (m_builder.joinable())
+        m_builder.join();
+}
+
+int64_t WaveSampleSource::ReadDecoded(WaveDataReader& reader, int64_t first, int64_t count, float* out)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(count * m_info.nBlockAlign));
+    UINT got;
+    {
+        std::lock_guard lock(m_fileMutex);
+        reader.SeekFrame(first);
+        got = reader.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    const int64_t frames = got / m_info.nBlockAlign;
+    DecodeFrames(bytes.data(), frames, m_info.nBlockAlign, Channels(), *m_encoding, out);
+    return frames;
+}
+
+int64_t WaveSampleSource::ReadFrames(int64_t first, int64_t count, float* out)
+{
+    if (!m_encoding || first < 0 || first >= m_frameCount)
+        return 0;
+    count = std::min(count, m_frameCount - first);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t want = std::min(kReadFrames, count - done);
+        const int64_t got = ReadDecoded(*m_reader, first + done, want, out + done * Channels());
+        done += got;
+        if (got < want)
+            break;  // the file ends before the data its header declares
+    }
+    return done;
+}
+
+void WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans)
+{
+    m_frames.resize(static_cast<size_t>(kReadFrames * Channels()));
+    while (first < end) {
+        const int64_t got = ReadFrames(first, std::min(kReadFrames, end - first), m_frames.data());
+        if (got == 0)
+            return;
+        for (int64_t f = 0; f < got; ++f)
+            for (int c = 0; c < Channels(); ++c)
+                spans[c].Add(m_frames[static_cast<size_t>(f * Channels() + c)]);
+        first += got;
+    }
+}
+
+int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
+{
+    if (!m_encoding || first < 0 || framesPerColumn < 1)
+        return 0;
+    constexpr int64_t kBlock = PeakSummary::kBaseBlock;
+    const int64_t summarised = m_summary->SummarisedFrames();
+    int column = 0;
+    for (; column < columns; ++column) {
+        const int64_t start = first + column * framesPerColumn;
+        const int64_t end = std::min(start + framesPerColumn, m_frameCount);
+        if (start >= end)
+            break;
+        SampleSpan* spans = out + static_cast<size_t>(column) * Channels();
+        std::fill(spans, spans + Channels(), SampleSpan{});
+        const int64_t inner = (start + kBlock - 1) / kBlock * kBlock;
+        const int64_t innerEnd = std::min(end / kBlock * kBlock, summarised);
+        if (innerEnd > inner) {
+            AddFrameSpans(start, inner, spans);
+            m_summary->AddSpans(inner, innerEnd, spans);
+            AddFrameSpans(innerEnd, end, spans);
+        } else {
+            AddFrameSpans(start, end, spans);
+        }
+        if (spans[0].IsEmpty())
+            break;  // the file ends before the data its header declares
+    }
+    return column;
+}
+
+void WaveSampleSource::BuildSummary()
+{
+    WaveDataReader reader(m_file, m_info.nBlockAlign, m_chunks);
+    const int64_t framesPerRead = std::max<int64_t>(kBuilderReadBytes / m_info.nBlockAlign, 1);
+    std::vector<float> frames(static_cast<size_t>(framesPerRead * Channels()));
+    for (int64_t first = 0; first < m_frameCount && !m_stop;) {
+        const int64_t got = ReadDecoded(reader, first, std::min(framesPerRead, m_frameCount - first), frames.data());
+        m_summary->Append(frames.data(), got);
+        if (got == 0)
+            return;
+        first += got;
+    }
+}
