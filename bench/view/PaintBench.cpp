@@ -1,9 +1,10 @@
-// One paint of the waveform view, 1280 x 400 pixels, of a one-minute and a one-hour recording
-// (44.1 kHz mono 16-bit) side by side, at 1 and 128 frames per pixel and at the widest zoom
-// (16384): a paint reads only the frames it shows, so its cost follows the zoom, not the length.
-// At 128 frames per pixel also at vertical zoom 10. The minute is painted from its start, the hour from its middle. The files are sparse but for
-// the stretches painted, which hold a tone with noise; they are in the page cache when timed.
-// Counters: frames = frames a paint covers (the minute ends inside the widest screen).
+// One paint of the waveform view, 1280 x 400 pixels, of a one-minute, a one-hour and a ten-hour
+// recording (44.1 kHz 16-bit, mono and stereo) side by side, at 1, 128 and 16384 frames per pixel,
+// and at vertical zoom 1 and 10 side by side; then what the peak summary of each costs to build
+// and to keep. The minute is painted from its start, the others from their middle. The files are
+// sparse but for the stretches painted, which hold a tone with noise (they are in the page cache
+// when timed); the ten-hour stereo file, past what one data chunk can declare, has two.
+// Counters: frames = frames a paint covers; summary_MB and file_MB = the summary's and the data's size.
 #include "view/WaveformDrawing.h"
 #include "wave/WaveHeader.h"
 
@@ -12,8 +13,10 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -27,45 +30,78 @@ constexpr int kRate = 44100;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 400;
 constexpr int kZooms[] = {1, 128, 16384};
+constexpr int64_t kMaxChunkFrames = int64_t{1} << 30;  // a data chunk's size stays below 4 GB
 
 struct Recording {
-    const char* name;
+    std::string name;
+    int channels;
     int64_t frames;
     int64_t firstFrame;  // where the screen starts
     std::string path;
     std::unique_ptr<WaveSampleSource> source;
+    double buildSeconds = 0;
 };
 
-// Writes the header, makes the file its full length without writing it, then fills the stretch
-// each zoom paints.
-void Make(Recording& rec)
+void PutU32(std::string& s, uint32_t v)
 {
-    const int64_t bytes = rec.frames * 2;
-    {
-        CFile file(rec.path, CFile::modeCreate | CFile::modeWrite);
-        WriteWaveHeader(file, static_cast<DWORD>(bytes), 1, 1, kRate, kRate * 2, 2, 16);
-        WriteDataChunkHeader(file, static_cast<DWORD>(bytes));
-        file.SetLength(kWrittenHeaderBytes + bytes);
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0.0, 2000.0);
-        const int64_t end = std::min(rec.frames, rec.firstFrame + int64_t{kWidth} * kZooms[std::size(kZooms) - 1]);
-        std::vector<int16_t> block(1 << 16);
-        file.Seek(kWrittenHeaderBytes + rec.firstFrame * 2, CFile::begin);
-        for (int64_t f = rec.firstFrame; f < end;) {
-            const int64_t n = std::min<int64_t>(static_cast<int64_t>(block.size()), end - f);
-            for (int64_t k = 0; k < n; ++k)
-                block[k] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * 440.0 * (f + k) / kRate) + noise(random)));
-            file.Write(block.data(), static_cast<UINT>(n * 2));
-            f += n;
-        }
-        file.Close();
-    }
-    rec.source = WaveSampleSource::Open(rec.path);
-    if (!rec.source) std::abort();
-    rec.source->WaitForSummary();
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPerPixel, int vertZoom)
+// The header and the data chunks' headers, the file at its full length without writing it, then
+// the stretch each zoom paints.
+void Make(Recording& rec)
+{
+    const int blockAlign = 2 * rec.channels;
+    CFile file(rec.path, CFile::modeCreate | CFile::modeWrite);
+    WriteWaveHeader(file, 0, 1, static_cast<WORD>(rec.channels), kRate, kRate * blockAlign, static_cast<WORD>(blockAlign), 16);
+    file.Seek(4, CFile::begin);
+    const uint32_t riffSize = rec.frames * blockAlign < UINT32_MAX - 36 ? static_cast<uint32_t>(rec.frames * blockAlign + 36) : UINT32_MAX;
+    file.Write(&riffSize, 4);
+    int64_t offset = kWaveHeadBytes;
+    std::vector<int64_t> chunkStarts;  // the file offset of each chunk's first frame
+    for (int64_t done = 0; done < rec.frames; done += kMaxChunkFrames) {
+        const int64_t frames = std::min(kMaxChunkFrames, rec.frames - done);
+        std::string header = "data";
+        PutU32(header, static_cast<uint32_t>(frames * blockAlign));
+        file.Seek(offset, CFile::begin);
+        file.Write(header.data(), 8);
+        chunkStarts.push_back(offset + 8);
+        offset += 8 + frames * blockAlign;
+    }
+    file.SetLength(offset);
+
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 2000.0);
+    const int64_t end = std::min(rec.frames, rec.firstFrame + int64_t{kWidth} * kZooms[std::size(kZooms) - 1]);
+    std::vector<int16_t> block;
+    for (int64_t f = rec.firstFrame; f < end;) {
+        const int64_t chunk = f / kMaxChunkFrames;
+        const int64_t n = std::min({int64_t{1} << 16, end - f, (chunk + 1) * kMaxChunkFrames - f});
+        block.resize(static_cast<size_t>(n * rec.channels));
+        for (int64_t k = 0; k < n; ++k)
+            for (int c = 0; c < rec.channels; ++c)
+                block[static_cast<size_t>(k * rec.channels + c)] = static_cast<int16_t>(
+                    std::lround(12000.0 * std::sin(2 * M_PI * (440.0 + 110 * c) * (f + k) / kRate) + noise(random)));
+        file.Seek(chunkStarts[static_cast<size_t>(chunk)] + (f - chunk * kMaxChunkFrames) * blockAlign, CFile::begin);
+        file.Write(block.data(), static_cast<UINT>(block.size() * 2));
+        f += n;
+    }
+    file.Close();
+}
+
+// Opens rec as the document does and waits for its summary.
+void Open(Recording& rec)
+{
+    const auto start = std::chrono::steady_clock::now();
+    rec.source = WaveSampleSource::Open(rec.path);
+    if (!rec.source || rec.source->FrameCount() != rec.frames)
+        std::abort();
+    rec.source->WaitForSummary();
+    rec.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PaintOneScreen(benchmark::State& state, Recording* rec, int framesPerPixel, int vertZoom)
 {
     ViewState view;
     view.m_nFirstFrame = static_cast<int>(rec->firstFrame);
@@ -85,6 +121,15 @@ void PaintOneScreen(benchmark::State& state, const Recording* rec, int framesPer
         static_cast<double>(std::min<int64_t>(int64_t{kWidth} * framesPerPixel, rec->frames - rec->firstFrame));
 }
 
+// The build happened once, at open; this reports it.
+void SummaryBuild(benchmark::State& state, const Recording* rec)
+{
+    for (auto _ : state)
+        state.SetIterationTime(rec->buildSeconds);
+    state.counters["summary_MB"] = static_cast<double>(rec->source->Summary().Bytes()) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(rec->frames * 2 * rec->channels) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,22 +140,39 @@ int main(int argc, char** argv)
 
     std::string folder = (fs::temp_directory_path() / "wavedesk-paint-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
-    Recording minute{"minute", int64_t{kRate} * 60, 0, folder + "/minute.wav", nullptr};
-    Recording hour{"hour", int64_t{kRate} * 3600, int64_t{kRate} * 1800, folder + "/hour.wav", nullptr};
-    Make(minute);
-    Make(hour);
+    std::vector<Recording> recordings;
+    for (int channels : {1, 2}) {
+        const std::string layout = channels == 1 ? "/mono" : "/stereo";
+        recordings.push_back({"minute" + layout, channels, int64_t{kRate} * 60, 0, {}, nullptr});
+        recordings.push_back({"hour" + layout, channels, int64_t{kRate} * 3600, int64_t{kRate} * 1800, {}, nullptr});
+        recordings.push_back({"10hours" + layout, channels, int64_t{kRate} * 36000, int64_t{kRate} * 18000, {}, nullptr});
+    }
+    for (Recording& rec : recordings) {
+        rec.path = folder + "/" + std::to_string(recordings.size()) + "-" + std::to_string(&rec - recordings.data()) + ".wav";
+        Make(rec);
+        Open(rec);
+    }
     for (int zoom : kZooms)
-        for (const Recording* rec : {&minute, &hour})
-            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/" + rec->name).c_str(),
-                                         PaintOneScreen, rec, zoom, 1)
+        for (Recording& rec : recordings)
+            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/" + rec.name).c_str(),
+                                         PaintOneScreen, &rec, zoom, 1)
                 ->Unit(benchmark::kMicrosecond);
     // Vertical zoom 10 sends most of the trace beyond the clip.
-    for (const Recording* rec : {&minute, &hour})
-        benchmark::RegisterBenchmark((std::string("PaintOneScreen/fpp:128/vert:10/") + rec->name).c_str(), PaintOneScreen,
-                                     rec, 128, 10)
-            ->Unit(benchmark::kMicrosecond);
+    for (int zoom : {1, 128})
+        for (int vertZoom : {1, 10})
+            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/vert:" + std::to_string(vertZoom) +
+                                          "/" + recordings[0].name)
+                                             .c_str(),
+                                         PaintOneScreen, &recordings[0], zoom, vertZoom)
+                ->Unit(benchmark::kMicrosecond);
+    for (const Recording& rec : recordings)
+        benchmark::RegisterBenchmark(("SummaryBuild/" + rec.name).c_str(), SummaryBuild, &rec)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    recordings.clear();
     fs::remove_all(folder);
     return 0;
 }
