@@ -54,7 +54,8 @@ public:
     // input, creates both outputs with provisional headers, runs the engine, completes the headers
     // from the bytes written, closes the files, and reports every failure.
     void RunDenoise(BOOL bAll);
-    // The engine over the open files, with this dialog's parameters, progress labels and pump.
+    // The engine over the open files from the frame the input stands at, with this dialog's parameters
+    // (the time shift given), progress labels and pump.
     DenoiseResult Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo, uint32_t nFrames,
                           int16_t nShift, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes);
 
@@ -82,6 +83,8 @@ private:
     // The checks a run needs beyond a store, each refusal shown; TRUE when the run may start.
     BOOL CheckRunSettings();
     void StartRun(BOOL bAll);
+    // The engine's settings from this dialog's stored parameters.
+    DenoiseSettings RunSettings() const;
 
     void ShowWindowTotal(int32_t windows, int32_t steps) override;
     void ShowCurrent(int32_t step) override;

@@ -3,10 +3,9 @@
 #include "DenoiseDlg.h"
 
 #include "DenoiseRules.h"
+#include "engine/RunFiles.h"
 #include "platform/framework/App.h"
 #include "view/WaveDeskView.h"
-#include "wave/SampleFormat.h"
-#include "wave/WaveData.h"
 
 #include <algorithm>
 #include <iterator>
@@ -97,46 +96,35 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
     if (!pDoc || !pDoc->GetWaveInfo(info))
         return;
 
-    CFile input, coherent, noise;
+    CFile input, coherentFile, noiseFile;
     DenoiseResult result;
     try {
         OpenOrThrow(input, m_strInputPath, kInputMode);
-        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info))) {
+        std::optional<CWaveSource> source = CWaveSource::Open(input);
+        const int64_t firstFrame = bAll ? 0 : m_nSelStart;
+        if (auto why = source ? source->Refusal(firstFrame) : std::optional<std::string>(kMsgNotWave)) {
             input.Abort();
             MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
             return;
         }
-        // The first frame by the data chunks' real layout, which a second chunk makes differ from
-        // dwDataOffset + start x nBlockAlign.
-        std::optional<WaveDataReader> data = WaveDataReader::Open(input);
-        input.Seek(data ? data->FrameOffset(bAll ? 0 : m_nSelStart) : 0, CFile::begin);
 
-        OpenOrThrow(coherent, m_strCoherentPath, kOutputMode);
-        WriteOutputHeader(coherent, 0, info);
-        OpenOrThrow(noise, m_strNoisePath, kOutputMode);
-        WriteOutputHeader(noise, 0, info);
+        OpenOrThrow(coherentFile, m_strCoherentPath, kOutputMode);
+        CRunOutput coherent(coherentFile, source->Info());
+        OpenOrThrow(noiseFile, m_strNoisePath, kOutputMode);
+        CRunOutput noise(noiseFile, source->Info());
 
         EnableRunControls(TRUE);
         m_bRunning = true;
-        DWORD nCoherentBytes = 0, nNoiseBytes = 0;
-        const uint32_t nFrames = bAll ? 0 : static_cast<uint32_t>(m_nSelLength);
-        result = Denoise(&input, &coherent, &noise, &info, nFrames, static_cast<int16_t>(m_nTimeShift), &nCoherentBytes,
-                         &nNoiseBytes);
+        CDenoiseEngine engine(*m_pLibrary, RunSettings(), *this, *this, m_bRunning);
+        result = RunFiles(engine, *source, firstFrame, bAll ? 0 : static_cast<uint32_t>(m_nSelLength), coherent, noise);
         m_bRunning = false;
         EnableRunControls(FALSE);
-
-        // A write that failed part-way may have left bytes its count leaves out: each file ends
-        // where its header says.
-        WriteOutputHeader(coherent, nCoherentBytes, info);
-        coherent.SetLength(int64_t{kWrittenHeaderBytes} + nCoherentBytes);
-        WriteOutputHeader(noise, nNoiseBytes, info);
-        noise.SetLength(int64_t{kWrittenHeaderBytes} + nNoiseBytes);
-        noise.Close();
-        coherent.Close();
+        noiseFile.Close();
+        coherentFile.Close();
         input.Close();
     } catch (const CFileException&) {
-        noise.Abort();
-        coherent.Abort();
+        noiseFile.Abort();
+        coherentFile.Abort();
         input.Abort();
         MessageBox(kMsgRunFileError, kCaptionRunFileError, MB_OK);
         return;
@@ -147,8 +135,27 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
         MessageBox(result.Message().c_str(), kCaptionRunFileError, MB_OK);
 }
 
-DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo,
+DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* /*pInfo*/,
                                    uint32_t nFrames, int16_t nShift, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
+{
+    // The header is read from the file itself; the caller's record is the same file's.
+    const int64_t position = pInput->GetPosition();
+    std::optional<CWaveSource> source = CWaveSource::Open(*pInput);
+    if (!source) {
+        *pnCoherentBytes = *pnNoiseBytes = 0;
+        DenoiseResult result;
+        result.status = DenoiseStatus::noData;
+        result.detail = kMsgNotWave;
+        return result;
+    }
+    DenoiseSettings settings = RunSettings();
+    settings.nTimeShift = nShift;
+    CDenoiseEngine engine(*m_pLibrary, settings, *this, *this, m_bRunning);
+    return engine.Denoise(*source, source->FrameAt(position), nFrames, pCoherent, pNoise, pnCoherentBytes,
+                          pnNoiseBytes);
+}
+
+DenoiseSettings CDenoiseDlg::RunSettings() const
 {
     DenoiseSettings settings;
     settings.nWindowWidth = m_nWindowWidth;
@@ -158,9 +165,8 @@ DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNois
     settings.nBellReachLog2 = m_nBellReachLog2;
     settings.dEntropy = m_dEntropy;
     std::copy(std::begin(m_nFreqShifts), std::end(m_nFreqShifts), settings.nFreqShifts);
-    settings.nTimeShift = nShift;
-    CDenoiseEngine engine(*m_pLibrary, settings, *this, *this, m_bRunning);
-    return engine.Denoise(pInput, pCoherent, pNoise, pInfo, nFrames, pnCoherentBytes, pnNoiseBytes);
+    settings.nTimeShift = static_cast<int16_t>(m_nTimeShift);
+    return settings;
 }
 
 void CDenoiseDlg::ShowWindowTotal(int32_t windows, int32_t) { SetDlgItemText(IDC_WINDOWS, FormatString("%d", windows).c_str()); }

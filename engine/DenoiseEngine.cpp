@@ -8,8 +8,6 @@
 #include "WindowBlock.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
-#include "wave/WaveData.h"
-#include "wave/WaveHeader.h"
 #include "WindowGeometry.h"
 
 #include <algorithm>
@@ -146,19 +144,16 @@ CDenoiseEngine::CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettin
 {
 }
 
-DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo,
-                                      uint32_t nFrames, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
+DenoiseResult CDenoiseEngine::Denoise(ISampleSource& input, int64_t firstFrame, uint32_t nFrames, CFile* pCoherent,
+                                      CFile* pNoise, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
 {
     *pnCoherentBytes = 0;
     *pnNoiseBytes = 0;
     if (auto why = CheckDenoiseSettings(m_settings))
         return Failure(DenoiseStatus::badSettings, *why);
-    try {
-        if (auto why = CheckDenoiseFormat(*pInfo, ReadSampleFormat(*pInput, *pInfo)))
-            return Failure(DenoiseStatus::unsupportedFormat, *why);
-    } catch (const CFileException& e) {
-        return FileFailure(DenoiseStatus::readError, e);
-    }
+    const WaveFileInfo& info = input.Info();
+    if (auto why = CheckDenoiseFormat(info, input.SampleFormat()))
+        return Failure(DenoiseStatus::unsupportedFormat, *why);
 
     CWindowBlock block(m_library, m_settings, m_pump);
     if (m_noiseSample && !block.Batched())
@@ -169,36 +164,25 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth, block.StepsPerBlock());
     const int32_t W = g.width, H = g.hop;
     const int32_t T = m_settings.nTimeShift;
-    const int16_t bits = static_cast<int16_t>(pInfo->wBitsPerSample);
-    const int32_t samplesPerFrame = pInfo->nBlockAlign / SampleBytes(bits);
+    const int16_t bits = static_cast<int16_t>(info.wBitsPerSample);
+    const int32_t samplesPerFrame = info.nBlockAlign / SampleBytes(bits);
 
-    // The data as the file holds it now, from the frame the input stands at.
-    std::optional<WaveDataReader> data;
-    int64_t firstFrame = 0;
+    if (auto why = CheckDenoiseData(input.FrameCount(), firstFrame))
+        return Failure(DenoiseStatus::noData, *why);
     try {
-        const int64_t position = pInput->GetPosition();
-        std::vector<WaveDataChunk> chunks;
-        WaveFileInfo current{};
-        pInput->SeekToBegin();
-        if (!ReadWaveHeader(*pInput, current, chunks))
-            chunks.clear();
-        data.emplace(*pInput, pInfo->nBlockAlign, chunks);
-        firstFrame = data->FrameAt(position);
-        data->SeekFrame(firstFrame);
+        input.SeekFrame(firstFrame);
     } catch (const CFileException& e) {
         return FileFailure(DenoiseStatus::readError, e);
     }
-    if (auto why = CheckDenoiseData(data->FrameCount(), firstFrame))
-        return Failure(DenoiseStatus::noData, *why);
-    const int64_t expectedFrames = DenoiseFrameCount(data->FrameCount() - firstFrame, nFrames, pInfo->nBlockAlign);
+    const int64_t expectedFrames = DenoiseFrameCount(input.FrameCount() - firstFrame, nFrames, info.nBlockAlign);
 
     FloatBuffer stream, bell;
     // The stream's samples as the file holds them, beside their floats: the noise is computed from these.
-    std::unique_ptr<int32_t[]> input(new (std::nothrow) int32_t[g.streamLength]());
+    std::unique_ptr<int32_t[]> samplesIn(new (std::nothrow) int32_t[g.streamLength]());
     // A block's output is written to each file in one call, a block behind: written step by step and
     // in turn with the library's work, the writes left its threads idle for a fifth of an all-core run.
     CBlockWriter writer(pCoherent, pNoise, bits);
-    if (!stream.Allocate(g.streamLength) || !input || !block.Allocate() ||
+    if (!stream.Allocate(g.streamLength) || !samplesIn || !block.Allocate() ||
         !writer.Allocate(static_cast<size_t>(W) * block.StepsPerBlock()) || !bell.Allocate(2 * g.halfBell))
         return Failure(DenoiseStatus::noMemory);
     MakeBell(bell.get(), static_cast<int16_t>(g.halfBell));
@@ -211,12 +195,12 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     int64_t read = 0;  // samples taken from the input so far
     // Reads up to count samples at offset of the stream and zeroes what the input does not deliver.
     auto readStream = [&](int32_t offset, int32_t count) {
-        int32_t* samples = input.get() + offset;
+        int32_t* samples = samplesIn.get() + offset;
         const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, readTotal - read));
         int32_t got = 0;
         if (wanted > 0) {
             try {
-                got = ReadSamples(*data, samples, wanted, bits);
+                got = input.ReadSamples(samples, wanted);
             } catch (const CFileException& e) {
                 if (e.m_cause != CFileException::endOfFile)
                     throw;
@@ -238,7 +222,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     auto refill = [&] {
         const size_t kept = g.streamLength - g.refillLength;
         std::memmove(stream.get(), stream.get() + g.refillLength, kept * sizeof(float));
-        std::memmove(input.get(), input.get() + g.refillLength, kept * sizeof(int32_t));
+        std::memmove(samplesIn.get(), samplesIn.get() + g.refillLength, kept * sizeof(int32_t));
         readStream(g.streamLength - g.refillLength, g.refillLength);
         if (block.Batched())
             block.CopyAhead(stream.get());
@@ -254,7 +238,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
     }
     total = readTotal;
 
-    const uint32_t frameWindows = (nFrames != 0 ? nFrames : pInfo->dwFrameCount) / static_cast<uint32_t>(W);
+    const uint32_t frameWindows = (nFrames != 0 ? nFrames : info.dwFrameCount) / static_cast<uint32_t>(W);
     m_progress.ShowWindowTotal(static_cast<int32_t>(frameWindows), DenoiseStepCount(total, W, T));
     m_progress.ShowCurrent(0);
 
@@ -285,7 +269,7 @@ DenoiseResult CDenoiseEngine::Denoise(CFile* pInput, CFile* pCoherent, CFile* pN
         const int32_t blockFrom = step == 0 ? T : 0;
         const int32_t blockSamples = static_cast<int32_t>(std::min<int64_t>(steps * W - blockFrom, total - written));
         const bool lastBlock = written + blockSamples >= total;
-        const int32_t* inputCore = input.get() + g.coreStart + blockFrom;
+        const int32_t* inputCore = samplesIn.get() + g.coreStart + blockFrom;
         bool reading = false;
         if (block.Batched()) {
             if (step == 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/File.h"
+#include "SampleSource.h"
 #include "qwcore/qwcore.h"
 #include "wave/WaveFileInfo.h"
 
@@ -103,17 +104,15 @@ public:
     CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings, IDenoiseProgress& progress,
                    IMessagePump& pump, const std::atomic<bool>& running);
 
-    // One run. pInput is open for reading (and seeking) at the first frame to process (a position
-    // between data chunks stands for the next chunk's first frame; WaveDataReader::FrameOffset gives
-    // a frame's position); pCoherent and pNoise are positioned after their provisional headers.
-    // nFrames limits the frames produced (0: all data frames). The stream is the data chunks'
-    // frames in order (WaveData.h) and ends with them, or earlier where the file does (inputEnded);
-    // both outputs receive exactly the processed input's whole frames, aligned with it. The noise
-    // is the input's own integer sample minus the coherent sample as written, so coherent + noise
-    // is the input exactly. The counters are set to 0 and then grow by the sample bytes each
+    // One run over input's frames from firstFrame on; nFrames limits the frames produced (0: all of
+    // them). pCoherent and pNoise are positioned after their provisional headers (RunFiles.h makes and
+    // completes them). The stream ends with the input's frames, or earlier where the input does
+    // (inputEnded); both outputs receive exactly the processed input's whole frames, aligned with it.
+    // The noise is the input's own integer sample minus the coherent sample as written, so coherent +
+    // noise is the input exactly. The counters are set to 0 and then grow by the sample bytes each
     // completed write put in its file, and no output holds bytes beyond them, so headers completed
-    // from them are valid in every outcome. The three files are left open.
-    DenoiseResult Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* pInfo, uint32_t nFrames,
+    // from them are valid in every outcome. The files are left open.
+    DenoiseResult Denoise(ISampleSource& input, int64_t firstFrame, uint32_t nFrames, CFile* pCoherent, CFile* pNoise,
                           DWORD* pnCoherentBytes, DWORD* pnNoiseBytes);
 
     // Runs from now on take the noise's level from this sample (which must outlive them) instead of

@@ -2,7 +2,7 @@
 // file, on one thread and with the library's threads; beside it, in the same run, sox noisered on the
 // same input (its noise profile taken from a noise-only file of the same noise, as the peers are run).
 // Counters: x_realtime = audio seconds per second of wall clock; vs_sox = sox's time / ours.
-#include "engine/DenoiseEngine.h"
+#include "engine/RunFiles.h"
 #include "wave/WaveHeader.h"
 
 #include <benchmark/benchmark.h>
@@ -124,25 +124,15 @@ void RunEngine(const Fixture& f, const QwEntryPoints& library = *qwEntryPoints()
     std::atomic<bool> running{true};
     CDenoiseEngine engine(library, settings, host, host, running);
     CFile input(f.input, CFile::modeRead | CFile::shareDenyNone);
-    WaveFileInfo info{};
-    if (!ReadWaveHeader(input, info))
+    std::optional<CWaveSource> source = CWaveSource::Open(input);
+    if (!source)
         throw std::runtime_error("fixture unreadable");
-    input.Seek(info.dwDataOffset, CFile::begin);
-    CFile coherent(f.coherent, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
-    CFile noise(f.noise, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
-    for (CFile* out : {&coherent, &noise}) {
-        WriteWaveHeader(*out, 0, 1, 1, kRate, kRate * 2, 2, 16);
-        WriteDataChunkHeader(*out, 0);
-    }
-    DWORD coherentBytes = 0, noiseBytes = 0;
-    const DenoiseResult result = engine.Denoise(&input, &coherent, &noise, &info, 0, &coherentBytes, &noiseBytes);
+    CFile coherentFile(f.coherent, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+    CFile noiseFile(f.noise, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+    CRunOutput coherent(coherentFile, source->Info()), noise(noiseFile, source->Info());
+    const DenoiseResult result = RunFiles(engine, *source, 0, 0, coherent, noise);
     if (!result.Succeeded())
         throw std::runtime_error(result.Message());
-    for (auto [out, bytes] : {std::pair{&coherent, coherentBytes}, std::pair{&noise, noiseBytes}}) {
-        out->SeekToBegin();
-        WriteWaveHeader(*out, bytes, 1, 1, kRate, kRate * 2, 2, 16);
-        WriteDataChunkHeader(*out, bytes);
-    }
 }
 
 void BM_EngineDefaults60s(benchmark::State& state)

@@ -1,16 +1,14 @@
-// Small WAV files built from a formula, and a denoising run over them the way the tool makes it:
-// input opened read-only and placed at the first frame, provisional headers, the engine, final headers.
+// Small WAV files built from a formula, and a denoising run over them the way the tool makes it.
 #pragma once
 
 #include "WavBytes.h"
-#include "engine/DenoiseEngine.h"
+#include "engine/RunFiles.h"
 #include "wave/SampleConversion.h"
-#include "wave/SampleFormat.h"
-#include "wave/WaveData.h"
-#include "wave/WaveHeader.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,35 +47,24 @@ struct RunOutcome {
     DWORD noiseBytes = 0;
 };
 
-// Runs the engine from frame start (nFrames 0: the whole file) into two files with final headers.
+// Runs the engine from frame start (nFrames 0: the whole file) into two files with final headers,
+// through the run-files unit as the dialog and the tool do.
 inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPath, const std::string& coherentPath,
                              const std::string& noisePath, uint32_t start, uint32_t nFrames)
 {
     CFile input(inputPath, CFile::modeRead | CFile::shareDenyNone);
-    WaveFileInfo info{};
-    std::optional<WaveDataReader> data = WaveDataReader::Open(input, &info);
-    if (!data)
+    std::optional<CWaveSource> source = CWaveSource::Open(input);
+    if (!source)
         throw std::runtime_error("fixture is not a WAV file");
-    input.Seek(data->FrameOffset(start), CFile::begin);
     constexpr UINT kOutput = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
-    CFile coherent(coherentPath, kOutput);
-    CFile noise(noisePath, kOutput);
-    for (CFile* f : {&coherent, &noise}) {
-        WriteWaveHeader(*f, 0, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
-                        info.nBlockAlign, info.wBitsPerSample);
-        WriteDataChunkHeader(*f, 0);
-    }
+    CFile coherentFile(coherentPath, kOutput);
+    CFile noiseFile(noisePath, kOutput);
+    CRunOutput coherent(coherentFile, source->Info());
+    CRunOutput noise(noiseFile, source->Info());
     RunOutcome out;
-    out.result = engine.Denoise(&input, &coherent, &noise, &info, nFrames, &out.coherentBytes, &out.noiseBytes);
-    for (auto [f, n] : {std::pair{&coherent, out.coherentBytes}, std::pair{&noise, out.noiseBytes}}) {
-        f->SeekToBegin();
-        WriteWaveHeader(*f, n, OutputFormatTag(info.wFormatTag), info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec,
-                        info.nBlockAlign, info.wBitsPerSample);
-        WriteDataChunkHeader(*f, n);
-    }
-    noise.Close();
-    coherent.Close();
-    input.Close();
+    out.result = RunFiles(engine, *source, start, nFrames, coherent, noise);
+    out.coherentBytes = coherent.DataBytes();
+    out.noiseBytes = noise.DataBytes();
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Bell.h"
 #include "engine/DenoiseEngine.h"
 #include "engine/WindowGeometry.h"
+#include "wave/SampleFormat.h"
 
 #include "TempDir.h"
 #include "WavFixture.h"
@@ -517,17 +518,16 @@ TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
     const std::string in = dir.Write("in.wav", WavBytes(layout));
     for (bool coherentFails : {false, true}) {
         CFile input(in, CFile::modeRead);
-        WaveFileInfo info{};
-        ASSERT_TRUE(ReadWaveHeader(input, info));
-        input.Seek(info.dwDataOffset, CFile::begin);
+        std::optional<CWaveSource> source = CWaveSource::Open(input);
+        ASSERT_TRUE(source);
         CFile good(dir.Path("good.wav"), CFile::modeCreate | CFile::modeWrite);
         CFile full(::open("/dev/full", O_WRONLY), "/dev/full");
         const DenoiseSettings s = SettingsForWidth(16, 4);
         CDenoiseEngine engine(kPassThrough, s, host, host, running);
         DWORD coherentBytes = 99, noiseBytes = 99;
         const DenoiseResult r = coherentFails
-                                    ? engine.Denoise(&input, &full, &good, &info, 0, &coherentBytes, &noiseBytes)
-                                    : engine.Denoise(&input, &good, &full, &info, 0, &coherentBytes, &noiseBytes);
+                                    ? engine.Denoise(*source, 0, 0, &full, &good, &coherentBytes, &noiseBytes)
+                                    : engine.Denoise(*source, 0, 0, &good, &full, &coherentBytes, &noiseBytes);
         EXPECT_EQ(r.status, DenoiseStatus::writeError);
         ASSERT_TRUE(r.error.has_value());
         EXPECT_EQ(r.error->m_cause, CFileException::diskFull);
@@ -540,24 +540,37 @@ TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
     }
 }
 
+// A source whose samples cannot be read, as a file on a failing device.
+class UnreadableSource : public ISampleSource {
+public:
+    UnreadableSource()
+    {
+        m_info.wFormatTag = kWaveFormatPcm;
+        m_info.nChannels = 1;
+        m_info.nSamplesPerSec = 8000;
+        m_info.nBlockAlign = 2;
+        m_info.wBitsPerSample = 16;
+        m_info.dwFrameCount = 500;
+    }
+    const WaveFileInfo& Info() const override { return m_info; }
+    WORD SampleFormat() const override { return kWaveFormatPcm; }
+    int64_t FrameCount() const override { return m_info.dwFrameCount; }
+    void SeekFrame(int64_t) override {}
+    int32_t ReadSamples(int32_t*, int32_t) override { throw CFileException(CFileException::generic, EIO, "in.wav"); }
+
+private:
+    WaveFileInfo m_info{};
+};
+
 TEST_F(EngineTest, ReadFailureEndsTheRunBeforeAnyWrite)
 {
-    WavLayout layout;
-    layout.samples = Ramp(500, 100);
-    const std::string in = dir.Write("in.wav", WavBytes(layout));
-    CFile input(::open(in.c_str(), O_WRONLY), in);  // reading it fails
-    WaveFileInfo info{};
-    {
-        CFile reader(in, CFile::modeRead);
-        ASSERT_TRUE(ReadWaveHeader(reader, info));
-    }
-    input.Seek(info.dwDataOffset, CFile::begin);
+    UnreadableSource input;
     CFile coherentFile(dir.Path("c.wav"), CFile::modeCreate | CFile::modeWrite);
     CFile noiseFile(dir.Path("n.wav"), CFile::modeCreate | CFile::modeWrite);
     const DenoiseSettings s = SettingsForWidth(16);
     CDenoiseEngine engine(kPassThrough, s, host, host, running);
     DWORD coherentBytes = 0, noiseBytes = 0;
-    const DenoiseResult r = engine.Denoise(&input, &coherentFile, &noiseFile, &info, 0, &coherentBytes, &noiseBytes);
+    const DenoiseResult r = engine.Denoise(input, 0, 0, &coherentFile, &noiseFile, &coherentBytes, &noiseBytes);
     EXPECT_EQ(r.status, DenoiseStatus::readError);
     EXPECT_TRUE(r.error.has_value());
     EXPECT_EQ(coherentBytes + noiseBytes, 0u);

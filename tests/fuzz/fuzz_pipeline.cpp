@@ -7,10 +7,9 @@
 // whole file (when it starts with "RIFF") or, so that the fuzzer reaches the samples without first
 // finding a header, two bytes of format (width, channels, chunking) and the sample bytes, which are
 // wrapped in a header here.
-#include "engine/DenoiseEngine.h"
+#include "engine/RunFiles.h"
 #include "wave/SampleConversion.h"
 #include "wave/WaveData.h"
-#include "wave/WaveHeader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,14 +89,6 @@ int MemoryFile(const std::string& bytes)
     return fd;
 }
 
-void WriteHeaders(CFile& file, DWORD dataBytes, const WaveFileInfo& info)
-{
-    file.SeekToBegin();
-    WriteWaveHeader(file, dataBytes, 1, info.nChannels, info.nSamplesPerSec, info.nAvgBytesPerSec, info.nBlockAlign,
-                    info.wBitsPerSample);
-    WriteDataChunkHeader(file, dataBytes);
-}
-
 // The samples of a written output after its 44-byte header, checking that the header counts them all.
 std::vector<int32_t> WrittenSamples(CFile& file, DWORD dataBytes, int sampleBytes)
 {
@@ -147,24 +138,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                                  : WrapSamples(rest, rest + 2, restSize - 2);
 
     CFile input(MemoryFile(file), "input.wav");
-    WaveFileInfo info{};
-    std::optional<WaveDataReader> data = WaveDataReader::Open(input, &info);
-    if (!data)
+    std::optional<CWaveSource> source = CWaveSource::Open(input);
+    if (!source)
         return 0;
-    input.Seek(data->FrameOffset(start), CFile::begin);
-    CFile coherent(MemoryFile({}), "coherent.wav"), noise(MemoryFile({}), "noise.wav");
-    WriteHeaders(coherent, 0, info);
-    WriteHeaders(noise, 0, info);
+    const WaveFileInfo& info = source->Info();
+    CFile coherentFile(MemoryFile({}), "coherent.wav"), noiseFile(MemoryFile({}), "noise.wav");
+    CRunOutput coherent(coherentFile, info), noise(noiseFile, info);
 
     Quiet host;
     const std::atomic<bool> running{true};
     CDenoiseEngine engine(*qwEntryPoints(), settings, host, host, running);
-    DWORD coherentBytes = 0, noiseBytes = 0;
-    const DenoiseResult result = engine.Denoise(&input, &coherent, &noise, &info, nFrames, &coherentBytes, &noiseBytes);
-    WriteHeaders(coherent, coherentBytes, info);
-    WriteHeaders(noise, noiseBytes, info);
+    const DenoiseResult result = RunFiles(engine, *source, start, nFrames, coherent, noise);
+    const DWORD coherentBytes = coherent.DataBytes(), noiseBytes = noise.DataBytes();
 
-    const int64_t expected = std::min<int64_t>(std::max<int64_t>(0, data->FrameCount() - start),
+    const int64_t expected = std::min<int64_t>(std::max<int64_t>(0, source->FrameCount() - start),
                                                nFrames ? int64_t{nFrames} : INT64_MAX);
     switch (result.status) {
     case DenoiseStatus::unsupportedFormat:
@@ -185,9 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Check(coherentBytes == noiseBytes && coherentBytes % info.nBlockAlign == 0);
     const int64_t frames = coherentBytes / info.nBlockAlign;
     Check(result.status == DenoiseStatus::finished ? frames == expected : frames < expected);
-    const std::vector<int32_t> c = WrittenSamples(coherent, coherentBytes, sampleBytes);
-    const std::vector<int32_t> n = WrittenSamples(noise, noiseBytes, sampleBytes);
+    const std::vector<int32_t> c = WrittenSamples(coherentFile, coherentBytes, sampleBytes);
+    const std::vector<int32_t> n = WrittenSamples(noiseFile, noiseBytes, sampleBytes);
 
+    // The input read again through the data chunks' own reader, apart from the source the run used.
+    std::optional<WaveDataReader> data = WaveDataReader::Open(input);
+    Check(data.has_value());
     std::string inputBytes(coherentBytes, '\0');
     data->SeekFrame(start);
     Check(data->Read(inputBytes.data(), coherentBytes) == coherentBytes);

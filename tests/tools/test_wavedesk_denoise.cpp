@@ -3,6 +3,7 @@
 // leave earlier outputs as they were.
 #include "TempDir.h"
 #include "WavFixture.h"
+#include "wave/WaveHeader.h"
 
 #include <chrono>
 #include <cmath>

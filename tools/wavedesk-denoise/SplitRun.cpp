@@ -5,10 +5,7 @@
 #include "StopSignals.h"
 
 #include "engine/NoiseSample.h"
-
-#include "wave/SampleFormat.h"
-#include "wave/WaveData.h"
-#include "wave/WaveHeader.h"
+#include "engine/RunFiles.h"
 
 #include <chrono>
 #include <optional>
@@ -33,9 +30,9 @@ std::string RunFailureMessage(const DenoiseResult& result)
 
 }  // namespace
 
-// The run's sequence: the input opened read-only and placed at the first frame, each output's
-// temporary created only after its path was found to be neither the input nor the other output,
-// provisional headers, the engine, final headers from the byte counts, then both renamed into place.
+// The run's sequence: the input opened read-only, each output's temporary created only after its path
+// was found to be neither the input nor the other output, the run's files (RunFiles.h), then both
+// renamed into place.
 SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
                        const std::string& noisePath, IDenoiseProgress& progress, const std::atomic<bool>& running)
 {
@@ -46,35 +43,29 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return Failure(kExitFileError, *refusal);
     try {
         CFile input(inputPath, kInputMode);
-        WaveFileInfo info{};
-        std::optional<WaveDataReader> data = WaveDataReader::Open(input, &info);
-        if (!data)
+        std::optional<CWaveSource> source = CWaveSource::Open(input);
+        if (!source)
             return Failure(kExitFileError, kMsgNotWave);
-        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(input, info)))
+        if (auto why = source->Refusal(request.start))
             return Failure(kExitFileError, *why);
-        if (auto why = CheckDenoiseData(data->FrameCount(), request.start))
-            return Failure(kExitFileError, *why);
-        input.Seek(data->FrameOffset(request.start), CFile::begin);
-        data.reset();  // the engine walks the chunks itself: a file of very many need not be held twice
+        const WaveFileInfo& info = source->Info();
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
             if (auto why = noiseSample.Load(request.noiseSample, info, request.settings))
                 return Failure(kExitFileError, *why);
 
-        StagedOutput coherent(coherentPath);
-        WriteOutputHeader(coherent.File(), 0, info);
-        StagedOutput noise(noisePath);
-        WriteOutputHeader(noise.File(), 0, info);
+        StagedOutput coherentFile(coherentPath);
+        CRunOutput coherent(coherentFile.File(), info);
+        StagedOutput noiseFile(noisePath);
+        CRunOutput noise(noiseFile.File(), info);
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
         if (noiseSample.Profile())
             engine.UseNoiseSample(&noiseSample);
-        DWORD coherentBytes = 0, noiseBytes = 0;
         const auto started = std::chrono::steady_clock::now();
-        const DenoiseResult result = engine.Denoise(&input, &coherent.File(), &noise.File(), &info, request.nFrames,
-                                                    &coherentBytes, &noiseBytes);
+        const DenoiseResult result = RunFiles(engine, *source, request.start, request.nFrames, coherent, noise);
         SplitOutcome outcome;
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // A stop that came after the last block still stops: the user asked for nothing to change.
@@ -85,8 +76,6 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!result.Succeeded())
             return Failure(kExitFileError, RunFailureMessage(result));
 
-        WriteOutputHeader(coherent.File(), coherentBytes, info);
-        WriteOutputHeader(noise.File(), noiseBytes, info);
         // Both renames or neither: a stop from here on waits for them, and one that came before them
         // leaves both outputs as they were.
         CommitHold hold;
@@ -95,14 +84,14 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return outcome;
         }
         try {
-            noise.Commit();
-            coherent.Commit();
+            noiseFile.Commit();
+            coherentFile.Commit();
         } catch (const CFileException& e) {
             return Failure(kExitFileError, e.GetErrorMessage());  // the noise output may be in place already
         }
         hold.Committed();
         input.Close();
-        outcome.frames = info.nBlockAlign ? coherentBytes / info.nBlockAlign : 0;
+        outcome.frames = coherent.DataBytes() / info.nBlockAlign;
         return outcome;
     } catch (const CFileException& e) {
         return Failure(kExitFileError, e.GetErrorMessage() + kNothingReplaced);

@@ -13,7 +13,6 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileError = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
-inline constexpr const char* kMsgNotWave = "This file cannot be loaded. Maybe not a .WAV file.";
 
 struct RunRequest {
     DenoiseSettings settings;

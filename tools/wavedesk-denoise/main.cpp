@@ -8,6 +8,7 @@
 #include "denoise/DenoiseParams.h"
 #include "denoise/DenoiseRules.h"
 #include "engine/DenoiseEngine.h"
+#include "engine/RunFiles.h"
 #include "wave/SampleFormat.h"
 #include "wave/WaveHeader.h"
 
