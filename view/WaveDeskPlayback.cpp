@@ -3,8 +3,8 @@
 #include "WaveDeskView.h"
 
 #include "platform/framework/Frame.h"
-#include "platform/media/Mci.h"
-#include "platform/media/MciCommand.h"
+#include "playback/Mci.h"
+#include "playback/MciCommand.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
 
-#include "tests/platform/media/SoundFixture.h"
+#include "tests/playback/SoundFixture.h"
 
 #include "platform/framework/App.h"
 

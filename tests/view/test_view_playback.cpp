@@ -1,11 +1,11 @@
 // The view's playback on SDL's disk driver: what Play all and Play selection hand to the device, the
 // play state through the end notification, restarts, stops and deactivation, and the failures.
-#include "tests/platform/media/SoundFixture.h"
+#include "tests/playback/SoundFixture.h"
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
 
 #include "platform/framework/App.h"
-#include "platform/media/Mci.h"
+#include "playback/Mci.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

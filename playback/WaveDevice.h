@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/base/File.h"
-#include "platform/media/Mci.h"
+#include "playback/Mci.h"
 #include "wave/WaveData.h"
 #include "wave/WaveFileInfo.h"
 

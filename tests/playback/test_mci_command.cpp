@@ -1,5 +1,5 @@
 // The command strings as the view sends them and as they go wrong, parsed with no device.
-#include "platform/media/MciCommand.h"
+#include "playback/MciCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Commands are sent from one thread (the user-interface thread); see MciCommand.h for their words.
 #pragma once
 
-#include "platform/media/MciErrors.h"
+#include "playback/MciErrors.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 #include "SoundFixture.h"
 #include "TempDir.h"
 #include "tests/wave/ChunkBytes.h"
-#include "platform/media/Mci.h"
+#include "playback/Mci.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // file's samples reaches the device; beside it, in the same run, a bare SDL output opened and
 // started the same way, the least any player on SDL can take. Then a one-hour recording played
 // from disk to its end, with the process's peak resident memory before and after.
-#include "tests/platform/media/SoundFixture.h"
+#include "tests/playback/SoundFixture.h"
 
-#include "platform/media/Mci.h"
+#include "playback/Mci.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

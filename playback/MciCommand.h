@@ -6,7 +6,7 @@
 // Words are separated by blanks; keywords and names compare without regard to case.
 #pragma once
 
-#include "platform/media/MciErrors.h"
+#include "playback/MciErrors.h"
 
 #include <optional>
 #include <string>
