@@ -8,6 +8,7 @@
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +54,8 @@ CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszE
 void CRecentFileList::Add(LPCTSTR lpszPathName)
 {
     if (!lpszPathName || !*lpszPathName || m_nSize <= 0) return;
-    CString path = FromQ(QFileInfo(ToQ(lpszPathName)).absoluteFilePath());
+    // By bytes, not through QString, so that a name that is not UTF-8 is kept as it is.
+    CString path = std::filesystem::absolute(lpszPathName).lexically_normal().string();
     auto it = std::find(m_names.begin(), m_names.end(), path);
     if (it == m_names.end()) it = m_names.end() - 1;
     // Shift down to make room at the top; the entry found (or the last) drops out.

@@ -26,6 +26,49 @@ bool SameName(const CString& a, const CString& b)
            });
 }
 
+// A value that the line form could not hold as it is (a line break, blanks at either end that
+// reading trims, a leading quote) is written quoted with backslash escapes; any other value is
+// written as it stands, so names without such characters keep the file's usual look.
+bool NeedsQuotes(const CString& v)
+{
+    if (v.empty()) return false;
+    if (v.front() == '"' || std::isspace(static_cast<unsigned char>(v.front())) || std::isspace(static_cast<unsigned char>(v.back())))
+        return true;
+    return v.find_first_of("\n\r") != CString::npos;
+}
+
+CString Encode(const CString& v)
+{
+    if (!NeedsQuotes(v)) return v;
+    CString out = "\"";
+    for (char c : v) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+CString Decode(const CString& v)
+{
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
+    CString out;
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        char c = v[i];
+        if (c == '\\' && i + 2 < v.size()) {
+            char n = v[++i];
+            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void CIniFile::Parse(const CString& text)
@@ -46,7 +89,7 @@ void CIniFile::Parse(const CString& text)
         } else if (!t.empty() && t.front() != ';' && t.find('=') != CString::npos) {
             size_t eq = t.find('=');
             line.key = Trim(t.substr(0, eq));
-            line.value = Trim(t.substr(eq + 1));
+            line.value = Decode(Trim(t.substr(eq + 1)));
         }
         m_lines.push_back(line);
     }
@@ -97,14 +140,14 @@ void CIniFile::Set(const CString& section, const CString& key, const CString& va
     for (Line& l : m_lines)
         if (!l.key.empty() && SameName(l.section, section) && SameName(l.key, key)) {
             l.value = value;
-            l.text = l.key + "=" + value;
+            l.text = l.key + "=" + Encode(value);
             return;
         }
     // After the last line of the section, or a new section at the end.
     auto last = m_lines.end();
     for (auto it = m_lines.begin(); it != m_lines.end(); ++it)
         if (SameName(it->section, section) && (it->key.size() || Trim(it->text).size())) last = it;
-    Line line{key + "=" + value, section, key, value};
+    Line line{key + "=" + Encode(value), section, key, value};
     if (last == m_lines.end()) {
         if (!m_lines.empty() && !Trim(m_lines.back().text).empty()) m_lines.push_back({"", m_lines.back().section, {}, {}});
         m_lines.push_back({"[" + section + "]", section, {}, {}});

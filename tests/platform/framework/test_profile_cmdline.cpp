@@ -64,6 +64,42 @@ TEST(Profile, RecentFilesKeepFourNewestFirstAndSurviveANewApplication)
     EXPECT_EQ(ReadAll(profile).find("File4="), CString::npos) << "an emptied entry leaves the file";
 }
 
+TEST(Profile, AnyFileNameReadsBackAsItselfAndTouchesNoOtherEntry)
+{
+    const CString names[] = {
+        "/w/a\n[Recent File List]\nFile4=injected.wav\n[Settings]\nPreviewPages=9\n",
+        "/w/key=value.wav",
+        "/w/[Settings]",
+        "/w/\xff\xfe\x80.wav",
+        "/w/  blanks at both ends  ",
+        "/w/x.wav  ",
+        "/w/\"quoted\".wav\"",
+        "/w/back\\slash\\n\\.wav",
+        "/w/cr\r\n.wav",
+    };
+    CString profile = QDir::temp().filePath("mru-names.INI").toStdString();
+    for (const CString& name : names) {
+        QFile::remove(QString::fromStdString(profile));
+        {
+            CTestApp app;
+            app.m_pszProfileName = profile;
+            app.LoadStdProfileSettings(4);
+            app.AddToRecentFileList("/w/older.wav");
+            app.AddToRecentFileList(name.c_str());
+            app.WriteProfileInt("Settings", "PreviewPages", 1);
+            app.ExitInstance();
+        }
+        CTestApp again;
+        again.m_pszProfileName = profile;
+        again.LoadStdProfileSettings(4);
+        EXPECT_EQ((*again.m_pRecentFileList)[0], name) << ReadAll(profile);
+        EXPECT_EQ((*again.m_pRecentFileList)[1], "/w/older.wav") << ReadAll(profile);
+        EXPECT_EQ(again.m_pRecentFileList->GetCount(), 2) << ReadAll(profile);
+        EXPECT_EQ(again.GetProfileInt("Settings", "PreviewPages", 0), 1u) << ReadAll(profile);
+        again.ExitInstance();
+    }
+}
+
 struct CommandLineCase {
     std::vector<CString> args;
     int command;
