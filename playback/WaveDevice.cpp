@@ -16,14 +16,22 @@ namespace {
 constexpr WORD kWaveFormatFloat = 3;
 constexpr int kMaxOutputChannels = 8;  // what SDL's conversion handles
 
-// Buffers of 20 to 30 ms: SDL drains two buffers in real time when an output closes, so this is
-// also how long a stop holds the interface; any longer and a stop would be felt.
+// Buffers of 20 to 32 ms: SDL drains two buffers in real time when an output closes, and its
+// audio thread sleeps a buffer between calls, so this is also how long a stop holds the interface;
+// any longer and a stop would be felt.
 Uint16 BufferFrames(DWORD rate)
 {
     Uint16 frames = 256;
     while (frames < 8192 && frames < rate / 50) frames *= 2;
     return frames;
 }
+
+// Below this rate a buffer in time would be a few frames, or less than one, and some outputs take
+// no such rates: slower recordings go to the output at a whole multiple of their rate, each frame
+// held for that many output frames.
+constexpr DWORD kMinOutputRate = 8000;
+
+DWORD FrameRepeat(DWORD rate) { return rate >= kMinOutputRate ? 1 : (kMinOutputRate + rate - 1) / rate; }
 
 // The notification is sent when SDL has asked for this many buffers after the one holding the
 // last frames: by then that buffer has been played, not only handed over.
@@ -84,11 +92,13 @@ MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& 
 
 MCIERROR WaveDevice::OpenOutput()
 {
+    m_repeat = FrameRepeat(m_info.nSamplesPerSec);
+    const DWORD outputRate = m_info.nSamplesPerSec * m_repeat;
     SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(m_info.nSamplesPerSec);
+    wanted.freq = static_cast<int>(outputRate);
     wanted.format = m_format;
     wanted.channels = static_cast<Uint8>(m_info.nChannels);
-    wanted.samples = BufferFrames(m_info.nSamplesPerSec);
+    wanted.samples = BufferFrames(outputRate);
     wanted.callback = &WaveDevice::FillCallback;
     wanted.userdata = this;
     // No changes allowed: SDL converts the file's rate, channels and format to the hardware's.
@@ -97,6 +107,7 @@ MCIERROR WaveDevice::OpenOutput()
     if (m_output == 0) return SDL_GetNumAudioDevices(0) <= 0 ? MCIERR_CANNOT_LOAD_DRIVER : MCIERR_WAVE_OUTPUTSINUSE;
     m_silence = obtained.silence;
     m_fileBuffer.resize(size_t{obtained.samples} * m_info.nBlockAlign);
+    m_held.resize(size_t(m_outputBytes) * m_info.nChannels);
     return 0;
 }
 
@@ -121,6 +132,7 @@ MCIERROR WaveDevice::Play(DWORD from, DWORD to, std::optional<Notify> notify)
         m_end = to;
         m_data->SeekFrame(from);
         m_phase = Phase::playing;
+        m_heldLeft = 0;
         m_drainedCallbacks = 0;
     }
     if (replaced) replaced->callback(m_pending ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED, replaced->device);
@@ -152,16 +164,8 @@ void WaveDevice::Fill(Uint8* stream, int len)
     int filled = 0;
     bool ended = false;
     if (m_phase == Phase::playing) {
-        const int wanted = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(frames), m_end - m_next));
-        const int bufferFrames = static_cast<int>(m_fileBuffer.size() / m_info.nBlockAlign);
         try {
-            while (filled < wanted) {
-                const int step = std::min(wanted - filled, bufferFrames);
-                const int got = ReadFrames(stream + filled * frameBytes, step);
-                filled += got;
-                m_next += static_cast<DWORD>(got);
-                if (got < step) break;
-            }
+            filled = m_repeat == 1 ? FillFrames(stream, frames) : FillHeldFrames(stream, frames);
         } catch (const CFileException&) {
             std::memset(stream, m_silence, static_cast<size_t>(len));
             m_phase = Phase::idle;
@@ -169,7 +173,7 @@ void WaveDevice::Fill(Uint8* stream, int len)
             return;
         }
         // A file that ends before its header says simply ends the sound there.
-        if (m_next == m_end || filled < wanted) {
+        if ((m_next == m_end && m_heldLeft == 0) || filled < frames) {
             m_phase = Phase::draining;
             ended = true;
         }
@@ -179,6 +183,40 @@ void WaveDevice::Fill(Uint8* stream, int len)
         m_phase = Phase::idle;
         Finish(MCI_NOTIFY_SUCCESSFUL);
     }
+}
+
+int WaveDevice::FillFrames(Uint8* stream, int frames)
+{
+    const int frameBytes = m_outputBytes * m_info.nChannels;
+    const int wanted = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(frames), m_end - m_next));
+    const int bufferFrames = static_cast<int>(m_fileBuffer.size() / m_info.nBlockAlign);
+    int filled = 0;
+    while (filled < wanted) {
+        const int step = std::min(wanted - filled, bufferFrames);
+        const int got = ReadFrames(stream + filled * frameBytes, step);
+        filled += got;
+        m_next += static_cast<DWORD>(got);
+        if (got < step) break;
+    }
+    return filled;
+}
+
+int WaveDevice::FillHeldFrames(Uint8* stream, int frames)
+{
+    const size_t frameBytes = m_held.size();
+    int filled = 0;
+    while (filled < frames) {
+        if (m_heldLeft == 0) {
+            if (m_next == m_end || ReadFrames(m_held.data(), 1) == 0) break;
+            ++m_next;
+            m_heldLeft = m_repeat;
+        }
+        const int n = static_cast<int>(std::min<DWORD>(m_heldLeft, static_cast<DWORD>(frames - filled)));
+        for (int k = 0; k < n; ++k) std::memcpy(stream + size_t(filled + k) * frameBytes, m_held.data(), frameBytes);
+        filled += n;
+        m_heldLeft -= static_cast<DWORD>(n);
+    }
+    return filled;
 }
 
 int WaveDevice::ReadFrames(Uint8* out, int frames)

@@ -46,6 +46,10 @@ private:
     static void SDLCALL FillCallback(void* self, Uint8* stream, int len);
     // The audio thread's part: the next frames of the range, converted, then silence.
     void Fill(Uint8* stream, int len);
+    // The next frames of the range into an output buffer of frames frames; how many were filled.
+    int FillFrames(Uint8* stream, int frames);
+    // The same for a recording slower than the output takes, each frame repeated m_repeat times.
+    int FillHeldFrames(Uint8* stream, int frames);
     // Up to frames frames from where the data stands, as SDL takes them; the whole frames read.
     int ReadFrames(Uint8* out, int frames);
     // Sends the pending notification, if any, with code.
@@ -63,11 +67,14 @@ private:
     SDL_AudioDeviceID m_output = 0;
     Uint8 m_silence = 0;
     std::vector<Uint8> m_fileBuffer;
+    DWORD m_repeat = 1;           // output frames per recorded frame
+    std::vector<Uint8> m_held;    // the recorded frame being repeated, as handed to SDL
 
     // Shared with the audio thread, under SDL's device lock.
     Phase m_phase = Phase::idle;
     DWORD m_next = 0;
     DWORD m_end = 0;
+    DWORD m_heldLeft = 0;  // output frames m_held is still to fill
     int m_drainedCallbacks = 0;
     std::optional<Notify> m_pending;
 };

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,6 +122,41 @@ TEST_F(MciPlayback, PlayFromOneMillisecondHandsEverythingFromThere)
         const Output out = ReadOutput(m_output, f.bits);
         EXPECT_EQ(out.sound, std::vector<int32_t>(r.samples.begin() + 22 * f.channels, r.samples.end()));
     }
+}
+
+TEST_F(MciPlayback, ARecordingSlowerThanTheOutputHoldsEachFrameForAWholeMultiple)
+{
+    struct Case {
+        uint32_t rate;
+        size_t repeat;  // output frames per recorded frame: the output runs at 8000 Hz or more
+    };
+    for (const Case c : {Case{1, 8000}, Case{3, 2667}, Case{5000, 2}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz");
+        const Recording r = Ramp(16, 2, 5, c.rate);
+        ASSERT_EQ(Open(m_dir.Write("slow.wav", PlainWave(r))), 0u);
+        ASSERT_EQ(Send("set theFile time format samples"), 0u);
+        PlayToTheEnd("play theFile from 1 to 4 notify");
+        std::vector<int32_t> expected;
+        for (size_t f = 1; f < 4; ++f)
+            for (size_t k = 0; k < c.repeat; ++k) expected.insert(expected.end(), r.samples.begin() + 2 * f, r.samples.begin() + 2 * f + 2);
+        EXPECT_EQ(ReadOutput(m_output, 16).sound, expected);
+    }
+}
+
+TEST_F(MciPlayback, ClosingASlowRecordingInRealTimeTakesNoLongerThanAFewBuffers)
+{
+    // The disk driver's own pace: a buffer of sound each buffer's time, as a sound card takes it.
+    unsetenv("SDL_DISKAUDIODELAY");
+    const Recording r = Ramp(16, 1, 600, 1);  // ten minutes
+    ASSERT_EQ(Open(m_dir.Write("one-hertz.wav", PlainWave(r))), 0u);
+    ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Send("close theFile"), 0u);
+    const auto took = std::chrono::steady_clock::now() - start;
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    EXPECT_LT(took, std::chrono::seconds(1)) << "a buffer of 256 frames would hold the window for 256 s";
+    EXPECT_EQ(m_notified.Next()->code, UINT{MCI_NOTIFY_ABORTED});
 }
 
 TEST_F(MciPlayback, OnlyDataFramesSoundThroughEveryDataChunkInFileOrder)
