@@ -51,21 +51,26 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
             return name + " is not a WAV file.";
         if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(file, info)))
             return name + ": " + *why;
-        auto shape = [](const WaveFileInfo& i) {
-            return std::to_string(i.nSamplesPerSec) + " Hz, " + std::to_string(i.nChannels) +
-                   (i.nChannels == 1 ? " channel" : " channels");
+        // Channels as the engine reads the samples, by the frame size: a header's channel count
+        // may say 0 where its frames hold one sample.
+        const int sampleBytes = SampleBytes(info.wBitsPerSample);
+        const int channels = info.nBlockAlign / sampleBytes;
+        const int inputSampleBytes = SampleBytes(input.wBitsPerSample);
+        const int inputChannels = inputSampleBytes ? input.nBlockAlign / inputSampleBytes : 0;
+        auto shape = [](const WaveFileInfo& i, int c) {
+            return std::to_string(i.nSamplesPerSec) + " Hz, " + std::to_string(c) + (c == 1 ? " channel" : " channels");
         };
-        if (info.nSamplesPerSec != input.nSamplesPerSec || info.nChannels != input.nChannels)
-            return name + " has " + shape(info) + "; the input has " + shape(input) + ".";
+        if (info.nSamplesPerSec != input.nSamplesPerSec || channels != inputChannels)
+            return name + " has " + shape(info, channels) + "; the input has " + shape(input, inputChannels) + ".";
 
         // Windows as a run cuts them, H apart in the stream of interleaved samples.
         const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
         const int32_t n = g.windowLength;
         const int32_t hop = g.hop;
         const int64_t needed = int64_t{n} + int64_t{batch->minNoiseWindows - 1} * hop;
-        const int64_t samples = reader->FrameCount() * info.nChannels;
+        const int64_t samples = reader->FrameCount() * channels;
         if (samples < needed) {
-            const int64_t frames = (needed + info.nChannels - 1) / info.nChannels;
+            const int64_t frames = (needed + channels - 1) / channels;
             const double rate = info.nSamplesPerSec ? info.nSamplesPerSec : 1;
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / rate);
@@ -79,8 +84,7 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
         FloatBuffer window;
         if (!profile || !window.Allocate(n))
             return std::string("There is not enough memory to measure the noise sample.");
-        const int sampleBytes = SampleBytes(info.wBitsPerSample);
-        const double scale = std::ldexp(1.0, SampleBytes(input.wBitsPerSample) * 8 - sampleBytes * 8);
+        const double scale = std::ldexp(1.0, inputSampleBytes * 8 - sampleBytes * 8);
         std::vector<unsigned char> bytes;
         int32_t filled = ReadScaled(*reader, sampleBytes, scale, window.get(), n, bytes);
         int64_t added = 0;

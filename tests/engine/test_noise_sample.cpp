@@ -40,6 +40,7 @@ TEST(NoiseSample, RefusesWhatCannotBeUsedAndSaysWhy)
     WaveFileInfo input{};
     input.nSamplesPerSec = 8000;
     input.nChannels = 1;
+    input.nBlockAlign = 2;
     input.wBitsPerSample = 16;
     const int enough = 4 * 256 * 10;
     struct Case {
@@ -80,6 +81,27 @@ TEST(NoiseSample, RefusesWhatCannotBeUsedAndSaysWhy)
               "This denoising library takes no noise sample.");
 }
 
+TEST(NoiseSample, AHeaderThatCountsNoChannelsIsReadByItsFrameSize)
+{
+    TempDir dir;
+    WavLayout layout;
+    layout.samples = BrownNoise(4 * 256 * 10, 5, 10.0);
+    std::string bytes = WavBytes(layout);
+    bytes[22] = bytes[23] = 0;  // nChannels of the format chunk; the frames still hold one sample
+    const std::string path = dir.Write("no-channels.wav", bytes);
+    WaveFileInfo input{};
+    input.nSamplesPerSec = 8000;
+    input.nChannels = 0;
+    input.nBlockAlign = 2;
+    input.wBitsPerSample = 16;
+    CNoiseSample sample(*qwEntryPoints());
+    EXPECT_EQ(sample.Load(path, input, Width256()), std::nullopt);
+    input.nChannels = 2;
+    input.nBlockAlign = 4;
+    EXPECT_NE(sample.Load(path, input, Width256()).value_or("").find("has 8000 Hz, 1 channel; the input has 8000 Hz, 2 channels"),
+              std::string::npos);
+}
+
 double SnrDb(const std::vector<int32_t>& clean, const std::vector<int32_t>& estimate)
 {
     double signal = 0, error = 0;
@@ -111,6 +133,7 @@ TEST(NoiseSample, ARunWithItRemovesColouredNoiseTheBlindRunLeavesAndSplitsExactl
     WaveFileInfo info{};
     info.nSamplesPerSec = 8000;
     info.nChannels = 1;
+    info.nBlockAlign = 2;
     info.wBitsPerSample = 16;
     CNoiseSample sample(*qwEntryPoints());
     ASSERT_EQ(sample.Load(noisePath, info, settings), std::nullopt);

@@ -3,10 +3,13 @@
 // exactly the frames it reports in valid headers, and coherent + noise is the input sample for
 // sample (where the difference itself fits the sample range).
 //
-// Input: four bytes of settings (window width, time shift, selection, parameters), then either a
-// whole file (when it starts with "RIFF") or, so that the fuzzer reaches the samples without first
-// finding a header, two bytes of format (width, channels, chunking) and the sample bytes, which are
-// wrapped in a header here.
+// Input: five bytes of settings (window width, time shift, selection, parameters, noise sample),
+// then either a whole file (when it starts with "RIFF") or, so that the fuzzer reaches the samples
+// without first finding a header, two bytes of format (width, channels, chunking) and the sample
+// bytes, which are wrapped in a header here. The noise sample, when the fifth byte asks for one, is
+// the input again, its samples repeated so that it can be long enough, its channel count maybe
+// rewritten; a run with a sample that loads must hold the same invariants.
+#include "engine/NoiseSample.h"
 #include "engine/RunFiles.h"
 #include "wave/SampleConversion.h"
 #include "wave/WaveData.h"
@@ -112,7 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    if (size < 6)
+    if (size < 7)
         return 0;
     DenoiseSettings settings;
     settings.nWindowLog2 = 4 + bytes[0] % 5;  // 16..256 keeps a run short
@@ -131,11 +134,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const uint32_t start = selection ? (bytes[2] >> 1) * 13u : 0;
     const uint32_t nFrames = selection ? 1u + bytes[3] * 7u : 0;
 
-    const uint8_t* rest = bytes + 4;
-    const size_t restSize = size - 4;
-    const std::string file = restSize >= 4 && std::memcmp(rest, "RIFF", 4) == 0
-                                 ? std::string(reinterpret_cast<const char*>(rest), restSize)
-                                 : WrapSamples(rest, rest + 2, restSize - 2);
+    const uint8_t noiseByte = bytes[4];
+    const uint8_t* rest = bytes + 5;
+    const size_t restSize = size - 5;
+    const bool whole = restSize >= 4 && std::memcmp(rest, "RIFF", 4) == 0;
+    const std::string file = whole ? std::string(reinterpret_cast<const char*>(rest), restSize)
+                                   : WrapSamples(rest, rest + 2, restSize - 2);
+    std::string noiseSampleBytes = file;
+    if (!whole) {
+        std::string repeated;
+        for (int k = 0; k <= noiseByte >> 4; ++k)
+            repeated.append(reinterpret_cast<const char*>(rest + 2), restSize - 2);
+        noiseSampleBytes = WrapSamples(rest, reinterpret_cast<const uint8_t*>(repeated.data()), repeated.size());
+    }
+    if (noiseByte & 2 && noiseSampleBytes.size() >= 24) {
+        // nChannels, where the format chunk comes first
+        noiseSampleBytes[22] = static_cast<char>((noiseByte >> 2) & 3);
+        noiseSampleBytes[23] = 0;
+    }
 
     CFile input(MemoryFile(file), "input.wav");
     std::optional<CWaveSource> source = CWaveSource::Open(input);
@@ -148,6 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Quiet host;
     const std::atomic<bool> running{true};
     CDenoiseEngine engine(*qwEntryPoints(), settings, host, host, running);
+    CNoiseSample noiseSample(*qwEntryPoints());
+    const int noiseSampleFd = MemoryFile(noiseSampleBytes);
+    if (noiseByte & 1 && !noiseSample.Load("/proc/self/fd/" + std::to_string(noiseSampleFd), info, settings))
+        engine.UseNoiseSample(&noiseSample);
+    close(noiseSampleFd);
     const DenoiseResult result = RunFiles(engine, *source, start, nFrames, coherent, noise);
     const DWORD coherentBytes = coherent.DataBytes(), noiseBytes = noise.DataBytes();
 
