@@ -25,6 +25,10 @@ std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string
 std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,
                                             const std::string& noise);
 
-// Why target cannot take an output, or nothing: it exists (through symlinks) and is not a regular
-// file. A FIFO would block the run, and an output renamed over a device or folder would replace it.
+// Why target cannot take an output, or nothing: its way leads through a symlink that the kernel
+// would not follow for this user (another user's link in a shared sticky folder); it exists
+// (through symlinks) and is not a regular file (a FIFO would block the run, and an output renamed
+// over a device or folder would replace it), or the user could not write it; or the output could
+// not be renamed into its folder (no right to change the folder, or another user's file in a sticky
+// one). Checked before a run and again before its outputs are put in place.
 std::optional<std::string> CheckOutputTarget(const std::string& target);

@@ -305,6 +305,70 @@ TEST(Tool, FileErrorsExitWith1)
     }
 }
 
+// Outputs the user may not replace, refused before the run with nothing changed: the tool runs as
+// nobody among files of other owners (the tests run as the superuser, who may replace anything).
+TEST(Tool, OutputsTheUserMayNotReplaceAreRefusedBeforeTheRun)
+{
+    if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs the superuser and setpriv to run the tool as another user (nobody)";
+    constexpr uid_t kNobody = 65534, kDaemon = 1, kBin = 2;
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    TempDir dir;
+    ::chmod(dir.Path("").c_str(), 0755);
+    dir.Write("in.wav", ToneWav(3000));
+    ::chmod(dir.Path("in.wav").c_str(), 0644);
+    auto folder = [&](const std::string& name, uid_t owner, mode_t mode) {
+        fs::create_directory(dir.Path(name));
+        ::chown(dir.Path(name).c_str(), owner, 0);
+        ::chmod(dir.Path(name).c_str(), mode);
+    };
+    auto file = [&](const std::string& name, uid_t owner, mode_t mode) {
+        dir.Write(name, "earlier " + name);
+        ::chown(dir.Path(name).c_str(), owner, kNobody);
+        ::chmod(dir.Path(name).c_str(), mode);
+    };
+    auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+        fs::create_symlink(dir.Path(to), dir.Path(name));
+        ::lchown(dir.Path(name).c_str(), owner, 0);
+    };
+    // A shared folder as the system's temporary folder is, and the victim's own folder.
+    folder("shared", kDaemon, 01777);
+    folder("mine", kNobody, 0755);
+    file("mine/keep.wav", kNobody, 0644);
+    file("mine/locked.wav", kNobody, 0444);
+    file("shared/theirs.wav", 0, 0666);
+    file("shared/own.wav", kNobody, 0644);
+    link("mine/keep.wav", "shared/planted.wav", kBin);
+    link("mine", "shared/planted-folder", kBin);
+    link("mine/keep.wav", "shared/owners-link.wav", kDaemon);
+
+    struct Case {
+        std::string coherent, noise;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"shared/theirs.wav", "shared/own.wav", "shared/theirs.wav cannot be replaced: it belongs to another user"},
+        {"shared/own.wav", "mine/locked.wav", "mine/locked.wav cannot be written: Permission denied."},
+        {"shared/planted.wav", "shared/own.wav",
+         "shared/planted.wav is a symbolic link of another user in a shared folder, which is not followed"},
+        {"shared/planted-folder/keep.wav", "shared/own.wav", "leads through " + dir.Path("shared/planted-folder")},
+        {"mine/new.wav", "shared/../shared/planted.wav", "a symbolic link of another user"},
+    };
+    const std::vector<std::string> watched = {"mine/keep.wav", "mine/locked.wav", "shared/theirs.wav", "shared/own.wav"};
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(dir, {"--quiet", "in.wav", c.coherent, c.noise}, asNobody);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        for (const std::string& name : watched)
+            EXPECT_EQ(TempDir::Read(dir.Path(name)), "earlier " + name) << c.message;
+        EXPECT_TRUE(Temporaries(dir, "shared").empty() && Temporaries(dir, "mine").empty()) << c.message;
+    }
+    // The kernel follows a link that the shared folder's owner made: so does the tool.
+    const ToolRun run = RunTool(dir, {"--quiet", "in.wav", "shared/owners-link.wav", "shared/own.wav"}, asNobody);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(DecodeWritten(TempDir::Read(dir.Path("mine/keep.wav")), 16).samples.size(), 3000u);
+}
+
 // Replacing an output writes through its symlink and keeps the mode the file had.
 TEST(Tool, AReplacedOutputKeepsItsSymlinkAndMode)
 {

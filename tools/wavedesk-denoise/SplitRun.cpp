@@ -83,12 +83,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             outcome.stopped = true;
             return outcome;
         }
-        try {
-            noiseFile.Commit();
-            coherentFile.Commit();
-        } catch (const CFileException& e) {
-            return Failure(kExitFileError, e.GetErrorMessage());  // the noise output may be in place already
-        }
+        if (auto why = CommitBoth(noiseFile, coherentFile))
+            return Failure(kExitFileError, *why);
         hold.Committed();
         input.Close();
         outcome.frames = coherent.DataBytes() / info.nBlockAlign;
