@@ -1,6 +1,7 @@
 #include "OutputPaths.h"
 
 #include "DenoiseRules.h"
+#include "platform/base/File.h"
 
 #include <cerrno>
 #include <cstring>
@@ -134,13 +135,12 @@ std::optional<std::string> CheckOutputTarget(const std::string& target)
                                      : target + " leads through " + link->string() + ",";
         return what + " a symbolic link of another user in a shared folder, which is not followed; choose another name.";
     }
+    if (const std::string what = NotRegularFile(target); !what.empty())
+        return target + " is " + what + "; outputs must be regular files.";
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0)
         st.st_mode = 0;  // a missing file is created; other reasons show when it is
-    else if (!S_ISREG(st.st_mode)) {
-        const char* what = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file";
-        return target + " is " + what + "; outputs must be regular files.";
-    } else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return target + " cannot be written: " + Reason(errno) + ".";
 
     // The output is renamed into place: that takes the right to change the folder, and in a sticky

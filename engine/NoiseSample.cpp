@@ -43,6 +43,8 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
     if (auto why = CheckDenoiseSettings(settings))
         return why;
     const std::string name = "The noise sample " + path;
+    if (const std::string what = NotRegularFile(path); !what.empty())
+        return name + " is " + what + "; only a regular file can be read.";
     try {
         CFile file(path, CFile::modeRead | CFile::shareDenyNone);
         WaveFileInfo info{};

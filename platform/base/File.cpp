@@ -274,3 +274,11 @@ void CFile::Release(bool throwOnError) {
     if (result != 0 && throwOnError && osError != EINTR)
         throw CFileException(CFileException::OsErrorToCause(osError), osError, m_path);
 }
+
+std::string NotRegularFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file";
+}

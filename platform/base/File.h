@@ -112,3 +112,7 @@ private:
     uint64_t m_inode = 0;
     bool m_registered = false;
 };
+
+// What path is when it exists and is not a regular file ("a folder", "a FIFO", "not a regular
+// file"), else empty. Never blocks: a FIFO is only looked at, not opened.
+std::string NotRegularFile(const std::string& path);

@@ -18,9 +18,10 @@ struct Ended {
     std::string err;
 };
 
-// Runs `body` in a child process with the stop signals' handlers installed.
-template <typename Body>
-Ended InChild(Body body)
+// Runs `body` in a child process with the stop signals' handlers installed, then `afterwards` once
+// they are gone; the child exits as the tool does, with 128 + the first stop signal if one came.
+template <typename Body, typename Afterwards = void (*)()>
+Ended InChild(Body body, Afterwards afterwards = [] {})
 {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0)
@@ -41,10 +42,15 @@ Ended InChild(Body body)
             sigaddset(&stops, signal);
         }
         ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-        const StopSignals stop;
-        body();
-        std::fflush(stdout);
-        ::_exit(0);
+        int status = 0;
+        {
+            const StopSignals stop;
+            body();
+            std::fflush(stdout);
+            status = stop.Received() ? StoppedExitStatus(stop.Received()) : 0;
+        }
+        afterwards();
+        ::_exit(status);
     }
     ::close(out[1]);
     ::close(err[1]);
@@ -98,6 +104,14 @@ TEST(StopSignals, RenamesAskedForAfterASecondStopDoNotBegin)
     EXPECT_EQ(WEXITSTATUS(ended.status), StoppedExitStatus(SIGTERM));
     EXPECT_EQ(ended.out, "later 0;still running;");
     EXPECT_NE(ended.err.find("stopped at once; no output was replaced."), std::string::npos) << ended.err;
+}
+
+// A signal that comes after the stop was handled, on the way out, leaves the first one's status.
+TEST(StopSignals, ASignalAfterTheStopEndedKeepsTheFirstSignalsStatus)
+{
+    const Ended ended = InChild([] { std::raise(SIGINT); }, [] { std::raise(SIGTERM); });
+    ASSERT_TRUE(WIFEXITED(ended.status)) << "ended by signal " << WTERMSIG(ended.status);
+    EXPECT_EQ(WEXITSTATUS(ended.status), StoppedExitStatus(SIGINT));
 }
 
 }  // namespace

@@ -290,6 +290,11 @@ TEST(Tool, FileErrorsExitWith1)
         {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav"},
         {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav was not found"},
         {{"in.wav", "earlier.wav", "fifo.wav"}, "fifo.wav is a FIFO; outputs must be regular files."},
+        // A FIFO to read from would wait in its open for a writer that never comes.
+        {{"fifo.wav", "c.wav", "n.wav"}, "fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
+        {{"--noise-sample", "fifo.wav", "in.wav", "c.wav", "n.wav"},
+         "The noise sample fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
+        {{"--info", "fifo.wav"}, "fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
         {{"in.wav", "folder.wav", "n.wav"}, "folder.wav is a folder"},
         {{"in.wav", "/dev/null", "n.wav"}, "/dev/null is not a regular file"},
         // Past the file size limit the write fails with a message instead of a SIGXFSZ kill.

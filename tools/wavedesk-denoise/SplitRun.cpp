@@ -30,6 +30,13 @@ std::string RunFailureMessage(const DenoiseResult& result)
 
 }  // namespace
 
+std::optional<std::string> CheckInputFile(const std::string& path)
+{
+    if (const std::string what = NotRegularFile(path); !what.empty())
+        return path + " is " + what + "; only a regular file can be read.";
+    return std::nullopt;
+}
+
 // The run's sequence: the input opened read-only, each output's temporary created only after its path
 // was found to be neither the input nor the other output, the run's files (RunFiles.h), then both
 // renamed into place.
@@ -38,6 +45,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
 {
     if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath))
         return Failure(kExitBadArguments, *refusal);
+    if (auto refusal = CheckInputFile(inputPath))
+        return Failure(kExitFileError, *refusal);
     for (const std::string* target : {&coherentPath, &noisePath})
         if (auto refusal = CheckOutputTarget(*target))
             return Failure(kExitFileError, *refusal);

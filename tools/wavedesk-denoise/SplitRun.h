@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 inline constexpr int kExitOk = 0;
@@ -28,6 +29,10 @@ struct SplitOutcome {
     double seconds = 0;   // the engine's time
     bool stopped = false; // the running flag was cleared: nothing replaced
 };
+
+// Why the file at path cannot be an input, or nothing: it exists and is not a regular file (opening a
+// FIFO would wait for a writer).
+std::optional<std::string> CheckInputFile(const std::string& path);
 
 // Refuses outputs that name the input, each other or no regular file before anything is opened;
 // then runs the engine. running is the stop flag the engine reads before every block.

@@ -70,8 +70,12 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    // After a stop the process is on its way out with the first signal's status: a later signal
+    // must not end it by another.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
     for (size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &g_found[i], nullptr);
+        sigaction(kStopSignals[i], g_received ? &ignore : &g_found[i], nullptr);
     sigaction(SIGXFSZ, &g_foundFileSize, nullptr);
 }
 

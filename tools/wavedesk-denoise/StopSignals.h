@@ -14,7 +14,8 @@ public:
     StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
-    // Restores the dispositions found.
+    // Restores the dispositions found; after a stop, ignores the stop signals instead, so that the
+    // exit status stays the first signal's.
     ~StopSignals();
 
     // True until a stop signal arrives.

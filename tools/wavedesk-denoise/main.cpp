@@ -46,6 +46,10 @@ std::string TagText(const char (&tag)[4])
 
 int PrintInfo(const std::string& path)
 {
+    if (auto refusal = CheckInputFile(path)) {
+        Complain(*refusal);
+        return kExitFileError;
+    }
     WaveFileInfo info{};
     try {
         CFile file(path, kInputMode);
@@ -168,7 +172,8 @@ int Denoise(const RunRequest& request, const std::string& inputPath, const std::
     const char* bench = std::getenv(kBenchEnv);
     if (bench && *bench && outcome.exitStatus == kExitOk)
         std::fprintf(stderr, "BENCH_COMPUTE_S=%.6f\n", outcome.seconds);
-    if (outcome.stopped) {
+    // A stop that made a system call fail (it interrupts a blocked open or read) is still a stop.
+    if (outcome.stopped || (outcome.exitStatus != kExitOk && stop.Received())) {
         Complain("stopped by " + SignalName(stop.Received()) + "; no output was replaced.");
         return StoppedExitStatus(stop.Received());
     }
