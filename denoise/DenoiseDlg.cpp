@@ -6,32 +6,44 @@
 #include "platform/framework/FileDialog.h"
 #include "view/WaveDeskView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kWaveFilter = "Wave Files (*.wav) | *.wav||";
 
-// The frequency shift block: shown as its non-zero entries, stored as read from the text.
-void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kFreqShiftBlockWords])
+// The frequency shift block: shown as its non-zero entries; stored only when the whole text reads
+// and checks, so that a refused text leaves the block as it was.
+void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kFreqShiftBlockWords], int windowWidth)
 {
     CWnd* edit = pDX->PrepareEditCtrl(nIDC);
     if (!edit)
         return;
-    if (pDX->m_bSaveAndValidate)
-        ReadFreqShifts(edit->GetWindowText(), block);
-    else
+    if (!pDX->m_bSaveAndValidate) {
         edit->SetWindowText(FormatFreqShifts(block));
-}
-
-void DDV_FreqShifts(CDataExchange* pDX, const int16_t block[kFreqShiftBlockWords], int windowWidth)
-{
-    if (!pDX->m_bSaveAndValidate)
         return;
-    if (auto refusal = CheckFreqShifts(block, windowWidth)) {
+    }
+    int16_t read[kFreqShiftBlockWords];
+    std::optional<std::string> refusal = ReadFreqShifts(edit->GetWindowText(), read);
+    if (!refusal)
+        refusal = CheckFreqShifts(read, windowWidth);
+    if (refusal) {
         AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
         pDX->Fail();
     }
+    std::copy(std::begin(read), std::end(read), block);
+}
+
+// The width field is read-only: the width is the view's, set in the position bar, and the message
+// says so rather than asking for an entry the field does not take.
+void DDV_RunWindowWidth(CDataExchange* pDX, int width)
+{
+    if (!pDX->m_bSaveAndValidate || (width >= kRunWindowWidths.low && width <= kRunWindowWidths.high))
+        return;
+    AfxMessageBox(FormatString(kMsgRunWindowWidth, width, int(kRunWindowWidths.low), int(kRunWindowWidths.high)),
+                  MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 // Registers template 141 the first time a dialog is made, wherever the program keeps its own.
@@ -98,7 +110,7 @@ void CDenoiseDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_SEL_LENGTH, m_nSelLength);
     DDV_MinMaxInt(pDX, m_nSelLength, int(kSelectionFrames.low), int(kSelectionFrames.high));
     DDX_Text(pDX, IDC_WINDOW_WIDTH, m_nWindowWidth);
-    DDV_MinMaxInt(pDX, m_nWindowWidth, int(kRunWindowWidths.low), int(kRunWindowWidths.high));
+    DDV_RunWindowWidth(pDX, m_nWindowWidth);
     DDX_Text(pDX, IDC_BELL_REACH, m_nBellReachLog2);
     DDV_MinMaxInt(pDX, m_nBellReachLog2, int(kBellReachLog2.low), int(kBellReachLog2.high));
     DDX_Text(pDX, IDC_COHERENT_PATH, m_strCoherentPath);
@@ -110,8 +122,7 @@ void CDenoiseDlg::DoDataExchange(CDataExchange* pDX)
     const IntegerBounds reach = BellReachLog2ForWindow(m_nWindowLog2);
     DDX_Text(pDX, IDC_BELL_REACH, m_nBellReachLog2);
     DDV_MinMaxInt(pDX, m_nBellReachLog2, int(reach.low), int(reach.high));
-    DDX_FreqShifts(pDX, IDC_FREQ_SHIFTS, m_nFreqShifts);
-    DDV_FreqShifts(pDX, m_nFreqShifts, GetWindowWidth());
+    DDX_FreqShifts(pDX, IDC_FREQ_SHIFTS, m_nFreqShifts, GetWindowWidth());
 }
 
 BOOL CDenoiseDlg::OnInitDialog()

@@ -1,7 +1,9 @@
 // Construction defaults and the text form of the frequency shifts.
 #include "DenoiseParams.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -46,25 +48,24 @@ std::string FormatFreqShifts(const int16_t* entries, int count) {
     return text;
 }
 
-void ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]) {
-    block[0] = 0;
+std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]) {
+    int16_t read[kFreqShiftBlockWords] = {};
     int count = 1;
     std::istringstream in(text.substr(0, kShiftTextChars));
     std::string token;
     while (count < kFreqShiftEntries && in >> token) {
         int32_t value = 0;
         const Token kind = ParseWholeNumber(token, value);
-        if (kind == Token::notNumber) break;
-        if (kind == Token::tooLarge) {
-            // Positive beyond 32 bits: stored as 0 so the check refuses it; negative ones are skipped.
-            if (token[0] != '-') block[count++] = 0;
-            continue;
-        }
-        if (value <= 0) continue;
-        block[count++] = static_cast<int16_t>(value);
+        if (kind == Token::notNumber) return kMsgShiftsNotNumbers;
+        const bool negative = token[0] == '-';
+        if (negative || value == 0) continue;
+        // No shift of a window reaches 16 bits: such a number is refused, never narrowed.
+        if (kind == Token::tooLarge || value > INT16_MAX) return kMsgShiftsBelowHalfWindow;
+        read[count++] = static_cast<int16_t>(value);
     }
-    for (int i = count; i < kFreqShiftEntries; ++i) block[i] = 0;
-    block[kFreqShiftEntries] = static_cast<int16_t>(count);
+    read[kFreqShiftEntries] = static_cast<int16_t>(count);
+    std::copy(std::begin(read), std::end(read), block);
+    return std::nullopt;
 }
 
 std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth) {

@@ -45,12 +45,14 @@ inline constexpr DenoisePreset kDefault2{0.0001, 0.0, 0.35, {19, 31}, 0};  // re
 std::string FormatFreqShifts(const int16_t* entries, int count = kFreqShiftEntries);
 
 // Reads the shift text into a block: entry 0 is 0, then up to nine positive numbers in the order
-// typed (narrowed to 16 bits), the count at index 10. Numbers of 0 or less are skipped; a token that
-// is not a whole number ends the reading; a number beyond 32 bits reads as out of range (stored as 0).
-void ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]);
+// typed, the count at index 10; numbers of 0 or less are skipped, and what follows the ninth is not
+// read. A token that is not a whole number, or a number beyond 16 bits, is refused with its message
+// and leaves the block as it was: nothing is read partly, nothing wraps.
+std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]);
 
 // Checks a read block against the window width; returns the message of the first failure.
 std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth);
 
+inline constexpr const char* kMsgShiftsNotNumbers = "Please enter the frequency shifts as whole numbers separated by blanks.";
 inline constexpr const char* kMsgOnlyPositiveShifts = "Only positive shifts are possible.";
 inline constexpr const char* kMsgShiftsBelowHalfWindow = "Only shifts smaller than 1/2 window width are possible.";

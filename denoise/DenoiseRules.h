@@ -53,6 +53,9 @@ std::optional<std::string> CheckRunWindowWidth(int64_t width);
 
 // The dialog's own texts.
 inline constexpr const char* kMsgWindowWidthPowerOfTwo = "Please enter a power of two between 16 and 4096.";
+// The dialog's width is the view's, shown read-only: printf form of the width and the run's bounds.
+inline constexpr const char* kMsgRunWindowWidth =
+    "The window width is %d; a run needs a width from %d to %d. Change it with the width arrows of the position bar.";
 inline constexpr const char* kMsgSelectCoherent = "Please, select a name and location for the coherent output file.";
 inline constexpr const char* kMsgSelectNoise = "Please, select a name and location for the noise output file.";
 inline constexpr const char* kCaptionOutputMissing = "File error";

@@ -169,7 +169,8 @@ TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
         {{{IDC_TIME_SHIFT, "2049"}, {IDC_FREQ_SHIFTS, "600"}}, "Please enter an integer between 0 and 2048.", IDC_TIME_SHIFT},
         {{{IDC_TIME_SHIFT, "1,024"}}, "Please enter an integer.", IDC_TIME_SHIFT},
         {{{IDC_FREQ_SHIFTS, "19 512"}}, "Only shifts smaller than 1/2 window width are possible.", IDC_FREQ_SHIFTS},
-        {{{IDC_FREQ_SHIFTS, "40000"}}, "Only positive shifts are possible.", IDC_FREQ_SHIFTS},
+        {{{IDC_FREQ_SHIFTS, "19 40000"}}, "Only shifts smaller than 1/2 window width are possible.", IDC_FREQ_SHIFTS},
+        {{{IDC_FREQ_SHIFTS, "12a x 19"}}, "Please enter the frequency shifts as whole numbers separated by blanks.", IDC_FREQ_SHIFTS},
     };
     for (const Case& c : cases) {
         CDenoiseDlg& dlg = Open();
@@ -180,6 +181,7 @@ TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
         EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.message;
         EXPECT_EQ(seen.text.toStdString(), c.message);
         EXPECT_EQ(Focused(), int(c.focus)) << c.message;
+        EXPECT_EQ(FormatFreqShifts(dlg.m_nFreqShifts), "19 31 ") << "a refused text leaves the shifts as they were";
     }
 
     // Members before the failure are stored, those after it keep their values.
@@ -216,8 +218,9 @@ TEST_F(DenoiseDialog, TheViewsWidthBoundsTheBellReachAndAWidthOf8StopsEveryStore
     Open();
     AnswerNextMessageBox("OK", &seen);
     EXPECT_FALSE(m_dlg->UpdateData(TRUE));
-    EXPECT_EQ(seen.text, "Please enter an integer between 16 and 4096.");
-    EXPECT_EQ(Focused(), int(IDC_WINDOW_WIDTH));
+    EXPECT_EQ(seen.text, "The window width is 8; a run needs a width from 16 to 4096. Change it with the width arrows of "
+                         "the position bar.")
+        << "the width field is read-only: the message says where the width is set";
 }
 
 TEST_F(DenoiseDialog, SpinsStepFromTheirOpeningPositions)

@@ -32,16 +32,23 @@ TEST(DenoiseParams, Default2IsTheStrongerPresetWithTheSameShifts) {
 struct ShiftText {
     const char* text;
     std::vector<int16_t> stored;  // entries 1.. in order; entry 0 is always 0
+    const char* refusal = nullptr;  // then the block is left as it was
 };
 void PrintTo(const ShiftText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReadFreqShiftsCases : public testing::TestWithParam<ShiftText> {};
 
-TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrder) {
+TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrderOrRefusesTheWholeText) {
     const ShiftText& c = GetParam();
     int16_t block[kFreqShiftBlockWords];
     std::fill(std::begin(block), std::end(block), int16_t{-99});
-    ReadFreqShifts(c.text, block);
+    const auto refusal = ReadFreqShifts(c.text, block);
+    if (c.refusal) {
+        EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
+        EXPECT_EQ(std::vector<int16_t>(std::begin(block), std::end(block)), std::vector<int16_t>(kFreqShiftBlockWords, -99));
+        return;
+    }
+    EXPECT_EQ(refusal, std::nullopt);
     std::vector<int16_t> expected = {0};
     expected.insert(expected.end(), c.stored.begin(), c.stored.end());
     expected.resize(kFreqShiftEntries, 0);
@@ -54,10 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShiftText{"19 31", {19, 31}}, ShiftText{"31 19 19", {31, 19, 19}},
                     ShiftText{"-5 0 7", {7}}, ShiftText{"", {}}, ShiftText{"  \t\r\n ", {}},
                     ShiftText{"1 2 3 4 5 6 7 8 9 10", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                    ShiftText{"40000", {-25536}}, ShiftText{"65536", {0}},
-                    ShiftText{"12 99999999999 5", {12, 0, 5}}, ShiftText{"12 -99999999999 5", {12, 5}},
-                    ShiftText{"12 12a 5", {12}}, ShiftText{"x 5", {}}, ShiftText{"+7 8", {7, 8}},
-                    ShiftText{"3\n4\r\n5", {3, 4, 5}}));
+                    ShiftText{"1 2 3 4 5 6 7 8 9 x", {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // past the ninth, unread
+                    ShiftText{"32767", {32767}},
+                    ShiftText{"19 40000", {}, kMsgShiftsBelowHalfWindow}, ShiftText{"65536", {}, kMsgShiftsBelowHalfWindow},
+                    ShiftText{"12 99999999999 5", {}, kMsgShiftsBelowHalfWindow}, ShiftText{"12 -99999999999 5", {12, 5}},
+                    ShiftText{"12a x 19", {}, kMsgShiftsNotNumbers}, ShiftText{"12 12a 5", {}, kMsgShiftsNotNumbers},
+                    ShiftText{"x 5", {}, kMsgShiftsNotNumbers}, ShiftText{"19, 31", {}, kMsgShiftsNotNumbers},
+                    ShiftText{"+7 8", {7, 8}}, ShiftText{"3\n4\r\n5", {3, 4, 5}}));
 
 TEST(ReadFreqShifts, ReadsOnlyTheFirst253Characters) {
     int16_t block[kFreqShiftBlockWords];
@@ -79,12 +89,10 @@ TEST(CheckFreqShifts, RefusesNonPositiveAndHalfWindowShifts) {
         {"19 31", 1024, nullptr},
         {"511", 1024, nullptr},
         {"512", 1024, kMsgShiftsBelowHalfWindow},
-        {"40000", 1024, kMsgOnlyPositiveShifts},
-        {"99999999999", 1024, kMsgOnlyPositiveShifts},
         {"7 8", 16, kMsgShiftsBelowHalfWindow},
         {"7", 16, nullptr},
         {"", 16, nullptr},
-        {"600 40000", 1024, kMsgShiftsBelowHalfWindow},  // the first failure is reported
+        {"600 2000", 1024, kMsgShiftsBelowHalfWindow},  // the first failure is reported
     };
     for (const ShiftCheck& c : cases) {
         int16_t block[kFreqShiftBlockWords];

@@ -142,7 +142,8 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
     if (refusal)
         return refusal;
 
-    ReadFreqShifts(t.shifts ? *t.shifts : FormatFreqShifts(preset.nFreqShifts), s.nFreqShifts);
+    if (auto message = ReadFreqShifts(t.shifts ? *t.shifts : FormatFreqShifts(preset.nFreqShifts), s.nFreqShifts))
+        return "--shifts: " + *message;
     if (auto message = CheckFreqShifts(s.nFreqShifts, s.nWindowWidth))
         return "--shifts: " + *message;
     if (auto message = CheckBounds(timeShift, RunTimeShift(s.nWindowWidth)))
