@@ -57,8 +57,7 @@ std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block
         int32_t value = 0;
         const Token kind = ParseWholeNumber(token, value);
         if (kind == Token::notNumber) return kMsgShiftsNotNumbers;
-        const bool negative = token[0] == '-';
-        if (negative || value == 0) continue;
+        if (token[0] == '-' || (kind == Token::number && value == 0)) continue;
         // No shift of a window reaches 16 bits: such a number is refused, never narrowed.
         if (kind == Token::tooLarge || value > INT16_MAX) return kMsgShiftsBelowHalfWindow;
         read[count++] = static_cast<int16_t>(value);
