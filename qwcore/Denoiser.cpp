@@ -318,7 +318,7 @@ void WindowDenoiser::wienerStep(Slot& s) {
 }
 
 void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, const Survey& survey,
-                             const NoiseProfile* profile, ThreadPool* pool) {
+                             const NoiseLevels* profile, ThreadPool* pool) {
     const int n = g_.n;
     if (!(profile ? profile->windowEnergy() > 0.0 : sigma > 0.0f) || !(energy(window, n) > 0.0)) return;
     sigma_ = sigma;

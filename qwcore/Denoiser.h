@@ -5,7 +5,7 @@
 #include "qwcore/BestBasis.h"
 #include "qwcore/Kernels.h"
 #include "qwcore/LocalCosine.h"
-#include "qwcore/NoiseProfile.h"
+#include "qwcore/NoiseLevels.h"
 #include "qwcore/ThreadPool.h"
 
 #include <memory>
@@ -67,7 +67,7 @@ public:
     // sigma at every coefficient (sigma 0 leaves the window unchanged), or, with a profile, for noise of
     // the profile's level at each coefficient, where the extraction cuts at no less than sigma.
     void denoise(float* window, const DenoiseSettings& settings, float sigma, const Survey& survey,
-                 const NoiseProfile* profile, ThreadPool* pool);
+                 const NoiseLevels* profile, ThreadPool* pool);
 
 private:
     struct Slot;
@@ -88,7 +88,7 @@ private:
     // The noise and the level of the window under way.
     float sigma_ = 0.0f;
     float level_ = 0.0f;
-    const NoiseProfile* profile_ = nullptr;
+    const NoiseLevels* profile_ = nullptr;
 
     TreeGeometry g_;
     int maxParts_;   // parts a tree is made in on a pool, each with its own scratch

@@ -1,17 +1,20 @@
 // The three entry points: argument checks, the run state kept in work buffer 1, the cross-fade.
 #include "qwcore/qwcore.h"
 
+#include "qwcore/AdaptiveNoise.h"
 #include "qwcore/Denoiser.h"
 #include "qwcore/Kernels.h"
 #include "qwcore/Mark.h"
 #include "qwcore/NeighbourRuns.h"
 #include "qwcore/NoiseFloor.h"
+#include "qwcore/NoiseProfile.h"
 #include "qwcore/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -53,9 +56,17 @@ constexpr int kBatchWindowsPerThread = 16;
 
 }  // namespace
 
-// The profile handed out through the C interface.
+// The profile handed out through the C interface: measured from a sample, or followed through the run.
 struct QwNoiseProfile {
-    qw::NoiseProfile profile;
+    std::unique_ptr<qw::NoiseProfile> sample;
+    std::unique_ptr<qw::AdaptiveNoise> adaptive;
+
+    bool finished() const { return sample ? sample->finished() : adaptive->finished(); }
+    bool fits(int n, int reach) const
+    {
+        return sample ? sample->n() == n && sample->bellReachLog2() == reach
+                      : adaptive->n() == n && adaptive->bellReachLog2() == reach;
+    }
 };
 
 extern "C" {
@@ -95,8 +106,9 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
     if (std::any_of(windows, windows + count, [](const float* w) { return w == nullptr; })) return 0;
     const int n = 1 << log2Length;
     const int reach = std::clamp(bellReachLog2, 2, log2Length);
-    const qw::NoiseProfile* profile = noise ? &noise->profile : nullptr;
-    if (profile && (!profile->finished() || profile->n() != n || profile->bellReachLog2() != reach)) return 0;
+    if (noise && (!noise->finished() || !noise->fits(n, reach))) return 0;
+    const qw::NoiseLevels* profile = noise ? noise->sample.get() : nullptr;
+    const qw::AdaptiveNoise* adaptive = noise ? noise->adaptive.get() : nullptr;
     try {
         const qw::DenoiseSettings set = settingsOf(energyThreshold, entropyRatio, entropy, cost, freqShifts);
         std::unique_lock<std::mutex> poolUse(qw::sharedPoolUseLock(), std::try_to_lock);
@@ -114,6 +126,7 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             qw::WindowDenoiser::Survey surveys[kBatchChunk];
             qw::NoiseFloorHistory::View floors[kBatchChunk];
             bool leads[kBatchChunk];
+            int64_t indices[kBatchChunk];
             // Each worker surveys runs of neighbours, as a window's level is counted from the one before.
             const int workers = pool ? pool->threads() : 1;
             qw::NeighbourRuns surveyRuns(size, workers);
@@ -126,14 +139,19 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             // Only the recording is in window order; each window's quantile is taken with its window.
             qw::NoiseFloorHistory history(work1, n);
             for (int i = 0; i < size; ++i) {
-                leads[i] = takeCallIndex(work1) == 0 && steps[first + i] == 0;
+                indices[i] = takeCallIndex(work1);
+                leads[i] = indices[i] == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
             }
             qw::NeighbourRuns runs(size, workers);
             runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
+                qw::NoiseLevels followed;
+                if (adaptive) followed.shape(adaptive->geometry());
                 for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
-                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i], profile, nullptr);
+                    if (adaptive) adaptive->levelsFor(indices[i], followed);
+                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i],
+                                       adaptive ? &followed : profile, nullptr);
                 }
             });
             for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i]);
@@ -190,19 +208,45 @@ int32_t batchSize() {
 QwNoiseProfile* createNoiseProfile(int32_t log2Length, int32_t bellReachLog2) {
     if (!usableLength(log2Length)) return nullptr;
     try {
-        return new QwNoiseProfile{qw::NoiseProfile(1 << log2Length, std::clamp(bellReachLog2, 2, log2Length))};
+        auto sample = std::make_unique<qw::NoiseProfile>(1 << log2Length, std::clamp(bellReachLog2, 2, log2Length));
+        return new QwNoiseProfile{std::move(sample), nullptr};
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QwNoiseProfile* createAdaptiveNoise(int32_t log2Length, int32_t bellReachLog2) {
+    if (!usableLength(log2Length)) return nullptr;
+    try {
+        auto adaptive = std::make_unique<qw::AdaptiveNoise>(1 << log2Length, std::clamp(bellReachLog2, 2, log2Length));
+        return new QwNoiseProfile{nullptr, std::move(adaptive)};
     } catch (...) {
         return nullptr;
     }
 }
 
 int32_t addNoiseWindow(QwNoiseProfile* profile, const float* window) {
-    if (!profile || !window || profile->profile.finished()) return 0;
-    profile->profile.add(window);
+    if (!profile || !window || profile->finished()) return 0;
+    try {
+        if (profile->sample) {
+            profile->sample->add(window);
+        } else {
+            profile->adaptive->add(window);
+        }
+    } catch (...) {
+        return 0;
+    }
     return 1;
 }
 
-int32_t finishNoiseProfile(QwNoiseProfile* profile) { return profile && profile->profile.finish() ? 1 : 0; }
+int32_t finishNoiseProfile(QwNoiseProfile* profile) {
+    if (!profile) return 0;
+    try {
+        return (profile->sample ? profile->sample->finish() : profile->adaptive->finish()) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 void destroyNoiseProfile(QwNoiseProfile* profile) { delete profile; }
 
@@ -211,7 +255,7 @@ void destroyNoiseProfile(QwNoiseProfile* profile) { delete profile; }
 const QwEntryPoints* qwEntryPoints() {
     static const QwBatchEntryPoints batch{qwDenoiseWindows,   batchSize,          createNoiseProfile,
                                           addNoiseWindow,     finishNoiseProfile, qw::kMinNoiseWindows,
-                                          destroyNoiseProfile};
+                                          destroyNoiseProfile, createAdaptiveNoise};
     static const QwEntryPoints table{qwDenoiseWindow, qwCost, qwFinishWindow, &batch};
     return &table;
 }

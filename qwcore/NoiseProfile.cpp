@@ -12,7 +12,7 @@ NoiseProfile::NoiseProfile(int n, int bellReachLog2)
       tree_(static_cast<size_t>(g_.levels) * n), folded_(n), histogram_(kSelectHistogram), scratch_(n) {
     for (int j = 0; j < g_.levels; ++j) offsets_[j + 1] = offsets_[j] + g_.segmentLength(j);
     power_.assign(offsets_[g_.levels], 0.0);
-    deviations_.assign(offsets_[g_.levels], 0.0f);
+    shape(g_);
 }
 
 void NoiseProfile::add(const float* window) {
@@ -50,7 +50,6 @@ bool NoiseProfile::finish() {
     constexpr int kMinMeasurements = 128;
     constexpr double kBandPerFrequency = 0.125;
     constexpr double kFlatDeviations = 3.0;
-    windowEnergy_ = 0.0;
     // One level's running sums of power (for the bands), its band means and their widths.
     std::vector<double> prefix, means, sorted;
     std::vector<int> bands;
@@ -59,7 +58,7 @@ bool NoiseProfile::finish() {
         const int measured = windows_ * g_.segments(j);
         const int minReach = std::max(len / 2048, (kMinMeasurements / measured) / 2);
         const double* power = power_.data() + offsets_[j];
-        float* deviation = deviations_.data() + offsets_[j];
+        float* deviation = deviations(j);
         const double perCoefficient = 1.0 / (static_cast<double>(windows_) * g_.segments(j));
         prefix.assign(len + 1, 0.0);
         for (int k = 0; k < len; ++k) prefix[k + 1] = prefix[k] + power[k];
@@ -84,11 +83,9 @@ bool NoiseProfile::finish() {
             const bool flatHere = std::fabs(means[k] - flat) <= kFlatDeviations * standardError;
             deviation[k] = static_cast<float>(std::sqrt(flatHere ? flat : means[k]));
         }
-        if (j == 0) {
-            for (int k = 0; k < len; ++k) windowEnergy_ += static_cast<double>(deviation[k]) * deviation[k];
-        }
     }
-    levelDeviation_ = static_cast<float>(std::sqrt(levelPower_ / windows_));
+    sumWindowEnergy(g_.n);
+    setLevelDeviation(static_cast<float>(std::sqrt(levelPower_ / windows_)));
     finished_ = true;
     return true;
 }

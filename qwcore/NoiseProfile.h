@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qwcore/LocalCosine.h"
+#include "qwcore/NoiseLevels.h"
 
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace qw {
 // window, and smoothing across frequency averages more where a sample is short.
 inline constexpr int kMinNoiseWindows = 8;
 
-class NoiseProfile {
+class NoiseProfile : public NoiseLevels {
 public:
     NoiseProfile(int n, int bellReachLog2);
 
@@ -29,28 +30,16 @@ public:
     // kMinNoiseWindows windows were added.
     bool finish();
 
-    // The deviation of coefficient k of any segment of `level`: segmentLength(level) entries.
-    const float* deviations(int level) const { return deviations_.data() + offsets_[level]; }
-    // The noise energy expected in a window: the sum of the squared deviations over the n coefficients
-    // of any segmentation.
-    double windowEnergy() const { return windowEnergy_; }
-    // The deviation of a window's median over noise alone: small for white noise, large for noise whose
-    // power rises towards 0 Hz (brown), whose slow wander moves a whole window.
-    float levelDeviation() const { return levelDeviation_; }
-
 private:
     TreeGeometry g_;
     int reachLog2_;
     std::vector<size_t> offsets_;  // of each level's entries
     std::vector<double> power_;    // sums of c^2 per level and coefficient
-    std::vector<float> deviations_;
     std::vector<float> tree_, folded_;
     std::vector<int> histogram_;
     Dct4Scratch scratch_;
     int windows_ = 0;
-    double windowEnergy_ = 0.0;
     double levelPower_ = 0.0;  // sum of the windows' squared medians
-    float levelDeviation_ = 0.0f;
     bool finished_ = false;
 };
 

@@ -124,6 +124,11 @@ struct QwBatchEntryPoints {
     int32_t (*finishNoiseProfile)(QwNoiseProfile* profile);
     int32_t minNoiseWindows;
     void (*destroyNoiseProfile)(QwNoiseProfile* profile);
+    // A profile that follows the run's own noise, blind: add every window of the run, in the order and
+    // framing the run will hand them to denoiseWindows, then finish it (1 when any window held more than
+    // digital silence; minNoiseWindows does not apply) and give it to that one run, from its start. Null
+    // when the arguments are unusable or memory ran out.
+    QwNoiseProfile* (*createAdaptiveNoise)(int32_t log2Length, int32_t bellReachLog2);
 };
 
 // The entry points by ordinal; the engine takes a table so that tests can hand it a stub. batch is not

@@ -1,0 +1,308 @@
+#include "qwcore/AdaptiveNoise.h"
+
+#include "qwcore/Denoiser.h"
+#include "qwcore/Kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <random>
+
+namespace qw {
+
+namespace {
+
+// Smoothing of a band's power from one measured window to the next (half a window apart), forward
+// and backward: about three measurements, a window and a half.
+constexpr float kSmoothing = 0.7f;
+// The minimum is taken over this many measured windows on each side: 64 windows of the run, about
+// 0.75 s each way at width 1024 and 44.1 kHz. Long enough to span a word or a note, short enough to
+// follow noise that changes.
+constexpr int kSpan = 16;
+// Measured windows this far apart share no sample, so their powers are independent over noise.
+constexpr int kLag = 2;
+// A band whose powers fluctuate less than this share of what noise alone makes is held up by a steady
+// signal (a tone, a smooth signal well above the noise): at a band signal-to-noise ratio of 0 dB the
+// fluctuation is about a quarter of the noise's.
+constexpr float kSteady = 0.3f;
+// Where a band's estimate is within this many of its spreads of the level's median band, the level's
+// spectrum is not told apart from flat there and the median is taken (white noise).
+constexpr float kFlatSpreads = 3.0f;
+// The narrowest band, and the share of its first coefficient a band is wide beyond that: narrow where
+// pink and brown noise fall steeply, wide where the spectrum is flat across many coefficients.
+constexpr int kMinBand = 4;
+constexpr int kBandPerCoefficient = 4;
+// The median of chi-square with one degree of freedom: a window median's squared change over noise.
+constexpr double kChiSquareMedian = 0.4549;
+
+constexpr float kMissing = 0.0f;
+
+// The least smoothed power within kSpan of each window (0 where none was measured), and the mean
+// squared log ratio of powers kLag apart within kSpan (NaN where there is no pair).
+void track(const std::vector<float>& p, std::vector<float>& least, std::vector<float>& fluctuation) {
+    const int count = static_cast<int>(p.size());
+    std::vector<float> forward(count), backward(count);
+    float f = kMissing;
+    for (int m = 0; m < count; ++m) {
+        if (p[m] > 0.0f) f = f > 0.0f ? kSmoothing * f + (1.0f - kSmoothing) * p[m] : p[m];
+        forward[m] = f;
+    }
+    f = kMissing;
+    for (int m = count - 1; m >= 0; --m) {
+        if (p[m] > 0.0f) f = f > 0.0f ? kSmoothing * f + (1.0f - kSmoothing) * p[m] : p[m];
+        backward[m] = f;
+    }
+    std::vector<float> smoothed(count);
+    for (int m = 0; m < count; ++m) smoothed[m] = p[m] > 0.0f ? 0.5f * (forward[m] + backward[m]) : kMissing;
+    std::vector<double> sum(count + 1, 0.0);
+    std::vector<int> pairs(count + 1, 0);
+    for (int m = 0; m < count; ++m) {
+        const bool pair = m >= kLag && p[m] > 0.0f && p[m - kLag] > 0.0f;
+        const double r = pair ? std::log(static_cast<double>(p[m]) / p[m - kLag]) : 0.0;
+        sum[m + 1] = sum[m] + r * r;
+        pairs[m + 1] = pairs[m] + pair;
+    }
+    least.assign(count, kMissing);
+    fluctuation.assign(count, std::numeric_limits<float>::quiet_NaN());
+    for (int m = 0; m < count; ++m) {
+        const int from = std::max(0, m - kSpan);
+        const int to = std::min(count, m + kSpan + 1);
+        float low = std::numeric_limits<float>::infinity();
+        for (int i = from; i < to; ++i) {
+            if (smoothed[i] > 0.0f) low = std::min(low, smoothed[i]);
+        }
+        least[m] = std::isinf(low) ? kMissing : low;
+        const int found = pairs[to] - pairs[from];
+        if (found > 0) fluctuation[m] = static_cast<float>((sum[to] - sum[from]) / found);
+    }
+}
+
+// Chi-square with k degrees of freedom over k: sums of squares where k is small, Wilson and
+// Hilferty's cube where it is large.
+double chiSquareMean(std::mt19937_64& rng, int k) {
+    auto uniform = [&rng] { return (static_cast<double>(rng() >> 11) + 0.5) * 0x1.0p-53; };
+    auto normal = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform()); };
+    if (k <= 64) {
+        double s = 0.0;
+        for (int i = 0; i < k; ++i) {
+            const double z = normal();
+            s += z * z;
+        }
+        return s / k;
+    }
+    const double a = 2.0 / (9.0 * k);
+    const double c = 1.0 - a + normal() * std::sqrt(a);
+    return std::max(0.0, c * c * c);
+}
+
+AdaptiveNoise::BandStatistics simulate(int dof) {
+    constexpr int kSimulated = 4096;
+    std::mt19937_64 rng(0x5eedu + static_cast<unsigned>(dof));
+    // Each measured window is half the last one's samples and half new ones.
+    const int half = std::max(1, dof / 2);
+    std::vector<double> halves(kSimulated + 1);
+    for (double& h : halves) h = chiSquareMean(rng, half);
+    std::vector<float> p(kSimulated);
+    for (int m = 0; m < kSimulated; ++m) p[m] = static_cast<float>(0.5 * (halves[m] + halves[m + 1]));
+    std::vector<float> least, fluctuation;
+    track(p, least, fluctuation);
+    double power = 0.0, low = 0.0, lowSquares = 0.0, ratios = 0.0;
+    int lows = 0, pairs = 0;
+    for (int m = 0; m < kSimulated; ++m) {
+        power += p[m];
+        if (m >= kSpan && m < kSimulated - kSpan) {
+            low += least[m];
+            lowSquares += static_cast<double>(least[m]) * least[m];
+            ++lows;
+        }
+        if (m >= kLag) {
+            const double r = std::log(static_cast<double>(p[m]) / p[m - kLag]);
+            ratios += r * r;
+            ++pairs;
+        }
+    }
+    power /= kSimulated;
+    const double meanLow = low / lows;
+    const double spread = std::sqrt(std::max(0.0, lowSquares / lows - meanLow * meanLow)) / meanLow;
+    return {static_cast<float>(power / meanLow), static_cast<float>(ratios / pairs), static_cast<float>(spread)};
+}
+
+}  // namespace
+
+AdaptiveNoise::BandStatistics AdaptiveNoise::bandStatistics(int dof) {
+    static std::mutex lock;
+    static std::map<int, BandStatistics> known;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = known.find(dof);
+    if (it == known.end()) it = known.emplace(dof, simulate(dof)).first;
+    return it->second;
+}
+
+AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
+    : g_(n, bellReachLog2), reachLog2_(bellReachLog2), tree_(static_cast<size_t>(g_.levels) * n), folded_(n),
+      histogram_(kSelectHistogram), scratch_(n) {
+    levelBands_.push_back(0);
+    for (int j = 0; j < g_.levels; ++j) {
+        const int len = g_.segmentLength(j);
+        for (int from = 0; from < len;) {
+            const int to = std::min(len, from + std::max(kMinBand, from / kBandPerCoefficient));
+            bands_.push_back({j, from, to, bandStatistics((to - from) * g_.segments(j))});
+            from = to;
+        }
+        levelBands_.push_back(static_cast<int>(bands_.size()));
+    }
+    for (int j = 0; j < g_.levels; ++j) {
+        const int first = levelBands_[j], last = levelBands_[j + 1] - 1;
+        auto centre = [this](int b) { return 0.5f * static_cast<float>(bands_[b].from + bands_[b].to - 1); };
+        int b = first;
+        for (int k = 0; k < g_.segmentLength(j); ++k) {
+            while (b < last && centre(b + 1) <= static_cast<float>(k)) ++b;
+            const float weight = b == last || static_cast<float>(k) <= centre(b)
+                                     ? 0.0f
+                                     : (static_cast<float>(k) - centre(b)) / (centre(b + 1) - centre(b));
+            leftBand_.push_back(b);
+            rightWeight_.push_back(weight);
+        }
+    }
+}
+
+void AdaptiveNoise::add(const float* window) {
+    if (finished_) return;
+    if (added_++ % kStride == 0) measure(window);
+}
+
+void AdaptiveNoise::measure(const float* window) {
+    const int n = g_.n;
+    if (hasZeroRun(window, n, kZeroRun)) {
+        power_.insert(power_.end(), bands_.size(), kMissing);
+        median_.push_back(std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
+    median_.push_back(selectRank(window, n, n / 2, histogram_.data(), folded_.data()));
+    analyse(g_, window, tree_.data(), folded_.data(), scratch_);
+    for (const Band& band : bands_) {
+        const int len = g_.segmentLength(band.level);
+        const float* level = tree_.data() + static_cast<size_t>(band.level) * n;
+        double sum = 0.0;
+        for (int m = 0; m < g_.segments(band.level); ++m) {
+            for (int k = band.from; k < band.to; ++k) sum += static_cast<double>(level[m * len + k]) * level[m * len + k];
+        }
+        power_.push_back(static_cast<float>(sum / ((band.to - band.from) * g_.segments(band.level))));
+    }
+}
+
+bool AdaptiveNoise::finish() {
+    const int bands = static_cast<int>(bands_.size());
+    const int count = static_cast<int>(median_.size());
+    if (finished_ || std::none_of(power_.begin(), power_.end(), [](float p) { return p > 0.0f; })) return false;
+    // Each band's minimum and fluctuation through the run.
+    std::vector<float> noise(static_cast<size_t>(count) * bands);
+    std::vector<char> steady(noise.size());
+    std::vector<float> p(count), least, fluctuation;
+    for (int b = 0; b < bands; ++b) {
+        for (int m = 0; m < count; ++m) p[m] = power_[static_cast<size_t>(m) * bands + b];
+        track(p, least, fluctuation);
+        const BandStatistics& s = bands_[b].noise;
+        for (int m = 0; m < count; ++m) {
+            noise[static_cast<size_t>(m) * bands + b] = s.bias * least[m];
+            steady[static_cast<size_t>(m) * bands + b] = fluctuation[m] < kSteady * s.fluctuation;
+        }
+    }
+    // Per window and level: steady bands take their nearest fluctuating neighbours' level, then bands not
+    // told apart from the level's median take the median.
+    estimate_.assign(noise.size(), 0.0f);
+    std::vector<float> sorted;
+    for (int m = 0; m < count; ++m) {
+        float* row = noise.data() + static_cast<size_t>(m) * bands;
+        const char* still = steady.data() + static_cast<size_t>(m) * bands;
+        for (int j = 0; j < g_.levels; ++j) {
+            const int first = levelBands_[j], end = levelBands_[j + 1];
+            float lowest = std::numeric_limits<float>::infinity();
+            for (int b = first; b < end; ++b) {
+                if (row[b] > 0.0f) lowest = std::min(lowest, row[b]);
+            }
+            std::vector<float> filled(row + first, row + end);
+            for (int b = first; b < end; ++b) {
+                if (!still[b] || !(row[b] > 0.0f)) continue;
+                int left = b - 1, right = b + 1;
+                while (left >= first && (still[left] || !(row[left] > 0.0f))) --left;
+                while (right < end && (still[right] || !(row[right] > 0.0f))) ++right;
+                float& to = filled[b - first];
+                if (left >= first && right < end) {
+                    const float t = static_cast<float>(b - left) / static_cast<float>(right - left);
+                    to = std::exp((1.0f - t) * std::log(row[left]) + t * std::log(row[right]));
+                } else if (left >= first) {
+                    to = row[left];
+                } else if (right < end) {
+                    to = row[right];
+                } else {
+                    to = lowest;
+                }
+            }
+            sorted.clear();
+            for (float v : filled) {
+                if (v > 0.0f) sorted.push_back(v);
+            }
+            float* out = estimate_.data() + static_cast<size_t>(m) * bands;
+            if (sorted.empty()) continue;
+            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+            const float flat = sorted[sorted.size() / 2];
+            for (int b = first; b < end; ++b) {
+                const float v = filled[b - first];
+                const bool flatHere = std::fabs(v - flat) <= kFlatSpreads * bands_[b].noise.spread * flat;
+                out[b] = std::sqrt(flatHere ? flat : v);
+            }
+        }
+    }
+    // A window's level over noise alone, from how much it moves between disjoint windows: for white
+    // noise little, for brown noise its slow wander; a smooth signal's level moves little too.
+    levelDeviation_.assign(count, 0.0f);
+    std::vector<float> changes;
+    for (int m = 0; m < count; ++m) {
+        changes.clear();
+        for (int i = std::max(kLag, m - kSpan); i < std::min(count, m + kSpan + 1); ++i) {
+            const float d = median_[i] - median_[i - kLag];
+            if (!std::isnan(d)) changes.push_back(d * d);
+        }
+        if (changes.empty()) continue;
+        std::nth_element(changes.begin(), changes.begin() + changes.size() / 2, changes.end());
+        levelDeviation_[m] = static_cast<float>(std::sqrt(changes[changes.size() / 2] / (2.0 * kChiSquareMedian)));
+    }
+    power_.clear();
+    power_.shrink_to_fit();
+    finished_ = true;
+    return true;
+}
+
+void AdaptiveNoise::levelsFor(int64_t index, NoiseLevels& levels) const {
+    const int bands = static_cast<int>(bands_.size());
+    const int64_t count = static_cast<int64_t>(levelDeviation_.size());
+    const int64_t m = std::clamp<int64_t>(index / kStride, 0, count - 1);
+    const int64_t next = std::min(m + 1, count - 1);
+    const float t = index / kStride < count ? static_cast<float>(index % kStride) / kStride : 0.0f;
+    const float* a = estimate_.data() + m * bands;
+    const float* b = estimate_.data() + next * bands;
+    float deviation[1024];
+    std::vector<float> wide;
+    float* d = deviation;
+    if (bands > 1024) {
+        wide.resize(bands);
+        d = wide.data();
+    }
+    for (int i = 0; i < bands; ++i) d[i] = (1.0f - t) * a[i] + t * b[i];
+    size_t c = 0;
+    for (int j = 0; j < g_.levels; ++j) {
+        float* to = levels.deviations(j);
+        for (int k = 0; k < g_.segmentLength(j); ++k, ++c) {
+            const int left = leftBand_[c];
+            const float w = rightWeight_[c];
+            to[k] = w > 0.0f ? (1.0f - w) * d[left] + w * d[left + 1] : d[left];
+        }
+    }
+    levels.sumWindowEnergy(g_.n);
+    levels.setLevelDeviation((1.0f - t) * levelDeviation_[m] + t * levelDeviation_[next]);
+}
+
+}  // namespace qw

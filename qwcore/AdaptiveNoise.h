@@ -1,0 +1,78 @@
+// The noise of a recording followed through the recording itself, blind, per band of coefficients of
+// every tree level: minimum statistics (the least smoothed power of a band within about a second and a
+// half around a window, corrected for the bias of a minimum), so coloured noise and noise that changes
+// are followed where one deviation per window is not. A per-band floor alone took a sustained tone or a
+// smooth low-frequency signal for noise and removed it; here a band whose power is steadier from one
+// window to the next disjoint one than noise alone would leave it is not measured, and takes the level
+// of its level's nearest bands that fluctuate as noise does.
+#pragma once
+
+#include "qwcore/LocalCosine.h"
+#include "qwcore/NoiseLevels.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qw {
+
+class AdaptiveNoise {
+public:
+    AdaptiveNoise(int n, int bellReachLog2);
+
+    int n() const { return g_.n; }
+    int bellReachLog2() const { return reachLog2_; }
+    bool finished() const { return finished_; }
+    const TreeGeometry& geometry() const { return g_; }
+
+    // Adds the run's next window, every window in the order and framing the run hands them to the
+    // denoiser; only every kStride-th is measured, and not one with kZeroRun exact zeros in a row (the
+    // engine's lead-in and end, digital silence). Only before finish().
+    void add(const float* window);
+    // Makes each measured window's estimate from its neighbours; false when no window was measured.
+    bool finish();
+
+    // The noise levels for the run's window `index` (0-based, the call count); `levels` shaped for
+    // geometry(). Pure, so windows may ask on any thread in any order.
+    void levelsFor(int64_t index, NoiseLevels& levels) const;
+
+    // Every kStride-th window is measured: windows half a window apart, each half new.
+    static constexpr int kStride = 4;
+
+    // What noise alone makes of a band measuring `dof` squared coefficients a window, found by running
+    // the estimator on simulated chi-square powers: the bias of the minimum, the mean squared log ratio
+    // of two disjoint windows' powers, and the relative spread of the corrected estimate.
+    struct BandStatistics {
+        float bias;
+        float fluctuation;
+        float spread;
+    };
+    static BandStatistics bandStatistics(int dof);
+
+private:
+    struct Band {
+        int level;
+        int from, to;  // coefficients from .. to - 1 of every segment of the level
+        BandStatistics noise;
+    };
+    void measure(const float* window);
+
+    TreeGeometry g_;
+    int reachLog2_;
+    std::vector<Band> bands_;
+    std::vector<int> levelBands_;  // bands of level j: levelBands_[j] .. levelBands_[j + 1] - 1
+    // Per coefficient of each level (NoiseLevels' order): the band whose centre is at or below it, and
+    // the weight of the next band's deviation.
+    std::vector<int> leftBand_;
+    std::vector<float> rightWeight_;
+    std::vector<float> power_;           // per measured window, per band: mean c^2; 0 for none
+    std::vector<float> median_;          // per measured window; NaN for none
+    std::vector<float> estimate_;        // per measured window, per band: the deviation, after finish()
+    std::vector<float> levelDeviation_;  // per measured window, after finish()
+    std::vector<float> tree_, folded_;
+    std::vector<int> histogram_;
+    Dct4Scratch scratch_;
+    int64_t added_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace qw
