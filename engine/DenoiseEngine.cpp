@@ -160,7 +160,7 @@ DenoiseResult CDenoiseEngine::Denoise(ISampleSource& input, int64_t firstFrame, 
         return Failure(DenoiseStatus::badSettings, "This denoising library takes no noise sample.");
     if (m_noiseSample && !m_noiseSample->Fits(m_settings))
         return Failure(DenoiseStatus::badSettings, "The noise sample was measured for another window width or bell reach.");
-    const QwNoiseProfile* noise = m_noiseSample ? m_noiseSample->Profile() : nullptr;
+    const QwNoiseProfile* noise = m_noiseSample ? m_noiseSample->Profile() : nullptr;  // or followed, below
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth, block.StepsPerBlock());
     const int32_t W = g.width, H = g.hop;
     const int32_t T = m_settings.nTimeShift;
@@ -175,6 +175,19 @@ DenoiseResult CDenoiseEngine::Denoise(ISampleSource& input, int64_t firstFrame, 
         return FileFailure(DenoiseStatus::readError, e);
     }
     const int64_t expectedFrames = DenoiseFrameCount(input.FrameCount() - firstFrame, nFrames, info.nBlockAlign);
+    CNoiseSample followed(m_library);
+    if (m_settings.bFollowNoise && !m_noiseSample) {
+        try {
+            auto read = [&](int32_t* to, int32_t count) { return input.ReadSamples(to, count); };
+            const auto why = followed.Follow(read, expectedFrames * samplesPerFrame, m_settings);
+            if (why && *why != CNoiseSample::kSilent)
+                return Failure(block.Batched() ? DenoiseStatus::noMemory : DenoiseStatus::badSettings, *why);
+            input.SeekFrame(firstFrame);
+        } catch (const CFileException& e) {
+            return FileFailure(DenoiseStatus::readError, e);
+        }
+        noise = followed.Profile();
+    }
 
     FloatBuffer stream, bell;
     // The stream's samples as the file holds them, beside their floats: the noise is computed from these.

@@ -27,6 +27,9 @@ struct DenoiseSettings {
     // Entry 0 is always 0, then the shifts, the count (1 + shifts) at index 10.
     int16_t nFreqShifts[kShiftBlockWords] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
     int16_t nTimeShift = 0;  // T: zero samples put before the input; 0 <= T < W
+    // The noise's level followed through the run's own samples per band, blind, instead of one level
+    // per window (ignored when the run is given a noise sample).
+    bool bFollowNoise = false;
 };
 
 // Where a run shows how far it is.

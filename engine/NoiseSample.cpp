@@ -107,3 +107,49 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
         return "The noise sample could not be read: " + e.GetErrorMessage();
     }
 }
+
+std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_t totalSamples,
+                                                const DenoiseSettings& settings)
+{
+    const QwBatchEntryPoints* batch = m_library.batch;
+    if (!batch || !batch->createAdaptiveNoise)
+        return "This denoising library does not follow the noise.";
+    if (auto why = CheckDenoiseSettings(settings))
+        return why;
+    OwnedProfile profile(batch->createAdaptiveNoise(settings.nWindowLog2 + 2, settings.nBellReachLog2),
+                         batch->destroyNoiseProfile);
+    // The run's windows: H apart over its stream, which starts with 3H + T zeros (WindowGeometry.h).
+    const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
+    const int32_t n = g.windowLength;
+    const int32_t hop = g.hop;
+    FloatBuffer window;
+    std::vector<int32_t> samples(static_cast<size_t>(n));
+    if (!profile || !window.Allocate(n))
+        return std::string("There is not enough memory to follow the noise.");
+    int64_t left = totalSamples;
+    auto take = [&](float* to, int32_t count) {
+        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, left));
+        const int32_t got = wanted > 0 ? std::max(0, read(samples.data(), wanted)) : 0;
+        left = got < wanted ? 0 : left - got;
+        std::transform(samples.data(), samples.data() + got, to, [](int32_t v) { return static_cast<float>(v); });
+        std::fill(to + got, to + count, 0.0f);
+    };
+    const int32_t lead = g.coreStart + settings.nTimeShift;
+    std::fill(window.get(), window.get() + lead, 0.0f);
+    take(window.get() + lead, n - lead);
+    const int64_t windows = 2 * int64_t{DenoiseStepCount(totalSamples, settings.nWindowWidth, settings.nTimeShift)};
+    for (int64_t k = 0; k < windows; ++k) {
+        if (k > 0) {
+            std::copy(window.get() + hop, window.get() + n, window.get());
+            take(window.get() + n - hop, hop);
+        }
+        if (!batch->addNoiseWindow(profile.get(), window.get()))
+            return std::string("There is not enough memory to follow the noise.");
+    }
+    if (!batch->finishNoiseProfile(profile.get()))
+        return std::string(kSilent);
+    m_profile = std::move(profile);
+    m_windowWidth = settings.nWindowWidth;
+    m_bellReachLog2 = settings.nBellReachLog2;
+    return std::nullopt;
+}

@@ -6,6 +6,7 @@
 
 #include "DenoiseEngine.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,16 @@ public:
     // another width are scaled to the input's.
     std::optional<std::string> Load(const std::string& path, const WaveFileInfo& input, const DenoiseSettings& settings);
 
-    // The profile for the settings Load was given; null before a Load that succeeded.
+    // Follows the noise through a run's own samples, blind: read gives the run's samples in order (up to
+    // count into destination; fewer where the input ends), totalSamples of them, cut into the run's
+    // windows with these settings. Nothing when a profile was made; "silent" when no window held more
+    // than digital silence (the run is then blind); else why not (no memory, no batch library). Read
+    // errors propagate as CFileException.
+    using SampleReader = std::function<int32_t(int32_t* destination, int32_t count)>;
+    std::optional<std::string> Follow(const SampleReader& read, int64_t totalSamples, const DenoiseSettings& settings);
+    static constexpr const char* kSilent = "silent";
+
+    // The profile for the settings Load or Follow was given; null before one that succeeded.
     const QwNoiseProfile* Profile() const { return m_profile.get(); }
     // Whether the profile was made for runs with these settings (window width and bell reach).
     bool Fits(const DenoiseSettings& settings) const;

@@ -20,7 +20,7 @@ constexpr float kSmoothing = 0.7f;
 // The minimum is taken over this many measured windows on each side: 64 windows of the run, about
 // 0.75 s each way at width 1024 and 44.1 kHz. Long enough to span a word or a note, short enough to
 // follow noise that changes.
-constexpr int kSpan = 16;
+constexpr int kSpan = 32;
 // Measured windows this far apart share no sample, so their powers are independent over noise.
 constexpr int kLag = 2;
 // A band whose powers fluctuate less than this share of what noise alone makes is held up by a steady
@@ -38,6 +38,10 @@ constexpr int kBandPerCoefficient = 4;
 constexpr double kChiSquareMedian = 0.4549;
 
 constexpr float kMissing = 0.0f;
+// Windows are measured through a Hann taper: the transforms take a window as periodic, and a signal's
+// jump at the wrap spread its power over every band of the coarse levels, where it passed for noise.
+// The taper's mean square gives the power back.
+constexpr double kTaperPower = 0.375;
 
 // The least smoothed power within kSpan of each window (0 where none was measured), and the mean
 // squared log ratio of powers kLag apart within kSpan (NaN where there is no pair).
@@ -100,12 +104,11 @@ double chiSquareMean(std::mt19937_64& rng, int k) {
 AdaptiveNoise::BandStatistics simulate(int dof) {
     constexpr int kSimulated = 4096;
     std::mt19937_64 rng(0x5eedu + static_cast<unsigned>(dof));
-    // Each measured window is half the last one's samples and half new ones.
-    const int half = std::max(1, dof / 2);
-    std::vector<double> halves(kSimulated + 1);
-    for (double& h : halves) h = chiSquareMean(rng, half);
+    // Through the taper, windows half a window apart are all but independent, and neighbouring
+    // coefficients share their power: a band of d coefficients measures about 2d/3 degrees of freedom.
+    const int effective = std::max(1, (2 * dof) / 3);
     std::vector<float> p(kSimulated);
-    for (int m = 0; m < kSimulated; ++m) p[m] = static_cast<float>(0.5 * (halves[m] + halves[m + 1]));
+    for (float& v : p) v = static_cast<float>(chiSquareMean(rng, effective));
     std::vector<float> least, fluctuation;
     track(p, least, fluctuation);
     double power = 0.0, low = 0.0, lowSquares = 0.0, ratios = 0.0;
@@ -143,6 +146,12 @@ AdaptiveNoise::BandStatistics AdaptiveNoise::bandStatistics(int dof) {
 AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
     : g_(n, bellReachLog2), reachLog2_(bellReachLog2), tree_(static_cast<size_t>(g_.levels) * n), folded_(n),
       histogram_(kSelectHistogram), scratch_(n) {
+    taper_.resize(n);
+    tapered_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const double s = std::sin(M_PI * (i + 0.5) / n);
+        taper_[i] = static_cast<float>(s * s);
+    }
     levelBands_.push_back(0);
     for (int j = 0; j < g_.levels; ++j) {
         const int len = g_.segmentLength(j);
@@ -181,7 +190,8 @@ void AdaptiveNoise::measure(const float* window) {
         return;
     }
     median_.push_back(selectRank(window, n, n / 2, histogram_.data(), folded_.data()));
-    analyse(g_, window, tree_.data(), folded_.data(), scratch_);
+    for (int i = 0; i < n; ++i) tapered_[i] = window[i] * taper_[i];
+    analyse(g_, tapered_.data(), tree_.data(), folded_.data(), scratch_);
     for (const Band& band : bands_) {
         const int len = g_.segmentLength(band.level);
         const float* level = tree_.data() + static_cast<size_t>(band.level) * n;
@@ -189,7 +199,7 @@ void AdaptiveNoise::measure(const float* window) {
         for (int m = 0; m < g_.segments(band.level); ++m) {
             for (int k = band.from; k < band.to; ++k) sum += static_cast<double>(level[m * len + k]) * level[m * len + k];
         }
-        power_.push_back(static_cast<float>(sum / ((band.to - band.from) * g_.segments(band.level))));
+        power_.push_back(static_cast<float>(sum / (kTaperPower * (band.to - band.from) * g_.segments(band.level))));
     }
 }
 

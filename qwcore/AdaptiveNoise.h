@@ -68,6 +68,7 @@ private:
     std::vector<float> median_;          // per measured window; NaN for none
     std::vector<float> estimate_;        // per measured window, per band: the deviation, after finish()
     std::vector<float> levelDeviation_;  // per measured window, after finish()
+    std::vector<float> taper_, tapered_;
     std::vector<float> tree_, folded_;
     std::vector<int> histogram_;
     Dct4Scratch scratch_;

@@ -277,6 +277,12 @@ int main(int argc, char** argv)
                    "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
                    "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
         ->type_name("FILE");
+    std::string noiseMode = "blind";
+    app.add_option("--noise", noiseMode,
+                   "blind (the default): one noise level per window, estimated from it; adaptive: the noise's level "
+                   "followed through the recording per frequency band, for coloured noise and noise that changes")
+        ->type_name("blind|adaptive")
+        ->check(CLI::IsMember({"blind", "adaptive"}));
     int threads = 0;
     app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
                    "the threads of the whole batch")
@@ -319,6 +325,7 @@ int main(int argc, char** argv)
         return kExitBadArguments;
     }
     request.noiseSample = noiseSample;
+    request.settings.bFollowNoise = noiseMode == "adaptive";
     if (batch)
         return DenoiseBatch({request, outDir, files, force, threads}, quiet);
     if (threads > 0)
