@@ -37,12 +37,35 @@ bool CNoiseSample::Fits(const DenoiseSettings& settings) const
 std::optional<std::string> CNoiseSample::Load(const std::string& path, const WaveFileInfo& input,
                                               const DenoiseSettings& settings)
 {
+    return Measure(path, input, settings, 0, -1, "The noise sample " + path);
+}
+
+std::optional<std::string> CNoiseSample::LoadFrames(const std::string& path, const WaveFileInfo& input,
+                                                    const DenoiseSettings& settings, int64_t firstFrame,
+                                                    int64_t frames)
+{
+    const std::string name = "The noise from frame " + std::to_string(firstFrame) + ", " + std::to_string(frames) +
+                             (frames == 1 ? " frame long," : " frames long,");
+    return Measure(path, input, settings, firstFrame, frames, name);
+}
+
+int64_t CNoiseSample::MinimumFrames(const DenoiseSettings& settings, int channels) const
+{
+    const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
+    const int32_t windows = m_library.batch ? m_library.batch->minNoiseWindows : 0;
+    const int64_t needed = int64_t{g.windowLength} + int64_t{std::max(windows, 1) - 1} * g.hop;
+    return (needed + channels - 1) / std::max(channels, 1);
+}
+
+std::optional<std::string> CNoiseSample::Measure(const std::string& path, const WaveFileInfo& input,
+                                                 const DenoiseSettings& settings, int64_t firstFrame, int64_t frames,
+                                                 const std::string& name)
+{
     const QwBatchEntryPoints* batch = m_library.batch;
     if (!batch)
         return "This denoising library takes no noise sample.";
     if (auto why = CheckDenoiseSettings(settings))
         return why;
-    const std::string name = "The noise sample " + path;
     if (const std::string what = NotRegularFile(path); !what.empty())
         return name + " is " + what + "; only a regular file can be read.";
     try {
@@ -64,21 +87,24 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
         };
         if (info.nSamplesPerSec != input.nSamplesPerSec || channels != inputChannels)
             return name + " has " + shape(info, channels) + "; the input has " + shape(input, inputChannels) + ".";
+        if (firstFrame < 0 || firstFrame >= reader->FrameCount())
+            return name + " starts after the data's end (frame " + std::to_string(reader->FrameCount()) + ").";
+        const int64_t available = reader->FrameCount() - firstFrame;
+        const int64_t taken = frames < 0 ? available : std::min(frames, available);
+        reader->SeekFrame(firstFrame);
 
         // Windows as a run cuts them, H apart in the stream of interleaved samples.
         const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
         const int32_t n = g.windowLength;
         const int32_t hop = g.hop;
-        const int64_t needed = int64_t{n} + int64_t{batch->minNoiseWindows - 1} * hop;
-        const int64_t samples = reader->FrameCount() * channels;
-        if (samples < needed) {
-            const int64_t frames = (needed + channels - 1) / channels;
+        const int64_t minimum = MinimumFrames(settings, channels);
+        if (taken < minimum) {
             const double rate = info.nSamplesPerSec ? info.nSamplesPerSec : 1;
             char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / rate);
+            std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(minimum) / rate);
             return name + " is too short: at window width " + std::to_string(settings.nWindowWidth) +
-                   " it needs at least " + std::to_string(frames) + " frames (" + seconds + " s); it has " +
-                   std::to_string(reader->FrameCount()) + ".";
+                   " it needs at least " + std::to_string(minimum) + " frames (" + seconds + " s); it has " +
+                   std::to_string(taken) + ".";
         }
 
         OwnedProfile profile(batch->createNoiseProfile(settings.nWindowLog2 + 2, settings.nBellReachLog2),
@@ -88,13 +114,20 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
             return std::string("There is not enough memory to measure the noise sample.");
         const double scale = std::ldexp(1.0, inputSampleBytes * 8 - sampleBytes * 8);
         std::vector<unsigned char> bytes;
-        int32_t filled = ReadScaled(*reader, sampleBytes, scale, window.get(), n, bytes);
+        int64_t left = taken * channels;
+        auto read = [&](float* to, int32_t count) {
+            const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, left));
+            const int32_t got = ReadScaled(*reader, sampleBytes, scale, to, wanted, bytes);
+            left -= got;
+            return got;
+        };
+        int32_t filled = read(window.get(), n);
         int64_t added = 0;
         while (filled == n) {
             batch->addNoiseWindow(profile.get(), window.get());
             ++added;
             std::copy(window.get() + hop, window.get() + n, window.get());
-            filled = n - hop + ReadScaled(*reader, sampleBytes, scale, window.get() + n - hop, hop, bytes);
+            filled = n - hop + read(window.get() + n - hop, hop);
         }
         if (!batch->finishNoiseProfile(profile.get()))
             return name + " ended early: " + std::to_string(added) + " of the " +

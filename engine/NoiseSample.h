@@ -21,6 +21,13 @@ public:
     // the library needs at this window width, or a library that takes no noise sample. Samples of
     // another width are scaled to the input's.
     std::optional<std::string> Load(const std::string& path, const WaveFileInfo& input, const DenoiseSettings& settings);
+    // The same from frames firstFrame .. firstFrame + frames - 1 of the WAV file at path (clipped to its
+    // data): a pause or the room before the take, in the recording itself. The same frames written to a
+    // file of their own and given to Load make the same profile.
+    std::optional<std::string> LoadFrames(const std::string& path, const WaveFileInfo& input,
+                                          const DenoiseSettings& settings, int64_t firstFrame, int64_t frames);
+    // The fewest frames of noise a sample needs for these settings.
+    int64_t MinimumFrames(const DenoiseSettings& settings, int channels) const;
 
     // Follows the noise through a run's own samples, blind: read gives the run's samples in order (up to
     // count into destination; fewer where the input ends), totalSamples of them, cut into the run's
@@ -37,6 +44,10 @@ public:
     bool Fits(const DenoiseSettings& settings) const;
 
 private:
+    // frames < 0: to the end of the data; name begins the sentences that say what is wrong.
+    std::optional<std::string> Measure(const std::string& path, const WaveFileInfo& input,
+                                       const DenoiseSettings& settings, int64_t firstFrame, int64_t frames,
+                                       const std::string& name);
     using OwnedProfile = std::unique_ptr<QwNoiseProfile, void (*)(QwNoiseProfile*)>;
     const QwEntryPoints& m_library;
     OwnedProfile m_profile{nullptr, nullptr};

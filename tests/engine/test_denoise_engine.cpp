@@ -83,7 +83,7 @@ int32_t StubDenoiseWindows(float* const*, const int32_t*, int32_t, int32_t, floa
     return 1;
 }
 int32_t StubBatchSize() { return 8; }
-const QwBatchEntryPoints kStubBatch{StubDenoiseWindows, StubBatchSize, nullptr, nullptr, nullptr, 0, nullptr};
+const QwBatchEntryPoints kStubBatch{StubDenoiseWindows, StubBatchSize, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 const QwEntryPoints kPassThroughBatched{StubDenoise, StubCost, StubFinish, &kStubBatch};
 
 struct RecordingHost : IDenoiseProgress, IMessagePump {

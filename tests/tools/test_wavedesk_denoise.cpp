@@ -655,3 +655,86 @@ TEST(Tool, OutDirRefusesABatchThatCannotRunWholeBeforeAnyFile)
         EXPECT_FALSE(fs::exists(dir.Path("sub/a.coherent.wav"))) << c.message;
     }
 }
+
+namespace {
+
+// A recording at 8 kHz that starts with a second of noise alone, then a tone in that noise; and the noise
+// alone, frames 0 .. 8191 of it, in a file of its own.
+struct NoiseLeadIn {
+    std::string recording, noise;
+};
+
+NoiseLeadIn NoiseLeadInWav()
+{
+    WavLayout recording, noise;
+    uint32_t seed = 7;
+    for (int i = 0; i < 40000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t hiss = static_cast<int32_t>(seed >> 22) - 512;
+        const int32_t tone = i < 8192 ? 0 : static_cast<int32_t>(6000 * std::sin(i * 0.031));
+        recording.samples.push_back(tone + hiss);
+        if (i < 8192)
+            noise.samples.push_back(hiss);
+    }
+    return {WavBytes(recording), WavBytes(noise)};
+}
+
+}  // namespace
+
+TEST(Tool, NoiseFromFramesOfTheInputIsTheSampleOfThoseFramesWrittenToAFile)
+{
+    TempDir dir;
+    const NoiseLeadIn wav = NoiseLeadInWav();
+    dir.Write("in.wav", wav.recording);
+    dir.Write("pause.wav", wav.noise);
+    ToolRun run = RunTool(dir, {"-q", "--noise-from", "0:8192", "in.wav", "c1.wav", "n1.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunTool(dir, {"-q", "--noise-sample", "pause.wav", "in.wav", "c2.wav", "n2.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TempDir::Read(dir.Path("c1.wav")), TempDir::Read(dir.Path("c2.wav")));
+    EXPECT_EQ(TempDir::Read(dir.Path("n1.wav")), TempDir::Read(dir.Path("n2.wav")));
+    run = RunTool(dir, {"-q", "in.wav", "c3.wav", "n3.wav"});
+    EXPECT_NE(TempDir::Read(dir.Path("c1.wav")), TempDir::Read(dir.Path("c3.wav")));
+
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } refusals[] = {
+        {{"--noise-from", "100:2000"}, 1,
+         "The noise from frame 100, 2000 frames long, is too short: at window width 1024 it needs at least 7680 "
+         "frames (0.96 s); it has 2000."},
+        {{"--noise-from", "39000:5000"}, 1, "is too short"},
+        {{"--noise-from", "50000:9000"}, 1, "starts after the data's end (frame 40000)"},
+        {{"--noise-from", "8192"}, 2, "--noise-from: expected START:LENGTH"},
+        {{"--noise-from", "0:0"}, 2, "--noise-from: expected START:LENGTH"},
+        {{"--noise-from", "0:8192", "--noise-sample", "pause.wav"}, 2, "excludes"},
+    };
+    for (const auto& r : refusals) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"in.wav", "c4.wav", "n4.wav"});
+        run = RunTool(dir, args);
+        EXPECT_EQ(run.exitCode, r.exitCode) << r.args[1];
+        EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.Path("c4.wav")));
+    }
+}
+
+TEST(Tool, AdaptiveNoiseSplitsExactlyAndComesOutTheSameOnAnyThreadCount)
+{
+    TempDir dir;
+    dir.Write("in.wav", NoiseLeadInWav().recording);
+    ToolRun run = RunTool(dir, {"-q", "--noise", "adaptive", "--threads", "1", "in.wav", "c1.wav", "n1.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunTool(dir, {"-q", "--noise", "adaptive", "--threads", "6", "in.wav", "c2.wav", "n2.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TempDir::Read(dir.Path("c1.wav")), TempDir::Read(dir.Path("c2.wav")));
+    const WrittenWav in = DecodeWritten(TempDir::Read(dir.Path("in.wav")), 16);
+    const WrittenWav c = DecodeWritten(TempDir::Read(dir.Path("c1.wav")), 16);
+    const WrittenWav n = DecodeWritten(TempDir::Read(dir.Path("n1.wav")), 16);
+    ASSERT_EQ(c.samples.size(), in.samples.size());
+    for (size_t i = 0; i < in.samples.size(); ++i)
+        ASSERT_EQ(c.samples[i] + n.samples[i], in.samples[i]) << i;
+    run = RunTool(dir, {"-q", "--noise", "sometimes", "in.wav", "c3.wav", "n3.wav"});
+    EXPECT_EQ(run.exitCode, 2);
+}

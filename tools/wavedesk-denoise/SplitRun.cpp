@@ -63,6 +63,10 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!request.noiseSample.empty())
             if (auto why = noiseSample.Load(request.noiseSample, info, request.settings))
                 return Failure(kExitFileError, *why);
+        if (request.noiseFromLength > 0)
+            if (auto why = noiseSample.LoadFrames(inputPath, info, request.settings, request.noiseFromStart,
+                                                  request.noiseFromLength))
+                return Failure(kExitFileError, *why);
 
         StagedOutput coherentFile(coherentPath);
         CRunOutput coherent(coherentFile.File(), info);

@@ -20,6 +20,9 @@ struct RunRequest {
     uint32_t start = 0;
     uint32_t nFrames = 0;  // 0: the whole file
     std::string noiseSample;  // a WAV file of the noise alone; empty: the blind estimate
+    // Frames of the input that hold the noise alone (start, length), in place of a file; length 0: none.
+    int64_t noiseFromStart = 0;
+    int64_t noiseFromLength = 0;
 };
 
 struct SplitOutcome {

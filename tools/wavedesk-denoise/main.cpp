@@ -152,6 +152,19 @@ std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& reques
     return std::nullopt;
 }
 
+// "START:LENGTH" in frames, START from 0 and LENGTH from 1, both within a WAV file's frame count.
+std::optional<std::pair<int64_t, int64_t>> ReadFrameRange(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const FieldValue<int64_t> start = ReadIntegerField(text.substr(0, colon), kSelectionFrames);
+    const FieldValue<int64_t> length = ReadIntegerField(text.substr(colon + 1), {1, kSelectionFrames.high});
+    if (!std::holds_alternative<int64_t>(start) || !std::holds_alternative<int64_t>(length))
+        return std::nullopt;
+    return std::make_pair(std::get<int64_t>(start), std::get<int64_t>(length));
+}
+
 std::string SignalName(int signal)
 {
     switch (signal) {
@@ -277,12 +290,20 @@ int main(int argc, char** argv)
                    "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
                    "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
         ->type_name("FILE");
+    std::string noiseFrom;
+    app.add_option("--noise-from", noiseFrom,
+                   "Frames of the input itself that hold the noise alone (a pause, the room before the take), "
+                   "as --noise-sample takes a file")
+        ->type_name("START:LENGTH")
+        ->excludes("--noise-sample");
     std::string noiseMode = "blind";
     app.add_option("--noise", noiseMode,
                    "blind (the default): one noise level per window, estimated from it; adaptive: the noise's level "
                    "followed through the recording per frequency band, for coloured noise and noise that changes")
         ->type_name("blind|adaptive")
-        ->check(CLI::IsMember({"blind", "adaptive"}));
+        ->check(CLI::IsMember({"blind", "adaptive"}))
+        ->excludes("--noise-sample")
+        ->excludes("--noise-from");
     int threads = 0;
     app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
                    "the threads of the whole batch")
@@ -326,6 +347,16 @@ int main(int argc, char** argv)
     }
     request.noiseSample = noiseSample;
     request.settings.bFollowNoise = noiseMode == "adaptive";
+    if (app.count("--noise-from") > 0) {
+        const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(noiseFrom);
+        if (!range) {
+            Complain("--noise-from: expected START:LENGTH, two whole numbers of frames, the length above 0; got \"" +
+                     noiseFrom + "\".");
+            return kExitBadArguments;
+        }
+        request.noiseFromStart = range->first;
+        request.noiseFromLength = range->second;
+    }
     if (batch)
         return DenoiseBatch({request, outDir, files, force, threads}, quiet);
     if (threads > 0)
