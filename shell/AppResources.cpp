@@ -30,6 +30,12 @@ constexpr StringResource kStrings[] = {
     {ID_INDICATOR_OVR, "OVR"},
     {ID_INDICATOR_REC, "REC"},
 
+    // The position bar's boxes, which have pictures, not texts, beside them.
+    {IDC_POS_START, "Start of the selection\nSelection start"},
+    {IDC_POS_END, "First frame after the selection\nSelection end"},
+    {IDC_POS_LENGTH, "Length of the selection\nSelection length"},
+    {IDC_POS_WIDTH, "Signal window width in frames; the spin doubles or halves it\nSignal window width"},
+
     {ID_FILE_NEW, "Create a new document\nNew"},
     {ID_FILE_OPEN, "Open an existing document\nOpen"},
     {ID_FILE_CLOSE, "Close the active document\nClose"},

@@ -106,6 +106,7 @@ void CWaveDeskView::SetSelection(int nAnchor, int nCurrent)
     const Selection selection = SelectionBetween(nAnchor, nCurrent);
     m_nSelStart = selection.nStart;
     m_nSelLength = selection.nLength;
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void CWaveDeskView::SetWindowWidth(int n)

@@ -31,8 +31,12 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
 
     // The selection between two frames, the anchor and where the mouse is now (see SelectionBetween).
-    // Repaints nothing and tells no one.
+    // Repaints nothing; tells only assistive technology, whose description of the view changed.
     void SetSelection(int nAnchor, int nCurrent);
+    // What assistive technology reads: "Waveform of" the document's title, and the selection
+    // (WaveDeskAccessibility.cpp).
+    CString GetAccessibleName() const override;
+    CString GetAccessibleDescription() const override;
     // Sets the signal window width (a power of two, 8..4096, from the position bar) and lowers the
     // bell reach exponent to at most log2(width) + 2. Repaints nothing.
     void SetWindowWidth(int n);

@@ -50,6 +50,9 @@ public:
     static DWORD& ExStyle(CWnd* wnd) { return wnd->m_dwExStyle; }
 };
 
+// Lets assistive technology ask a plain window's CWnd for its name and description; once.
+void AfxInstallAccessibleWindows();
+
 // Mouse flags of a Qt mouse event in the window system's form.
 UINT AfxMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 

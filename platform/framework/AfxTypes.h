@@ -246,3 +246,7 @@ enum : UINT {
 };
 // Accelerator flags.
 enum : BYTE { FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
+
+// Accessibility events and object ids (NotifyWinEvent).
+enum : DWORD { EVENT_OBJECT_NAMECHANGE = 0x800C, EVENT_OBJECT_DESCRIPTIONCHANGE = 0x800D };
+enum : LONG { OBJID_CLIENT = -4, CHILDID_SELF = 0 };

@@ -34,6 +34,7 @@ UINT AfxMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 
 AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent) : QWidget(parent), m_pWnd(wnd)
 {
+    AfxInstallAccessibleWindows();
     setMouseTracking(true);
 }
 

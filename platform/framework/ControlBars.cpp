@@ -149,6 +149,9 @@ void CToolBar::Rebuild()
                     if (CWnd* owner = bar->GetOwner()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
             }, Qt::QueuedConnection);
         });
+        // Named by the tip's short text whatever the bar's style shows.
+        QString name = ToQ(AfxPromptPart(id, true));
+        if (QWidget* button = m_pDock->widgetForAction(a)) button->setAccessibleName(name.isEmpty() ? ToQ(AfxPromptPart(id, false)) : name);
         m_actions.push_back(a);
     }
     SetBarStyle(m_dwBarStyle);
@@ -293,7 +296,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
     m_dwBarStyle = nStyle & CBRS_ALIGN_ANY;
     BindWidget(container);
     SetOwner(frame);
-    AfxCreateDialogControls(this, *t, m_sizeBaseUnits);
+    AfxCreateDialogControls(this, *t, m_sizeBaseUnits, TRUE);
     CRect size = AfxDialogUnitsToPixels(CRect(0, 0, t->cx, t->cy), m_sizeBaseUnits);
     m_sizeDefault = size.Size();
     container->setFixedSize(size.Width(), size.Height());

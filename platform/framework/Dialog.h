@@ -17,8 +17,10 @@ CRect AfxDialogUnitsToPixels(const CRect& rectDlu, CSize baseUnits);
 // The font of a template: "MS Sans Serif" and "MS Shell Dlg" stand for the system sans font.
 QFont AfxDialogFont(const char* faceName, int pointSize);
 // Makes the controls of a template as children of pParent (positions from baseUnits), each bound
-// to a CEdit, CButton, CStatic or CSpinButtonCtrl that GetDlgItem returns.
-void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize baseUnits);
+// to a CEdit, CButton, CStatic or CSpinButtonCtrl that GetDlgItem returns, and each named for
+// assistive technology by its label. With bToolTips (bars) a control whose id has a string shows
+// the string's tip as its tool tip, and a control without a label is named by it.
+void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize baseUnits, BOOL bToolTips = FALSE);
 
 // Thrown by CDataExchange::Fail after the message has been shown; UpdateData catches it.
 class CUserException : public std::exception {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -37,6 +38,7 @@ public:
         auto make = [&](Qt::ArrowType arrow, int delta) {
             auto* b = new QToolButton(this);
             b->setArrowType(arrow);
+            b->setAccessibleName(delta > 0 ? QStringLiteral("Increase") : QStringLiteral("Decrease"));
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
             b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -228,6 +230,82 @@ void AttachBuddy(const Control& spin, CWnd* previous, DWORD style)
     if (style & UDS_ARROWKEYS) buddy->installEventFilter(new AfxArrowKeys(spin.widget, style & UDS_HORZ));
 }
 
+// A label: plain static text; a sunken one shows a value, not a name.
+bool IsLabel(const DialogItem& item)
+{
+    return item.kind == DialogItem::Static && !(item.style & SS_SUNKEN) && item.text && *item.text;
+}
+
+// The label a reader takes for a control, as screen readers find it: the static text that ends
+// nearest to its left on its row, else the one just above it and across it. Template units, so
+// the rule holds at every font size.
+const DialogItem* LabelOf(const DialogItem& control, std::span<const DialogItem> items)
+{
+    const DialogItem* best = nullptr;
+    int bestGap = INT_MAX;
+    for (const DialogItem& l : items) {
+        const bool sameRow = l.y < control.y + control.cy && control.y < l.y + l.cy;
+        const int gap = control.x - (l.x + l.cx);
+        if (IsLabel(l) && sameRow && gap >= 0 && gap < bestGap) {
+            best = &l;
+            bestGap = gap;
+        }
+    }
+    if (best) return best;
+    constexpr int kAboveReach = 12;  // a line and a half of dialog units
+    for (const DialogItem& l : items) {
+        const bool across = l.x < control.x + control.cx && control.x < l.x + l.cx;
+        const int gap = control.y - (l.y + l.cy);
+        if (IsLabel(l) && across && gap >= 0 && gap <= kAboveReach && gap < bestGap) {
+            best = &l;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+// "&Start:" reads "Start": no mnemonic marks, no closing colon.
+QString LabelName(const char* text)
+{
+    QString name = ToQ(text).trimmed();
+    for (qsizetype i = name.indexOf('&'); i >= 0; i = name.indexOf('&', i + 1)) name.remove(i, 1);
+    if (name.endsWith(':')) name.chop(1);
+    return name.trimmed();
+}
+
+bool SharesItsText(const DialogItem& button, std::span<const DialogItem> items)
+{
+    return std::count_if(items.begin(), items.end(), [&](const DialogItem& other) {
+        return other.kind == button.kind && other.text && button.text && std::string_view(other.text) == button.text;
+    }) > 1;
+}
+
+// Names for assistive technology: an edit takes its label's text (and the label points at it), a
+// button whose text another button shares is told apart by its label, an up-down takes its
+// buddy's name. In a bar (bToolTips) a control without a label takes the tip of its string,
+// which it also shows as its tool tip.
+void NameControls(std::span<const DialogItem> items, const std::vector<Control>& made, BOOL bToolTips)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DialogItem& item = items[i];
+        QWidget* w = made[i].widget;
+        const DialogItem* label = LabelOf(item, items);
+        const QString tip = bToolTips && item.nID && item.nID != 0xFFFF ? ToQ(AfxPromptPart(item.nID, true)) : QString();
+        if (!tip.isEmpty()) w->setToolTip(tip);
+        if (item.kind == DialogItem::Edit && label) {
+            w->setAccessibleName(LabelName(label->text));
+            static_cast<QLabel*>(made[size_t(label - items.data())].widget)->setBuddy(w);
+        } else if (item.kind == DialogItem::Edit) {
+            w->setAccessibleName(tip);
+        } else if ((item.kind == DialogItem::PushButton || item.kind == DialogItem::CheckBox) && label && SharesItsText(item, items)) {
+            w->setAccessibleDescription(LabelName(label->text));
+        } else if (item.kind == DialogItem::UpDown) {
+            const CWnd* buddy = static_cast<CSpinButtonCtrl*>(made[i].wnd)->GetBuddy();
+            w->setAccessibleName(buddy && buddy->m_hWnd ? buddy->m_hWnd->accessibleName() : tip);
+        }
+    }
+}
+
 }  // namespace
 
 CSize AfxGetDialogBaseUnits(const QFont& font)
@@ -253,10 +331,11 @@ QFont AfxDialogFont(const char* faceName, int pointSize)
     return f;
 }
 
-void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize base)
+void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize base, BOOL bToolTips)
 {
     CWnd* previous = nullptr;
     std::vector<QWidget*> behind;
+    std::vector<Control> made;
     for (const DialogItem& item : tmpl.items) {
         CRect px = AfxDialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), base);
         const Control c = MakeControl(item, pParent->m_hWnd, px, base);
@@ -265,6 +344,8 @@ void AfxCreateDialogControls(CWnd* pParent, const DialogResource& tmpl, CSize ba
         if (item.kind == DialogItem::GroupBox || item.kind == DialogItem::EtchedFrame) behind.push_back(c.widget);
         c.widget->show();
         previous = c.wnd;
+        made.push_back(c);
     }
     for (QWidget* w : behind) w->lower();
+    NameControls(tmpl.items, made, bToolTips);
 }

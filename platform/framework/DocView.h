@@ -14,9 +14,6 @@ class CFile;
 class CDocTemplate;
 class CView;
 
-// Iteration handle of the framework's lists (null at the end).
-using POSITION = struct AfxPosition*;
-
 // What Serialize is handed; this program's documents store nothing through it.
 class CArchive {
 public:
@@ -129,6 +126,8 @@ public:
     // window regains activation), FALSE when another view takes over or the window closes.
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+    // The document's title.
+    CString GetAccessibleName() const override;
 
     // Printing: OnPreparePrinting (usually DoPreparePrinting, which shows the print dialog
     // unless direct), OnBeginPrinting, OnPrint per page (the default calls OnDraw), OnEndPrinting.

@@ -68,13 +68,10 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
             if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(mainWindow))) f->OnUpdateFrameTitle(TRUE);
         }, Qt::QueuedConnection);
     });
-    // Ctrl+F4 is the main frame's key for the active window (TranslateMDISysAccel); the same key on
-    // every window's own Close item would leave it ambiguous, so the item only names it.
+    // Ctrl+F4 is the main frame's key for the active window (TranslateMDISysAccel); on every
+    // window's own Close item it would be ambiguous, so there it is live only in the open menu.
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_F4))) {
-            a->setText(a->text() + '\t' + a->shortcut().toString(QKeySequence::NativeText));
-            a->setShortcuts({});
-        }
+        if (a->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_F4))) a->setShortcutContext(Qt::WidgetShortcut);
     sub->hide();
     if (cs.x != CW_USEDEFAULT) {
         sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);

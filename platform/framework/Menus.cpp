@@ -30,6 +30,20 @@ void ApplyState(QAction* a, const CCmdUI& state)
     }
 }
 
+// "&New\tCtrl+N": the text before the tab names the item; the key after it is shown as the item's
+// shortcut, live only while its menu has the focus (the frame's accelerators run the command).
+QAction* AddItem(QMenu* menu, const char* text)
+{
+    const QString whole = ToQ(text);
+    const qsizetype tab = whole.indexOf('\t');
+    const QKeySequence key = tab < 0 ? QKeySequence() : QKeySequence::fromString(whole.mid(tab + 1), QKeySequence::PortableText);
+    if (key.isEmpty()) return menu->addAction(whole);
+    QAction* a = menu->addAction(whole.left(tab));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    return a;
+}
+
 QString MenuEscape(const CString& s) { return ToQ(s).replace('&', QStringLiteral("&&")); }
 
 }  // namespace
@@ -101,7 +115,7 @@ void CFrameWnd::BuildMenus(UINT nIDResource)
             break;
         case MenuEntry::Item: {
             if (stack.empty()) break;
-            QAction* a = stack.back()->addAction(ToQ(e.text));
+            QAction* a = AddItem(stack.back(), e.text);
             UINT id = e.nID;
             a->setProperty(kIdProperty, id);
             a->setStatusTip(ToQ(AfxPromptPart(id, false)));

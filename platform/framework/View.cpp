@@ -35,6 +35,8 @@ void CView::OnActivateView(BOOL bActivate, CView*, CView*)
     if (bActivate && m_hWnd && m_hWnd->isVisible() && m_hWnd->window()->isActiveWindow()) m_hWnd->setFocus(Qt::OtherFocusReason);
 }
 
+CString CView::GetAccessibleName() const { return m_pDocument ? m_pDocument->GetTitle() : CString(); }
+
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
 {
     // Without a page count the job stops after the first page.

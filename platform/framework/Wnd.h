@@ -120,6 +120,11 @@ public:
     virtual CDC* GetDC();
     virtual int ReleaseDC(CDC* pDC);
 
+    // What assistive technology reads for the window, asked each time it looks; empty: what the
+    // widget shows or its label says.
+    virtual CString GetAccessibleName() const { return {}; }
+    virtual CString GetAccessibleDescription() const { return {}; }
+
     // A message box owned by this window: caption null gives "Error"; returns IDOK, IDYES...
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
@@ -138,6 +143,10 @@ protected:
 // The window that has the mouse capture, or null; release it.
 CWnd* GetCapture();
 BOOL ReleaseCapture();
+// Tells assistive technology that a window's accessible name or description changed
+// (EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE); the object ids are accepted as
+// the window system takes them, for the window itself.
+void NotifyWinEvent(DWORD event, QWidget* hwnd, LONG idObject, LONG idChild);
 // A message box with no owner when pOwner is null; caption null gives "Error".
 int MessageBox(CWnd* pOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType);
 

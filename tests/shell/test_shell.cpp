@@ -8,7 +8,9 @@
 #include "shell/WaveDeskApp.h"
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
+#include "denoise/DenoiseDlgResource.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -577,6 +580,105 @@ TEST_F(Shell, TheOpenDialogStartsInTheFolderOfTheLastFileOpened)
     Stop();
     Start();  // the recent-file list remembers it
     EXPECT_EQ(startFolder(), session);
+}
+
+// What assistive technology reads: the focusable controls of the position bar and the settings
+// dialog by their labels or tips, the tool bar by its tips, menu items without their keys, the
+// view by its file and selection.
+std::string AccessibleText(QWidget* w, QAccessible::Text which = QAccessible::Name)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(which).toStdString() : std::string();
+}
+
+// The class and place of each, for the failure message.
+std::string FocusableWithoutName(QWidget* root)
+{
+    QStringList unnamed;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && QString::fromStdString(AccessibleText(w)).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(w->metaObject()->className()) + " at " + QString::number(w->x()) + "," +
+                           QString::number(w->y());
+    return unnamed.join(", ").toStdString();
+}
+
+TEST_F(Shell, ControlsToolBarAndMenusHaveAccessibleNames)
+{
+    Start();
+    CDialogBar& bar = m_frame->m_wndPositionBar;
+    EXPECT_EQ(FocusableWithoutName(bar.GetSafeHwnd()), "");
+    for (auto [id, name] : {std::pair<UINT, std::string>{IDC_POS_START, "Selection start"},
+                            {IDC_POS_END, "Selection end"},
+                            {IDC_POS_LENGTH, "Selection length"},
+                            {IDC_POS_WIDTH, "Signal window width"},
+                            {IDC_POS_WIDTH_SPIN, "Signal window width"},
+                            {IDC_POS_UNITS, "Samples:"}})
+        EXPECT_EQ(AccessibleText(bar.GetDlgItem(int(id))->GetSafeHwnd()), name) << id;
+    EXPECT_EQ(bar.GetDlgItem(IDC_POS_START)->GetSafeHwnd()->toolTip().toStdString(), "Selection start");
+
+    CToolBar& tools = m_frame->m_wndToolBar;
+    QToolBar* dock = qobject_cast<QToolBar*>(tools.GetSafeHwnd());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(AccessibleText(dock->widgetForAction(tools.GetButtonAction(tools.CommandToIndex(ID_FILE_OPEN)))), "Open");
+    for (int i = 0; i < tools.GetCount(); ++i) {
+        if (QAction* button = tools.GetButtonAction(i)) {
+            EXPECT_FALSE(AccessibleText(dock->widgetForAction(button)).empty()) << "button " << i;
+        }
+    }
+
+    QMenu* file = m_frame->GetMainWindow()->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->childCount(), 0);
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Name).toStdString(), "New");
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator).toStdString(), "Ctrl+N");
+    for (int i = 0; i < menu->childCount(); ++i)
+        EXPECT_FALSE(menu->child(i)->text(QAccessible::Name).contains('\t')) << i;
+}
+
+TEST_F(Shell, TheSettingsDialogsControlsAreNamedByTheirLabels)
+{
+    Start();
+    OpenWithKeys(Wave("named.wav"));
+    ASSERT_NE(ActiveView(), nullptr);
+    std::string unnamed = "not shown";
+    std::map<UINT, std::string> names;  // by control id: its name|its description
+    AnswerNextModal([&](QWidget* dialog) {
+        unnamed = FocusableWithoutName(dialog);
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (CWnd* wnd = CWnd::FromHandle(w); wnd && wnd->GetDlgCtrlID())
+                names[UINT(wnd->GetDlgCtrlID())] = AccessibleText(w) + "|" + AccessibleText(w, QAccessible::Description);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    m_frame->SendCommand(ID_DENOISE_CONFIGURE);
+    EXPECT_EQ(unnamed, "");
+    for (auto [id, read] : {std::pair<UINT, std::string>{IDC_ENERGY_THRESHOLD, "Energy threshold|"},
+                            {IDC_BELL_REACH, "Log2 of bell reach|"},
+                            {IDC_TIME_SHIFT, "Time shift|"},
+                            {IDC_FREQ_SHIFTS, "Frequency shifts|"},  // its label stands above it
+                            {IDC_SEL_START, "Start|"},
+                            {IDC_WINDOW_WIDTH, "Width|"},
+                            {IDC_ENTROPY_SPIN, "Entropy|"},
+                            {IDC_SELECT_COHERENT, "Select...|Coherent file"},
+                            {IDC_SELECT_NOISE, "Select...|Noise file"},
+                            {IDC_DEFAULT1, "Default 1|"}})
+        EXPECT_EQ(names[id], read) << id;
+}
+
+TEST_F(Shell, TheViewIsNamedByItsFileAndDescribedByItsSelection)
+{
+    Start();
+    OpenWithKeys(Wave("voice.wav", 22050, 4000));
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view->GetSafeHwnd());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Canvas);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Waveform of voice.wav");
+    EXPECT_EQ(a->text(QAccessible::Description).toStdString(), "No selection");
+    view->SetSelection(1000, 1500);
+    EXPECT_EQ(a->text(QAccessible::Description).toStdString(), "Selection from frame 1000 to 1500, 500 frames");
 }
 
 }  // namespace
