@@ -65,6 +65,8 @@ BEGIN_MESSAGE_MAP(CDenoiseDlg, CDialog)
     ON_BN_CLICKED(IDC_DEFAULT1, OnDefault1)
     ON_BN_CLICKED(IDC_DEFAULT2, OnDefault2)
     ON_BN_CLICKED(IDC_REMEMBER_SETTINGS, OnRememberSettings)
+    ON_BN_CLICKED(IDC_NOISE_ADAPTIVE, OnNoiseAdaptive)
+    ON_BN_CLICKED(IDC_NOISE_FORGET, OnNoiseForget)
 END_MESSAGE_MAP()
 
 CDenoiseDlg::CDenoiseDlg(CWaveDeskView* pView)
@@ -84,6 +86,9 @@ CDenoiseDlg::CDenoiseDlg(CWaveDeskView* pView)
       m_nWindowLog2(pView->m_nWindowLog2),
       m_bCoherentChosen(pView->m_params.bCoherentChosen),
       m_bNoiseChosen(pView->m_params.bNoiseChosen),
+      m_nNoiseChoice(pView->m_params.nNoiseChoice),
+      m_nNoiseStart(pView->m_params.nNoiseStart),
+      m_nNoiseLength(pView->m_params.nNoiseLength),
       m_pView(pView),
       m_pLibrary(qwEntryPoints())
 {
@@ -146,7 +151,26 @@ BOOL CDenoiseDlg::OnInitDialog()
     spin(IDC_TIME_SHIFT_SPIN, 0, 1 << (m_nWindowLog2 - 1), m_nTimeShift);
     if (m_nSelLength == 0)
         GetDlgItem(IDC_DENOISE_SELECTION)->EnableWindow(FALSE);
+    ShowNoiseChoice();
     return TRUE;
+}
+
+void CDenoiseDlg::ShowNoiseChoice()
+{
+    SetDlgItemText(IDC_NOISE_CHOICE, DescribeNoiseChoice(m_nNoiseChoice, m_nNoiseStart, m_nNoiseLength).c_str());
+}
+
+void CDenoiseDlg::OnNoiseAdaptive()
+{
+    m_nNoiseChoice = kNoiseAdaptive;
+    ShowNoiseChoice();
+}
+
+void CDenoiseDlg::OnNoiseForget()
+{
+    m_nNoiseChoice = kNoiseEstimated;
+    m_nNoiseStart = m_nNoiseLength = 0;
+    ShowNoiseChoice();
 }
 
 void CDenoiseDlg::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)

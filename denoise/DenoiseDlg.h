@@ -36,6 +36,10 @@ public:
     int m_nWindowLog2;
     BOOL m_bCoherentChosen;
     BOOL m_bNoiseChosen;
+    // The noise a run uses (DenoiseParams::nNoiseChoice) and the learnt frames.
+    int m_nNoiseChoice;
+    int m_nNoiseStart;
+    int m_nNoiseLength;
     CWaveDeskView* m_pView;
     // True exactly while the engine runs; Stop clears it, the engine looks before every block.
     std::atomic<bool> m_bRunning{false};
@@ -75,11 +79,16 @@ protected:
     void OnDefault1();
     void OnDefault2();
     void OnRememberSettings();
+    // "Follow": the noise followed through the recording (adaptive); "Estimate": back to the blind
+    // estimate, the learnt frames forgotten.
+    void OnNoiseAdaptive();
+    void OnNoiseForget();
     DECLARE_MESSAGE_MAP()
 
 private:
     void SelectOutput(OutputFile which);
     void ApplyPreset(const DenoisePreset& preset);
+    void ShowNoiseChoice();
     // The checks a run needs beyond a store, each refusal shown; TRUE when the run may start.
     BOOL CheckRunSettings();
     void StartRun(BOOL bAll);

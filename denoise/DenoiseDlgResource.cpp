@@ -68,11 +68,16 @@ constexpr DialogItem kItems[] = {
     {D::Edit, IDC_SEL_START, "", 76, 24, 61, 12, kReadOnly, WS_EX_STATICEDGE},
     {D::Edit, IDC_SEL_LENGTH, "", 180, 24, 61, 12, kReadOnly, WS_EX_STATICEDGE},
     {D::Edit, IDC_WINDOW_WIDTH, "", 51, 117, 40, 12, kReadOnly, WS_EX_STATICEDGE},
+    // Below the run buttons: which noise a run uses, set by Denoise > Learn Noise from Selection.
+    {D::GroupBox, kNone, "Noise", 1, 276, 245, 24, 0},
+    {D::Static, IDC_NOISE_CHOICE, "estimated from the recording", 7, 286, 150, 10, kSunken},
+    {D::PushButton, IDC_NOISE_ADAPTIVE, "Follow", 161, 284, 38, 13, kButton},
+    {D::PushButton, IDC_NOISE_FORGET, "Estimate", 203, 284, 38, 13, kButton},
 };
 
 // A tool-window caption without system menu or close box.
 constexpr DialogResource kDialogs[] = {
-    {IDD_DENOISE_SETTINGS, 247, 276, "Quellwave Settings", "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+    {IDD_DENOISE_SETTINGS, 247, 302, "Quellwave Settings", "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION,
      WS_EX_TOOLWINDOW, kItems},
 };
 

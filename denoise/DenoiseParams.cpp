@@ -35,7 +35,10 @@ DenoiseParams::DenoiseParams()
       dEntropy(kDefault1.dEntropy),
       dEntropyRatio(kDefault1.dEntropyRatio),
       nFreqShifts{},
-      nTimeShift(kDefault1.nTimeShift) {
+      nTimeShift(kDefault1.nTimeShift),
+      nNoiseChoice(kNoiseEstimated),
+      nNoiseStart(0),
+      nNoiseLength(0) {
     std::strcpy(szCoherentPath, kNotSelected);
     std::strcpy(szNoisePath, kNotSelected);
     for (int i = 0; i < kFreqShiftEntries; ++i) nFreqShifts[i] = kDefault1.nFreqShifts[i];
@@ -74,4 +77,13 @@ std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWo
         if (block[i] >= windowWidth / 2) return kMsgShiftsBelowHalfWindow;
     }
     return std::nullopt;
+}
+
+std::string DescribeNoiseChoice(int32_t choice, int32_t start, int32_t length)
+{
+    if (choice == kNoiseLearnt)
+        return "learnt from frame " + std::to_string(start) + ", " + std::to_string(length) + " frames";
+    if (choice == kNoiseAdaptive)
+        return "followed through the recording";
+    return "estimated from the recording";
 }

@@ -24,10 +24,20 @@ struct DenoiseParams {
     double dEntropyRatio;
     int32_t nFreqShifts[kFreqShiftEntries];
     int32_t nTimeShift;
+    // The noise a run uses: estimated window by window (the default), the frames learnt by Denoise >
+    // Learn Noise from Selection (nNoiseStart, nNoiseLength), or followed through the recording.
+    int32_t nNoiseChoice;
+    int32_t nNoiseStart;
+    int32_t nNoiseLength;
 
     // The construction defaults: no output chosen, reach 2^4, 0.0001, 0.5, 0.7, shifts 19 31, no time shift.
     DenoiseParams();
 };
+
+enum : int32_t { kNoiseEstimated = 0, kNoiseLearnt = 1, kNoiseAdaptive = 2 };
+
+// What the settings dialog shows for a noise choice.
+std::string DescribeNoiseChoice(int32_t choice, int32_t start, int32_t length);
 
 // The five parameters a preset sets; bell reach, paths and the view's width stay as they are.
 struct DenoisePreset {

@@ -3,6 +3,7 @@
 #include "DenoiseDlg.h"
 
 #include "DenoiseRules.h"
+#include "engine/NoiseSample.h"
 #include "engine/RunFiles.h"
 #include "platform/framework/App.h"
 #include "view/WaveDeskView.h"
@@ -30,7 +31,8 @@ constexpr UINT kIdleOnly[] = {
     IDC_SELECT_COHERENT, IDC_SELECT_NOISE,      IDC_DEFAULT1,      IDC_DEFAULT2,      IDC_BELL_REACH,
     IDC_BELL_REACH_SPIN, IDC_ENERGY_THRESHOLD,  IDC_ENERGY_THRESHOLD_SPIN,            IDC_ENTROPY,
     IDC_ENTROPY_SPIN,    IDC_ENTROPY_RATIO,     IDC_ENTROPY_RATIO_SPIN,               IDC_TIME_SHIFT,
-    IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS,       IDC_DENOISE_ALL,   IDCANCEL,
+    IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS,       IDC_DENOISE_ALL,   IDCANCEL,          IDC_NOISE_ADAPTIVE,
+    IDC_NOISE_FORGET,
 };
 // Enabled only while a run is in progress.
 constexpr UINT kRunningOnly[] = {IDC_STOP, IDC_WINDOWS, IDC_CURRENT};
@@ -108,6 +110,17 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
             return;
         }
 
+        // Learnt noise is measured before any output is made, so a selection that no longer fits (the
+        // width changed, the file shrank) is refused with nothing touched.
+        CNoiseSample learnt(*m_pLibrary);
+        if (m_nNoiseChoice == kNoiseLearnt) {
+            if (auto why = learnt.LoadFrames(m_strInputPath, source->Info(), RunSettings(), m_nNoiseStart, m_nNoiseLength)) {
+                input.Abort();
+                MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
+                return;
+            }
+        }
+
         OpenOrThrow(coherentFile, m_strCoherentPath, kOutputMode);
         CRunOutput coherent(coherentFile, source->Info());
         OpenOrThrow(noiseFile, m_strNoisePath, kOutputMode);
@@ -115,7 +128,10 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
 
         EnableRunControls(TRUE);
         m_bRunning = true;
-        CDenoiseEngine engine(*m_pLibrary, RunSettings(), *this, *this, m_bRunning);
+        const DenoiseSettings settings = RunSettings();
+        CDenoiseEngine engine(*m_pLibrary, settings, *this, *this, m_bRunning);
+        if (learnt.Profile())
+            engine.UseNoiseSample(&learnt);
         result = RunFiles(engine, *source, firstFrame, bAll ? 0 : static_cast<uint32_t>(m_nSelLength), coherent, noise);
         m_bRunning = false;
         EnableRunControls(FALSE);
@@ -166,6 +182,7 @@ DenoiseSettings CDenoiseDlg::RunSettings() const
     settings.dEntropy = m_dEntropy;
     std::copy(std::begin(m_nFreqShifts), std::end(m_nFreqShifts), settings.nFreqShifts);
     settings.nTimeShift = static_cast<int16_t>(m_nTimeShift);
+    settings.bFollowNoise = m_nNoiseChoice == kNoiseAdaptive;
     return settings;
 }
 

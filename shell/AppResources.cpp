@@ -79,6 +79,7 @@ constexpr StringResource kStrings[] = {
     {ID_ZOOM_OUT_VERT, "Shrink along amplitude axis\nZoom out vert."},
     {ID_JUMP_TO_SELECTION, "Cue up selection start"},
     {ID_DENOISE_CONFIGURE, "Show configuration interface for the denoising agorithm\nConfigure and run denoising"},
+    {ID_DENOISE_LEARN_NOISE, "Take the selected frames (a pause, the room before the take) as the noise of the runs\nLearn noise from selection"},
 };
 
 using M = MenuEntry;
@@ -170,6 +171,7 @@ constexpr MenuEntry kDocumentMenu[] = {
     kEndPopup,
     {M::Popup, 0, "&Denoise"},
         {M::Item, ID_DENOISE_CONFIGURE, "&Configure..."},
+        {M::Item, ID_DENOISE_LEARN_NOISE, "&Learn Noise from Selection"},
     kEndPopup,
     kHelpPopup,
         {M::Item, ID_APP_ABOUT, "&About Quellwave.."},

@@ -32,6 +32,8 @@ BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
     ON_UPDATE_COMMAND_UI(ID_DENOISE_CONFIGURE, OnUpdateDenoiseConfigure)
     ON_COMMAND(ID_DENOISE_CONFIGURE, OnDenoiseConfigure)
+    ON_UPDATE_COMMAND_UI(ID_DENOISE_LEARN_NOISE, OnUpdateDenoiseLearnNoise)
+    ON_COMMAND(ID_DENOISE_LEARN_NOISE, OnDenoiseLearnNoise)
 END_MESSAGE_MAP()
 
 CWaveDeskView::CWaveDeskView() = default;

@@ -63,6 +63,8 @@ public:
     // Denoise > Configure..., defined with the settings dialog (denoise/ConfigureCommand.cpp).
     void OnUpdateDenoiseConfigure(CCmdUI* pCmdUI);
     void OnDenoiseConfigure();
+    void OnUpdateDenoiseLearnNoise(CCmdUI* pCmdUI);
+    void OnDenoiseLearnNoise();
 
 protected:
     // The View menu's scrolling and zoom commands (ScrollCommands.cpp).

@@ -124,6 +124,8 @@ TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
         {IDC_CURRENT, "0"},              {IDC_DENOISE_ALL, "Denoise all"}, {IDC_DENOISE_SELECTION, "Denoise selection"},
         {IDC_REMEMBER_SETTINGS, "Remember settings"}, {IDCANCEL, "Done"}, {IDC_STOP, "Stop"},
         {IDC_SELECT_COHERENT, "Select..."}, {IDC_DEFAULT1, "Default 1"}, {IDC_DEFAULT2, "Default 2"},
+        {IDC_NOISE_CHOICE, "estimated from the recording"}, {IDC_NOISE_ADAPTIVE, "Follow"},
+        {IDC_NOISE_FORGET, "Estimate"},
     };
     for (const auto& [nID, text] : texts)
         EXPECT_EQ(Text(nID), text) << nID;
@@ -143,12 +145,12 @@ TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
     EXPECT_EQ(order, (std::vector<int>{IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
                                        IDC_ENERGY_THRESHOLD, IDC_ENTROPY, IDC_ENTROPY_RATIO, IDC_TIME_SHIFT,
                                        IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDC_REMEMBER_SETTINGS,
-                                       IDCANCEL, IDC_STOP}));
+                                       IDCANCEL, IDC_STOP, IDC_NOISE_ADAPTIVE, IDC_NOISE_FORGET}));
     // Places in dialog units.
     CRect shifts(111, 219, 111 + 125, 219 + 25);
     dlg.MapDialogRect(&shifts);
     EXPECT_EQ(dlg.GetDlgItem(IDC_FREQ_SHIFTS)->m_hWnd->geometry(), QRect(shifts.left, shifts.top, shifts.Width(), shifts.Height()));
-    CRect client, size(0, 0, 247, 276);
+    CRect client, size(0, 0, 247, 302);
     dlg.GetClientRect(&client);
     dlg.MapDialogRect(&size);
     EXPECT_EQ(client, size);
@@ -686,6 +688,58 @@ TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandL
     EXPECT_EQ(TempDir::Read(m_dir.Path("c.wav")).size(), 44u + 4000);
     EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
     EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
+}
+
+// Denoise > Learn Noise from Selection: refused below the frames a sample needs, with that minimum in
+// the message; the learnt frames show in the dialog, last with the view's settings, run as the
+// command line's --noise-from does, and are forgotten by "Estimate"; "Follow" is the third choice.
+TEST_F(DenoiseDialog, TheLearntNoiseShowsLastsRunsAsTheCommandLinesAndIsForgottenOnRequest)
+{
+    CCmdUI update;
+    m_view.OnUpdateDenoiseLearnNoise(&update);
+    EXPECT_FALSE(update.m_bEnabled) << "no selection";
+    m_view.SetSelection(1000, 4000);
+    m_view.OnUpdateDenoiseLearnNoise(&update);
+    EXPECT_TRUE(update.m_bEnabled);
+    ModalSeen refusal;
+    AnswerNextMessageBox({}, &refusal);
+    m_view.OnCmdMsg(ID_DENOISE_LEARN_NOISE, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(refusal.shown);
+    EXPECT_EQ(refusal.text.toStdString(), "The selection is too short to learn the noise from: at window width 1024 it "
+                                          "needs at least 7680 frames (0.96 s); it has 3000.");
+    EXPECT_EQ(m_view.m_params.nNoiseChoice, kNoiseEstimated);
+
+    m_view.SetSelection(1000, 10000);
+    m_view.OnCmdMsg(ID_DENOISE_LEARN_NOISE, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(m_view.m_params.nNoiseChoice, kNoiseLearnt);
+    m_view.SetSelection(0, 0);
+    Configure(m_view, [&](CDenoiseDlg& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_NOISE_CHOICE)->GetWindowText(), "learnt from frame 1000, 9000 frames");
+        d.m_strCoherentPath = m_dir.Path("c.wav");
+        d.m_strNoisePath = m_dir.Path("n.wav");
+        d.m_bCoherentChosen = d.m_bNoiseChosen = TRUE;
+        d.UpdateData(FALSE);
+        dynamic_cast<CButton*>(d.GetDlgItem(IDC_DENOISE_ALL))->Click();
+    });
+    const std::string command = Quote(WAVEDESK_DENOISE) + " --quiet --noise-from 1000:9000 " + Quote(m_input) + " " +
+                                Quote(m_dir.Path("tc.wav")) + " " + Quote(m_dir.Path("tn.wav"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
+    EXPECT_EQ(m_view.m_params.nNoiseStart, 1000) << "lasts with the view's settings";
+    EXPECT_EQ(m_view.m_params.nNoiseLength, 9000);
+
+    Configure(m_view, [](CDenoiseDlg& d) {
+        dynamic_cast<CButton*>(d.GetDlgItem(IDC_NOISE_FORGET))->Click();
+        EXPECT_EQ(d.GetDlgItem(IDC_NOISE_CHOICE)->GetWindowText(), "estimated from the recording");
+    });
+    EXPECT_EQ(m_view.m_params.nNoiseChoice, kNoiseEstimated);
+    EXPECT_EQ(m_view.m_params.nNoiseLength, 0);
+    Configure(m_view, [](CDenoiseDlg& d) { dynamic_cast<CButton*>(d.GetDlgItem(IDC_NOISE_ADAPTIVE))->Click(); });
+    EXPECT_EQ(m_view.m_params.nNoiseChoice, kNoiseAdaptive);
+    Configure(m_view, [](CDenoiseDlg& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_NOISE_CHOICE)->GetWindowText(), "followed through the recording");
+    });
 }
 
 }  // namespace
