@@ -153,7 +153,8 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     void PostNcDestroy() override;
 
-    // The window's pixels (same size as the client area).
+    // The window's pixels: the client area's size in logical pixels, at the screen's device pixel
+    // ratio (its devicePixelRatio says which).
     const QImage& GetBackingImage() const { return m_image; }
     QImage& GetBackingImage() { return m_image; }
     // What is waiting to be painted.
@@ -166,6 +167,9 @@ protected:
     friend class CFrameWnd;
     void ResizeImage(int cx, int cy);
     void PaintBacking();
+    // The image's extent in logical pixels, and the device pixel ratio the window shows at.
+    QRect ImageRect() const;
+    qreal WindowPixelRatio() const;
     CDocument* m_pDocument = nullptr;
     CFrameWnd* m_pFrame = nullptr;
     bool m_bInPaintEvent = false;

@@ -1,5 +1,5 @@
 // Device contexts on images: lines and inversion pixel by pixel (exact, as the window system
-// draws them), text through QPainter.
+// draws them), text through QPainter; on a printer's painter everything through the painter.
 #include "platform/framework/AfxImpl.h"
 
 #include <QFontInfo>
@@ -83,6 +83,16 @@ BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 
 BOOL CRgn::CreateRectRgnIndirect(const CRect* lpRect) { return CreateRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
 
+int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
+{
+    switch (nCombineMode) {
+    case RGN_AND: m_region = pRgn1->m_region & pRgn2->m_region; break;
+    case RGN_DIFF: m_region = pRgn1->m_region - pRgn2->m_region; break;
+    default: return RGN_ERROR;
+    }
+    return m_region.isEmpty() ? NULLREGION : m_region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 BOOL CRgn::DeleteObject()
 {
     m_region = QRegion();
@@ -95,22 +105,73 @@ CDC::~CDC() = default;
 BOOL CDC::Attach(QImage* image, int dpiX, int dpiY, const QRegion& systemClip)
 {
     m_pImage = image;
+    m_pPainter = nullptr;
     m_nDpiX = dpiX;
     m_nDpiY = dpiY;
     m_systemClip = systemClip;
-    if (m_pImage && m_pImage->format() != QImage::Format_RGB32) *m_pImage = m_pImage->convertToFormat(QImage::Format_RGB32);
-    return m_pImage != nullptr;
+    if (!m_pImage) return FALSE;
+    if (m_pImage->format() != QImage::Format_RGB32) *m_pImage = m_pImage->convertToFormat(QImage::Format_RGB32);
+    m_dScale = m_pImage->devicePixelRatio();
+    m_bounds = QRect(0, 0, int(std::floor(m_pImage->width() / m_dScale)), int(std::floor(m_pImage->height() / m_dScale)));
+    return TRUE;
 }
 
-void CDC::Detach() { m_pImage = nullptr; }
+BOOL CDC::AttachPainter(QPainter* painter, const CRect& bounds, int dpi, double unitsPerInch)
+{
+    m_pImage = nullptr;
+    m_pPainter = painter;
+    m_nDpiX = m_nDpiY = dpi;
+    m_dUnitsPerInch = unitsPerInch;
+    m_dScale = 1.0;
+    m_bounds = ToQRect(bounds);
+    m_systemClip = QRegion();
+    m_bClipApplied = false;
+    return painter != nullptr;
+}
+
+void CDC::Detach()
+{
+    m_pImage = nullptr;
+    m_pPainter = nullptr;
+}
+
+int CDC::PointsToLogical(double points) const
+{
+    return int(std::lround(points * (m_pPainter ? m_dUnitsPerInch : m_nDpiY) / 72.0));
+}
 
 QRegion CDC::EffectiveClip() const
 {
-    if (!m_pImage) return QRegion();
-    QRegion r(m_pImage->rect());
+    if (!m_pImage && !m_pPainter) return QRegion();
+    QRegion r(m_bounds);
     if (!m_systemClip.isEmpty()) r &= m_systemClip;
     if (m_bHasClip) r &= m_clip;
     return r;
+}
+
+QRegion CDC::ToDevice(const QRegion& region) const
+{
+    if (m_dScale == 1.0) return region;
+    QRegion device;
+    for (const QRect& r : region) {
+        const int left = int(std::floor(r.left() * m_dScale)), top = int(std::floor(r.top() * m_dScale));
+        const int right = int(std::floor((r.right() + 1) * m_dScale)), bottom = int(std::floor((r.bottom() + 1) * m_dScale));
+        device |= QRect(left, top, right - left, bottom - top);
+    }
+    return device;
+}
+
+QRegion CDC::DeviceClip() const { return ToDevice(EffectiveClip()); }
+
+QPainter& CDC::ClippedPainter()
+{
+    const QRegion clip = EffectiveClip();
+    if (!m_bClipApplied || clip != m_appliedClip) {
+        m_pPainter->setClipRegion(clip);
+        m_appliedClip = clip;
+        m_bClipApplied = true;
+    }
+    return *m_pPainter;
 }
 
 CPoint CDC::MoveTo(int x, int y)
@@ -120,44 +181,51 @@ CPoint CDC::MoveTo(int x, int y)
     return old;
 }
 
-void CDC::PlotPixel(int x, int y, QRgb rgb, const QRegion& clip)
-{
-    if (clip.contains(QPoint(x, y))) reinterpret_cast<QRgb*>(m_pImage->scanLine(y))[x] = rgb;
-}
-
 BOOL CDC::LineTo(int x, int y)
 {
     CPoint from = m_ptCurrent;
     m_ptCurrent = CPoint(x, y);
-    if (!m_pImage) return TRUE;
     const CPen& pen = m_pPen ? *m_pPen : m_stockPen;
-    QRegion clip = EffectiveClip();
+    if (m_pPainter) {
+        QPainter& p = ClippedPainter();
+        p.setPen(QPen(QColor(ToRgb(pen.m_crColor)), pen.m_nWidth, Qt::SolidLine, Qt::FlatCap));
+        // Through the pixels' centres, as the window's pixels are lit.
+        p.drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(x + 0.5, y + 0.5));
+        return TRUE;
+    }
+    if (!m_pImage) return TRUE;
     if (pen.m_nWidth > 1) {
         QPainter p(m_pImage);
-        p.setClipRegion(clip);
+        p.setClipRegion(EffectiveClip());
         p.setPen(QPen(QColor(ToRgb(pen.m_crColor)), pen.m_nWidth));
         p.drawLine(from.x, from.y, x, y);
         return TRUE;
     }
-    // Bresenham, the end point excluded: step i along the major axis puts the minor one at
-    // floor((2 i dMinor + dMajor) / (2 dMajor)), so the steps outside the clip's bounds are
-    // skipped, not walked (a trace zoomed far beyond the window costs what its visible part does).
-    const QRgb rgb = ToRgb(pen.m_crColor);
+    auto device = [this](CPoint point) {
+        return CPoint(int(std::floor(point.x * m_dScale)), int(std::floor(point.y * m_dScale)));
+    };
+    PlotLine(device(from), device(CPoint(x, y)), ToRgb(pen.m_crColor), DeviceClip());
+    return TRUE;
+}
+
+void CDC::PlotLine(CPoint from, CPoint to, QRgb rgb, const QRegion& clip)
+{
+    // Step i along the major axis puts the minor one at floor((2 i dMinor + dMajor) / (2 dMajor)),
+    // which is where Bresenham's steps land, so the steps outside the clip's bounds are skipped,
+    // not walked: a trace zoomed far beyond the window costs what its visible part does.
     const QRect bounds = clip.boundingRect();
-    if (bounds.isEmpty()) return TRUE;
+    if (bounds.isEmpty()) return;
     const bool single = clip.rectCount() == 1;
-    const int64_t dx = std::abs(int64_t{x} - from.x), dy = std::abs(int64_t{y} - from.y);
-    const int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
+    const int64_t dx = std::abs(int64_t{to.x} - from.x), dy = std::abs(int64_t{to.y} - from.y);
+    const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
     const bool steep = dy >= dx;
     const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
     const int majorFrom = steep ? from.y : from.x;
     const int majorSign = steep ? sy : sx;
     const int low = steep ? bounds.top() : bounds.left(), high = steep ? bounds.bottom() : bounds.right();
     // The steps whose major coordinate lies within the bounds.
-    int64_t first = majorSign > 0 ? int64_t{low} - majorFrom : int64_t{majorFrom} - high;
-    int64_t last = majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low;
-    first = std::max<int64_t>(first, 0);
-    last = std::min<int64_t>(last, major - 1);
+    const int64_t first = std::max<int64_t>(majorSign > 0 ? int64_t{low} - majorFrom : int64_t{majorFrom} - high, 0);
+    const int64_t last = std::min<int64_t>(majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low, major - 1);
     for (int64_t i = first; i <= last; ++i) {
         const int64_t m = (2 * i * minor + major) / (2 * major);
         const int px = static_cast<int>(steep ? from.x + sx * m : from.x + sx * i);
@@ -165,22 +233,28 @@ BOOL CDC::LineTo(int x, int y)
         if (single ? bounds.contains(px, py) : clip.contains(QPoint(px, py)))
             reinterpret_cast<QRgb*>(m_pImage->scanLine(py))[px] = rgb;
     }
-    return TRUE;
 }
 
 BOOL CDC::TextOut(int x, int y, const CString& str)
 {
-    if (!m_pImage) return TRUE;
+    if (!m_pImage && !m_pPainter) return TRUE;
     const CFont& font = m_pFont ? *m_pFont : m_stockFont;
-    QFont qf = font.ToQFont(m_nDpiY);
+    const QFont qf = font.ToQFont(m_nDpiY);
+    const QString text = ToQ(str);
+    auto draw = [&](QPainter& p, const QFontMetrics& fm) {
+        p.setFont(qf);
+        if (m_nBkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(ToRgb(m_crBk)));
+        p.setPen(QColor(ToRgb(m_crText)));
+        p.drawText(x, y + fm.ascent(), text);
+    };
+    if (m_pPainter) {
+        draw(ClippedPainter(), QFontMetrics(qf));
+        return TRUE;
+    }
+    // The painter takes the image's logical pixels to its device pixels itself.
     QPainter p(m_pImage);
     p.setClipRegion(EffectiveClip());
-    p.setFont(qf);
-    QFontMetrics fm(qf, m_pImage);
-    QString text = ToQ(str);
-    if (m_nBkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(ToRgb(m_crBk)));
-    p.setPen(QColor(ToRgb(m_crText)));
-    p.drawText(x, y + fm.ascent(), text);
+    draw(p, QFontMetrics(qf, m_pImage));
     return TRUE;
 }
 
@@ -232,10 +306,8 @@ int CDC::SetBkMode(int nBkMode) { return std::exchange(m_nBkMode, nBkMode); }
 
 void CDC::InvertRect(const CRect* lpRect)
 {
-    if (!m_pImage || !lpRect) return;
-    CRect r = *lpRect;
-    if (r.IsRectEmpty()) return;
-    QRegion area = EffectiveClip() & QRegion(ToQRect(r));
+    if (!m_pImage || !lpRect || lpRect->IsRectEmpty()) return;
+    const QRegion area = ToDevice(EffectiveClip() & QRegion(ToQRect(*lpRect)));
     for (const QRect& rc : area) {
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(m_pImage->scanLine(y));
@@ -246,9 +318,14 @@ void CDC::InvertRect(const CRect* lpRect)
 
 void CDC::FillSolidRect(const CRect* lpRect, COLORREF crColor)
 {
-    if (!m_pImage || !lpRect || lpRect->IsRectEmpty()) return;
-    QRgb rgb = ToRgb(crColor);
-    QRegion area = EffectiveClip() & QRegion(ToQRect(*lpRect));
+    if (!lpRect || lpRect->IsRectEmpty()) return;
+    if (m_pPainter) {
+        ClippedPainter().fillRect(ToQRect(*lpRect), QColor(ToRgb(crColor)));
+        return;
+    }
+    if (!m_pImage) return;
+    const QRgb rgb = ToRgb(crColor);
+    const QRegion area = ToDevice(EffectiveClip() & QRegion(ToQRect(*lpRect)));
     for (const QRect& rc : area)
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(m_pImage->scanLine(y));
@@ -258,8 +335,8 @@ void CDC::FillSolidRect(const CRect* lpRect, COLORREF crColor)
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    if (!m_pImage || !m_pImage->rect().contains(x, y)) return COLORREF(-1);
-    return FromRgb(m_pImage->pixel(x, y));
+    if (!m_pImage || !m_bounds.contains(x, y)) return COLORREF(-1);
+    return FromRgb(m_pImage->pixel(int(std::floor(x * m_dScale)), int(std::floor(y * m_dScale))));
 }
 
 int CDC::GetDeviceCaps(int nIndex) const
@@ -267,8 +344,8 @@ int CDC::GetDeviceCaps(int nIndex) const
     switch (nIndex) {
     case LOGPIXELSX: return m_nDpiX;
     case LOGPIXELSY: return m_nDpiY;
-    case HORZRES: return m_pImage ? m_pImage->width() : 0;
-    case VERTRES: return m_pImage ? m_pImage->height() : 0;
+    case HORZRES: return m_bounds.width();
+    case VERTRES: return m_bounds.height();
     default: return 0;
     }
 }

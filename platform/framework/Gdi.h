@@ -1,6 +1,6 @@
-// Device contexts over QPainter on an image: the drawing operations of the window system with
-// its conventions (lines exclude their end point, text is placed by its top-left corner on an
-// opaque background unless told otherwise, InvertRect inverts pixels so twice restores them).
+// Device contexts on an image or through a printer's painter: the drawing operations of the window
+// system with its conventions (lines exclude their end point, text is placed by its top-left corner
+// on an opaque background unless told otherwise, InvertRect inverts pixels so twice restores them).
 #pragma once
 
 #include "platform/framework/AfxTypes.h"
@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QImage>
 #include <QRegion>
+
+class QPainter;
 
 #include <memory>
 
@@ -69,12 +71,15 @@ class CRgn : public CGdiObject {
 public:
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
     BOOL CreateRectRgnIndirect(const CRect* lpRect);
+    // This region made from two others (RGN_AND, RGN_DIFF); returns its complexity.
+    int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode);
     BOOL DeleteObject() override;
     QRegion m_region;
 };
 
-// Region complexity results of the clip functions.
+// Region complexity results of the clip functions, and the ways to combine regions.
 enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
+enum : int { RGN_AND = 1, RGN_DIFF = 4 };
 
 class CDC {
 public:
@@ -85,9 +90,19 @@ public:
 
     // Draws into image (not owned) at dpiX by dpiY pixels per inch. systemClip, when not empty,
     // bounds every operation (a paint's invalid region); SelectClipRgn narrows inside it.
+    // Coordinates are the image's logical pixels: on an image of device pixel ratio 2 a line is one
+    // device pixel wide and text is drawn at the device's resolution.
     BOOL Attach(QImage* image, int dpiX = 96, int dpiY = 96, const QRegion& systemClip = QRegion());
+    // Draws through painter (not owned: a printer's page or its preview) as vector lines and text,
+    // in logical units that the painter's transform takes to the page. bounds is the logical
+    // picture, dpi the LOGPIXELSX/Y it is drawn at, unitsPerInch the logical units in an inch of
+    // paper. A page cannot invert what it holds: InvertRect draws nothing, and a picture draws its
+    // inverted colours itself (see IsPrinting).
+    BOOL AttachPainter(QPainter* painter, const CRect& bounds, int dpi, double unitsPerInch);
     void Detach();
     QImage* GetImage() const { return m_pImage; }
+    // Logical units that make so many points on the target (a screen's at its LOGPIXELSY).
+    int PointsToLogical(double points) const;
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(CPoint point) { return MoveTo(point.x, point.y); }
@@ -129,9 +144,21 @@ public:
 
 private:
     QRegion EffectiveClip() const;
-    void PlotPixel(int x, int y, QRgb rgb, const QRegion& clip);
+    // The clip and a rectangle in the image's device pixels.
+    QRegion DeviceClip() const;
+    QRegion ToDevice(const QRegion& region) const;
+    // Bresenham in device pixels, the end point excluded, only the steps inside clip's bounds.
+    void PlotLine(CPoint from, CPoint to, QRgb rgb, const QRegion& clip);
+    // The painter clipped as this context is, drawing with its clip applied once per change.
+    QPainter& ClippedPainter();
 
     QImage* m_pImage = nullptr;
+    QPainter* m_pPainter = nullptr;
+    QRect m_bounds;         // the target in logical units
+    double m_dScale = 1.0;  // the image's device pixels per logical pixel
+    double m_dUnitsPerInch = 96.0;
+    QRegion m_appliedClip;  // what the painter was last clipped to
+    bool m_bClipApplied = false;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
     QRegion m_systemClip;

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
@@ -45,14 +47,25 @@ void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
 
 int CView::GetScreenDpi() const { return m_hWnd ? m_hWnd->logicalDpiX() : 96; }
 
+qreal CView::WindowPixelRatio() const { return m_hWnd ? m_hWnd->devicePixelRatioF() : 1.0; }
+
+QRect CView::ImageRect() const
+{
+    const qreal ratio = m_image.devicePixelRatio();
+    return QRect(0, 0, int(std::floor(m_image.width() / ratio)), int(std::floor(m_image.height() / ratio)));
+}
+
 void CView::ResizeImage(int cx, int cy)
 {
-    cx = std::max(cx, 0);
-    cy = std::max(cy, 0);
-    if (m_image.width() == cx && m_image.height() == cy && !m_image.isNull()) return;
-    m_image = QImage(std::max(cx, 1), std::max(cy, 1), QImage::Format_RGB32);
+    cx = std::max(cx, 1);
+    cy = std::max(cy, 1);
+    const qreal ratio = WindowPixelRatio();
+    if (!m_image.isNull() && ImageRect().size() == QSize(cx, cy) && m_image.devicePixelRatio() == ratio) return;
+    // Drawn at the device's pixels, so lines are one device pixel wide and labels sharp.
+    m_image = QImage(int(std::ceil(cx * ratio)), int(std::ceil(cy * ratio)), QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(ratio);
     m_image.fill(Qt::white);
-    m_invalid = QRegion(m_image.rect());
+    m_invalid = QRegion(ImageRect());
 }
 
 void CView::OnSize(UINT, int cx, int cy)
@@ -64,7 +77,7 @@ void CView::OnSize(UINT, int cx, int cy)
 void CView::Invalidate(BOOL)
 {
     if (m_image.isNull() && m_hWnd) ResizeImage(m_hWnd->width(), m_hWnd->height());
-    m_invalid = QRegion(m_image.rect());
+    m_invalid = QRegion(ImageRect());
     if (m_hWnd) m_hWnd->update();
 }
 
@@ -74,7 +87,7 @@ void CView::InvalidateRect(const CRect* lpRect, BOOL bErase)
         Invalidate(bErase);
         return;
     }
-    m_invalid |= QRegion(ToQRect(*lpRect)) & QRegion(m_image.rect());
+    m_invalid |= QRegion(ToQRect(*lpRect)) & QRegion(ImageRect());
     if (m_hWnd) m_hWnd->update();
 }
 
@@ -86,7 +99,7 @@ void CView::PaintBacking()
     CDC dc;
     int dpi = GetScreenDpi();
     dc.Attach(&m_image, dpi, dpi, region);
-    CRect all(0, 0, m_image.width(), m_image.height());
+    const CRect all = FromQRect(ImageRect());
     dc.FillSolidRect(&all, RGB(255, 255, 255));
     OnPrepareDC(&dc, nullptr);
     OnDraw(&dc);
@@ -101,7 +114,7 @@ void CView::UpdateWindow()
 void CView::OnPaint()
 {
     if (!m_hWnd) return;
-    if (m_image.size() != m_hWnd->size()) ResizeImage(m_hWnd->width(), m_hWnd->height());
+    ResizeImage(m_hWnd->width(), m_hWnd->height());
     PaintBacking();
     // Only a paint event may draw on the widget; elsewhere the next one shows the image.
     if (AfxInPaintEvent()) {
@@ -113,10 +126,15 @@ void CView::OnPaint()
 void CView::ScrollWindow(int xAmount, int yAmount, const CRect* lpRect, const CRect* lpClipRect)
 {
     if (m_image.isNull()) return;
-    QRect area = lpRect ? ToQRect(*lpRect) & m_image.rect() : m_image.rect();
+    QRect area = lpRect ? ToQRect(*lpRect) & ImageRect() : ImageRect();
     if (lpClipRect) area &= ToQRect(*lpClipRect);
     if (area.isEmpty()) return;
-    QImage before = m_image.copy(area);
+    // The pixels move in device pixels; the painter and the regions count logical ones.
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRect deviceArea(QPoint(int(area.left() * ratio), int(area.top() * ratio)),
+                           QPoint(int((area.right() + 1) * ratio) - 1, int((area.bottom() + 1) * ratio) - 1));
+    QImage before = m_image.copy(deviceArea);
+    before.setDevicePixelRatio(ratio);
     {
         QPainter p(&m_image);
         p.setCompositionMode(QPainter::CompositionMode_Source);
