@@ -28,7 +28,7 @@ void ShowSelection(const CWaveDeskView& view)
 // Inverts the columns of strip between the ruler strips, as the selection band is drawn.
 void InvertColumns(CDC& dc, const CRect& client, SelectionDrag::Strip strip)
 {
-    const CRect area = DrawingArea(client);
+    const CRect area = DrawingArea(dc, client);
     const CRect band(strip.left, area.top, strip.right, area.bottom);
     dc.InvertRect(&band);
 }

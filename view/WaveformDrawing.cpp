@@ -1,22 +1,46 @@
-// The view's picture through a device context, in the target's device pixels and with its default
-// pen: the ruler first, then each lane's centre line and trace clipped to the lane, the selection.
+// The view's picture through a device context: the ruler first, then each lane's centre line and
+// trace clipped to the lane, the selection. On a screen the band is inverted over the picture; a
+// page cannot invert, so there the band is filled and what lies in it drawn in the inverted colour.
 #include "WaveformDrawing.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr int kTickLength = 5;
 constexpr int kLabelInset = 3;
-constexpr int kLowerLabelRise = 12;  // the seconds labels' top, above the client's bottom edge
+constexpr int kScreenLabelHeight = 10;
+constexpr int kLowerLabelRise = 12;  // the seconds labels' top on a screen, above the client's bottom edge
+constexpr double kPrintedLabelPoints = 8;
 constexpr COLORREF kLabelColour = RGB(170, 0, 0);
+constexpr COLORREF kTraceColour = RGB(0, 0, 0);
+constexpr COLORREF kInvertedTraceColour = RGB(255, 255, 255);
+
+// The labels' height and the ruler strips': on a screen the window's 10 pixels; on paper labels
+// of 8 points, which the strips grow to hold.
+struct RulerMetrics {
+    int labelHeight;
+    int strip;
+    int lowerLabelTop;
+};
+
+RulerMetrics RulerOf(const CDC& dc, const CRect& client)
+{
+    if (!dc.IsPrinting())
+        return {kScreenLabelHeight, kRulerStrip, client.bottom - kLowerLabelRise};
+    const int label = std::max(dc.PointsToLogical(kPrintedLabelPoints), kScreenLabelHeight);
+    const int strip = std::max(label * 5 / 4, kRulerStrip);
+    return {label, strip, client.bottom - strip};
+}
 
 // Frame numbers along the top edge and seconds along the bottom, one tick per logical inch.
 void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD samplesPerSec)
 {
+    const RulerMetrics ruler = RulerOf(dc, client);
     CFont font;
-    font.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    font.CreateFont(-ruler.labelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, "Arial");
     CFont* previous = dc.SelectObject(&font);
     dc.SetTextColor(kLabelColour);
@@ -26,7 +50,7 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
         dc.TextOut(x + kLabelInset, 0, FormatString("%d", frame));
         dc.MoveTo(x, 0);
         dc.LineTo(x, kTickLength);
-        dc.TextOut(x + kLabelInset, client.bottom - kLowerLabelRise, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)));
+        dc.TextOut(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)));
         dc.MoveTo(x, client.bottom);
         dc.LineTo(x, client.bottom - kTickLength);
     }
@@ -60,59 +84,78 @@ std::vector<Lane> LanesOf(const CRect& area, int channels, double fullScale, int
     return lanes;
 }
 
-void ClipTo(CDC& dc, const CRect& rect)
+// What the columns from.. of the area show: at one frame per pixel a frame each, above that each
+// column's span; fewer columns where the data ends.
+struct Columns {
+    int from;
+    int count;
+    std::vector<float> frames;
+    std::vector<SampleSpan> spans;
+};
+
+Columns ReadColumns(WaveSampleSource& source, const ViewState& state, int from, int to)
 {
-    CRgn clip;
-    clip.CreateRectRgnIndirect(&rect);
-    dc.SelectClipRgn(&clip);
+    Columns columns{from, 0, {}, {}};
+    const int64_t first = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, from);
+    const size_t values = static_cast<size_t>(to - from) * source.Channels();
+    if (state.m_nFramesPerPixel == 1) {
+        columns.frames.resize(values);
+        columns.count = static_cast<int>(source.ReadFrames(first, to - from, columns.frames.data()));
+    } else {
+        columns.spans.resize(values);
+        columns.count = source.ReadColumnSpans(first, state.m_nFramesPerPixel, to - from, columns.spans.data());
+    }
+    return columns;
 }
 
-// The columns from..to of the area, counted from its left: at one frame per pixel a line through
-// one sample per column, above that each column's span, joined to its neighbour's so that a steep
-// rise shows no gap. Returns false where the data ended before column to.
-void DrawTraces(CDC& dc, WaveSampleSource& source, const std::vector<Lane>& lanes, const ViewState& state, int from, int to)
+// Lane c's centre line and trace within clip: at one frame per pixel a line through one sample per
+// column, above that each column's span, joined to its neighbour's so that a steep rise shows no
+// gap; only the part inside the lane is drawn, whatever the vertical zoom.
+void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int channels, const CRgn& clip)
 {
-    const int channels = source.Channels();
-    const int64_t first = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, from);
-    const int columns = to - from;
-    if (state.m_nFramesPerPixel == 1) {
-        std::vector<float> frames(static_cast<size_t>(columns) * channels);
-        const int64_t got = source.ReadFrames(first, columns, frames.data());
-        for (int c = 0; c < channels; ++c) {
-            const Lane& lane = lanes[c];
-            ClipTo(dc, lane.rect);
-            for (int64_t k = 0; k < got; ++k) {
-                const int x = lane.rect.left + from + static_cast<int>(k);
-                const int y = lane.Row(frames[static_cast<size_t>(k * channels + c)]);
-                if (k == 0)
-                    dc.MoveTo(x, y);
-                else
-                    dc.LineTo(x, y);
-            }
+    CRgn laneClip, rect;
+    rect.CreateRectRgnIndirect(&lane.rect);
+    laneClip.CombineRgn(&rect, &clip, RGN_AND);
+    dc.SelectClipRgn(&laneClip);
+    dc.MoveTo(lane.rect.left, lane.y0);
+    dc.LineTo(lane.rect.right, lane.y0);
+    const int left = lane.rect.left + columns.from;
+    if (!columns.frames.empty()) {
+        for (int k = 0; k < columns.count; ++k) {
+            const int y = lane.Row(columns.frames[static_cast<size_t>(k) * channels + c]);
+            if (k == 0)
+                dc.MoveTo(left, y);
+            else
+                dc.LineTo(left + k, y);
         }
         return;
     }
-    std::vector<SampleSpan> spans(static_cast<size_t>(columns) * channels);
-    const int got = source.ReadColumnSpans(first, state.m_nFramesPerPixel, columns, spans.data());
-    for (int c = 0; c < channels; ++c) {
-        const Lane& lane = lanes[c];
-        ClipTo(dc, lane.rect);
-        int previousTop = 0, previousBottom = 0;
-        for (int k = 0; k < got; ++k) {
-            const SampleSpan& span = spans[static_cast<size_t>(k) * channels + c];
-            int top = lane.Row(span.high), bottom = lane.Row(span.low);
-            if (k > 0) {
-                bottom = std::max(bottom, previousTop);
-                top = std::min(top, previousBottom);
-            }
-            previousTop = lane.Row(span.high);
-            previousBottom = lane.Row(span.low);
-            const int x = lane.rect.left + from + k;
-            // Only the part inside the lane is drawn, whatever the vertical zoom.
-            dc.MoveTo(x, std::max(top, lane.rect.top - 1));
-            dc.LineTo(x, std::min(bottom, lane.rect.bottom) + 1);
-        }
+    int previousTop = 0, previousBottom = 0;
+    for (int k = 0; k < columns.count; ++k) {
+        const SampleSpan& span = columns.spans[static_cast<size_t>(k) * channels + c];
+        const int high = lane.Row(span.high), low = lane.Row(span.low);
+        const int top = k > 0 ? std::min(high, previousBottom) : high;
+        const int bottom = k > 0 ? std::max(low, previousTop) : low;
+        previousTop = high;
+        previousBottom = low;
+        dc.MoveTo(left + k, std::max(top, lane.rect.top - 1));
+        dc.LineTo(left + k, std::min(bottom, lane.rect.bottom) + 1);
     }
+}
+
+// The selection's columns over the area, when any show.
+std::optional<CRect> SelectionBand(const CRect& area, const CRect& client, const ViewState& state)
+{
+    if (state.m_nSelLength == 0)
+        return std::nullopt;
+    const int64_t selEnd = int64_t{state.m_nSelStart} + state.m_nSelLength;
+    int64_t left = ColumnOfFrame(state.m_nFirstFrame, state.m_nFramesPerPixel, state.m_nSelStart);
+    if (left >= client.right)
+        return std::nullopt;
+    if (state.m_nSelStart < state.m_nFirstFrame)
+        left = client.left;
+    const int64_t right = std::min<int64_t>((selEnd - state.m_nFirstFrame) / state.m_nFramesPerPixel, client.right);
+    return CRect(static_cast<int>(left), area.top, static_cast<int>(right), area.bottom);
 }
 
 }  // namespace
@@ -122,51 +165,59 @@ bool HasPicture(const WaveSampleSource* source)
     return source && source->IsDrawable();
 }
 
-CRect DrawingArea(const CRect& client)
+CRect DrawingArea(const CDC& dc, const CRect& client)
 {
-    return CRect(client.left, client.top + kRulerStrip, client.right, client.bottom - kRulerStrip);
+    const int strip = RulerOf(dc, client).strip;
+    return CRect(client.left, client.top + strip, client.right, client.bottom - strip);
 }
 
 void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSampleSource* source)
 {
     if (!HasPicture(source))
         return;
-    const CRect area = DrawingArea(client);
+    const CRect area = DrawingArea(dc, client);
     DrawRuler(dc, client, state, source->Info().nSamplesPerSec);
-
     const std::vector<Lane> lanes = LanesOf(area, source->Channels(), source->FullScale(), state.m_nVertZoom);
-    for (const Lane& lane : lanes) {
-        dc.MoveTo(lane.rect.left, lane.y0);
-        dc.LineTo(lane.rect.right, lane.y0);
-    }
 
     // Only the columns a partial repaint shows, and one either side for the lines that reach them.
     CRect bounds;
     dc.GetClipBox(&bounds);
-    const int from = std::clamp(bounds.left - area.left - 1, 0, std::max(area.Width(), 0));
-    const int to = std::clamp(bounds.right - area.left + 1, from, std::max(area.Width(), 0));
+    const int width = std::max(area.Width(), 0);
+    const int from = std::clamp(bounds.left - area.left - 1, 0, width);
+    const int to = std::clamp(bounds.right - area.left + 1, from, width);
+    CRgn whole, band, outside, inside;
+    whole.CreateRectRgnIndirect(&area);
+    const std::optional<CRect> selection = dc.IsPrinting() ? SelectionBand(area, client, state) : std::nullopt;
+    if (selection)
+        band.CreateRectRgnIndirect(&*selection);
+    outside.CombineRgn(&whole, &band, RGN_DIFF);
+    inside.CombineRgn(&whole, &band, RGN_AND);
     try {
-        DrawTraces(dc, *source, lanes, state, from, to);
-        ClipTo(dc, area);
-        DrawSelection(dc, client, state);
+        const Columns columns = ReadColumns(*source, state, from, to);
+        if (selection) {
+            dc.SelectClipRgn(&inside);
+            dc.FillSolidRect(&*selection, kTraceColour);
+        }
+        CPen inverted(PS_SOLID, 1, kInvertedTraceColour);
+        for (int c = 0; c < source->Channels(); ++c) {
+            DrawLane(dc, lanes[c], columns, c, source->Channels(), outside);
+            if (!selection)
+                continue;
+            CPen* previous = dc.SelectObject(&inverted);
+            DrawLane(dc, lanes[c], columns, c, source->Channels(), inside);
+            dc.SelectObject(previous);
+        }
+        dc.SelectClipRgn(&whole);
+        if (!dc.IsPrinting())
+            DrawSelection(dc, client, state);
     } catch (const CFileException&) {
         // The picture stays as far as it got; the next paint tries again.
-        ClipTo(dc, area);
+        dc.SelectClipRgn(&whole);
     }
 }
 
 void DrawSelection(CDC& dc, const CRect& client, const ViewState& state)
 {
-    if (state.m_nSelLength == 0)
-        return;
-    const int64_t selEnd = int64_t{state.m_nSelStart} + state.m_nSelLength;
-    int64_t left = ColumnOfFrame(state.m_nFirstFrame, state.m_nFramesPerPixel, state.m_nSelStart);
-    if (left >= client.right)
-        return;
-    if (state.m_nSelStart < state.m_nFirstFrame)
-        left = client.left;
-    const int64_t right = std::min<int64_t>((selEnd - state.m_nFirstFrame) / state.m_nFramesPerPixel, client.right);
-    const CRect area = DrawingArea(client);
-    const CRect band(static_cast<int>(left), area.top, static_cast<int>(right), area.bottom);
-    dc.InvertRect(&band);
+    if (const std::optional<CRect> band = SelectionBand(DrawingArea(dc, client), client, state))
+        dc.InvertRect(&*band);
 }

@@ -11,12 +11,13 @@
 // the selection's band is not drawn either, so the screen always shows what a repaint draws.
 bool HasPicture(const WaveSampleSource* source);
 
-// The drawing area: the client without the ruler strips. The lanes share it, and the selection's
-// band and the rubber band span it.
-CRect DrawingArea(const CRect& client);
+// The drawing area on dc: the client without the ruler strips (10 pixels on a screen, as high as
+// 8-point labels need on paper). The lanes share it; the selection's band and the rubber band span it.
+CRect DrawingArea(const CDC& dc, const CRect& client);
 
-// Draws the picture of state over client, in the target's device pixels (also when printing: the
-// ruler's ticks are one LOGPIXELSX apart). Nothing is drawn without a picture (see HasPicture).
+// Draws the picture of state over client, in the target's logical pixels (when printing, the
+// window's: the page shows what the window shows, its ticks one LOGPIXELSX apart, with labels of
+// 8 points). Nothing is drawn without a picture (see HasPicture).
 // Channel c has lane c of equal height from the top, its centre line and its trace clipped to it.
 // At one frame per pixel column k shows frame m_nFirstFrame + k as one line from column to column;
 // above that each column spans the least to the greatest sample of its frames, so no peak between

@@ -107,8 +107,12 @@ const char* AfxFrameworkString(UINT nID);
 // The widget the next message box or dialog belongs to: the active modal window, else the
 // main window.
 QWidget* AfxGetSafeOwnerWidget(CWnd* pParent);
-// Shows a message box modally; caption and icon from the arguments; returns IDOK etc.
+// Shows a message box modally; caption and icon from the arguments; returns IDOK etc. While
+// nobody is there to answer (AfxUnattended), writes the text to stderr instead and returns the
+// box's cancelling choice (Cancel, No), else its first.
 int AfxShowMessageBox(QWidget* owner, const CString& text, const CString& caption, UINT nType);
+// True while the program runs for a command line that nobody answers (a print from it).
+bool& AfxUnattended();
 
 // TRUE while Qt's paint event of a window is being handled (drawing on the widget is allowed).
 bool& AfxInPaintEvent();

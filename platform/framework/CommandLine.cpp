@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -122,6 +123,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     {
         m_nCmdShow = SW_HIDE;
         m_nExitCode = 1;
+        // Nobody answers a box: what would ask is said on stderr (the status says it failed).
+        const bool unattended = std::exchange(AfxUnattended(), true);
         OffScreenLayout layout(m_pMainWnd);
         if (OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) {
             layout.Settle();
@@ -129,6 +132,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
             if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
             m_pCmdInfo = nullptr;
         }
+        AfxUnattended() = unattended;
         return FALSE;
     }
     case CCommandLineInfo::FileDDE:

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <cstdio>
+
 int& AfxModalDisableCount()
 {
     static int count = 0;
@@ -16,6 +19,12 @@ QWidget* AfxGetSafeOwnerWidget(CWnd* pParent)
     if (pParent && pParent->m_hWnd) return pParent->m_hWnd->window();
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) return main->m_hWnd;
     return nullptr;
+}
+
+bool& AfxUnattended()
+{
+    static bool unattended = false;
+    return unattended;
 }
 
 int AfxShowMessageBox(QWidget* owner, const CString& text, const CString& caption, UINT nType)
@@ -42,6 +51,16 @@ int AfxShowMessageBox(QWidget* owner, const CString& text, const CString& captio
     case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    if (AfxUnattended()) {
+        // One line, so that a script's log keeps it whole.
+        CString line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        const CWinApp* app = AfxGetApp();
+        std::fprintf(stderr, "%s: %s\n", app ? app->m_pszExeName.c_str() : "message", line.c_str());
+        for (const Choice& c : choices)
+            if (c.result == IDCANCEL || c.result == IDNO) return c.result;
+        return choices.front().result;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;

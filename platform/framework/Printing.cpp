@@ -1,7 +1,7 @@
 // Printing and print preview of views, and the printer that Print Setup, Print and Print Preview
-// share for the session. The view draws each page into an image of its client size at the
-// printer's resolution, which goes to the top left of the printable area, so what is inverted on
-// the screen is inverted on paper.
+// share for the session. The view draws each page through the printer's painter as vector lines
+// and text: its client area as the window shows it, scaled to the printable width with its aspect
+// kept.
 #include "platform/framework/AfxImpl.h"
 
 #include "platform/base/File.h"
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,24 @@ std::optional<CString> ChooseCommandLinePrinter(QPrinter& printer, const CComman
     return std::nullopt;
 }
 
+// Why the PDF file at path is not whole, or nothing: it reaches the device (fsync) and ends with
+// the trailer's end-of-file marker.
+std::optional<CString> IncompletePdf(const CString& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CString(std::strerror(errno));
+    char tail[64] = {};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t from = std::max<off_t>(size - off_t(sizeof tail - 1), 0);
+    const ssize_t got = size > 0 ? ::pread(fd, tail, sizeof tail - 1, from) : 0;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return CString(std::strerror(error));
+    if (got <= 0 || !std::strstr(tail, "%%EOF")) return CString("the file was not written whole");
+    return std::nullopt;
+}
+
 // A print into a PDF file writes a temporary file beside it, which takes the file's name only
 // once the page is out, so a failed print leaves an earlier file of that name as it was.
 class PdfTarget {
@@ -103,9 +122,15 @@ public:
     const CString& Target() const { return m_target; }
     const CString& Error() const { return m_error; }
 
+    // Puts the page in place once the whole file is on the device: a write that failed anywhere
+    // (a full file system takes what fits) leaves a file without its trailer.
     bool Commit()
     {
         if (m_temporary.empty()) return m_error.empty();
+        if (std::optional<CString> why = IncompletePdf(m_temporary)) {
+            m_error = *why;
+            return false;
+        }
         if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
             m_error = std::strerror(errno);
             return false;
@@ -133,16 +158,19 @@ bool PrepareJob(CView* view, QPrinter& printer, CPrintInfo& info)
     return ok;
 }
 
-// Draws the pages the view gives into painter, each as an image of the view's client size in
-// printer pixels.
+// Draws the pages the view gives into painter: the view's client area in the window's pixels,
+// scaled to fill the printable width (or the height, where that is what limits it).
 void RenderPages(CView* view, QPrinter& printer, QPainter& painter, CPrintInfo& info)
 {
     CRect client;
     view->GetClientRect(&client);
+    const int width = std::max(client.Width(), 1), height = std::max(client.Height(), 1);
+    const double scale = std::min(double(printer.width()) / width, double(printer.height()) / height);
+    painter.save();
+    painter.scale(scale, scale);
     CDC dc;
     dc.m_bPrinting = TRUE;
-    QImage page(std::max(client.Width(), 1), std::max(client.Height(), 1), QImage::Format_RGB32);
-    dc.Attach(&page, printer.logicalDpiX(), printer.logicalDpiY());
+    dc.AttachPainter(&painter, CRect(0, 0, width, height), view->GetScreenDpi(), printer.logicalDpiY() / scale);
     // A printer that cannot make copies itself (a PDF file) gets each copy's pages in turn; the
     // preview shows the pages once.
     const int copies = info.m_bPreview || printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
@@ -150,18 +178,16 @@ void RenderPages(CView* view, QPrinter& printer, QPainter& painter, CPrintInfo& 
     view->OnBeginPrinting(&dc, &info);
     for (int copy = 0; copy < copies; ++copy) {
         for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
-            page.fill(Qt::white);
-            info.m_rectDraw = CRect(0, 0, client.Width(), client.Height());
+            info.m_rectDraw = CRect(0, 0, width, height);
             view->OnPrepareDC(&dc, &info);
             if (!info.m_bContinuePrinting) break;
             if (!std::exchange(first, false)) printer.newPage();
+            dc.SelectClipRgn(nullptr);
             view->OnPrint(&dc, &info);
-            // JPEG, Qt's default for pictures in a PDF, would blur the lines and labels.
-            painter.setRenderHint(QPainter::LosslessImageRendering);
-            painter.drawImage(0, 0, page);
         }
     }
     view->OnEndPrinting(&dc, &info);
+    painter.restore();
 }
 
 // A print from the command line says why it failed on stderr (and the program's status says it
@@ -243,8 +269,9 @@ void CView::OnFilePrint()
     const bool ended = painter.end();
     EndWaitCursor();
     if (!ended || !target.Commit()) {
-        ReportPrintFailure(FormatString("The page could not be printed%s%s.", target.Target().empty() ? "" : " into ",
-                                        target.Target().c_str()),
+        const CString why = target.Error().empty() ? CString() : ": " + target.Error();
+        ReportPrintFailure(FormatString("The page could not be printed%s%s%s.", target.Target().empty() ? "" : " into ",
+                                        target.Target().c_str(), why.c_str()),
                            fromCommandLine);
         return;
     }

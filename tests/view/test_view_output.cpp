@@ -1,7 +1,8 @@
 // The view's picture in its window and on paper: a window without a picture shows no selection
 // band either; printing into a PDF file, as "/pt FILE PDF "" OUT.pdf" does, and the page looked at
-// as pdftoppm renders it: its size, its ticks, the selection inverted on it; and the command-line
-// prints that fail, which say so and end with a failure status.
+// as pdftoppm renders it and pdftotext reads it: its width, its lanes, its labels as text, the
+// selection in inverted colours; and the command-line prints that fail, which say so on stderr
+// and end with a failure status, leaving an earlier PDF as it was.
 #include "TempDir.h"
 #include "WavBytes.h"
 #include "platform/framework/Afx.h"
@@ -20,8 +21,16 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <QPrinter>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 
 namespace {
 
@@ -29,6 +38,7 @@ enum : UINT { IDR_PRINT_MAIN = 128, IDR_PRINT_DOC = 129 };
 
 constexpr StringResource kStrings[] = {
     {IDR_PRINT_MAIN, "Print test"},
+    {IDS_NOT_A_WAVE_FILE, "This file cannot be loaded. Maybe not a .WAV file."},
     {IDR_PRINT_DOC, "\nWaveD\nWaveD\nWave Files (*.wav)\n.WAV\nWaveDesk.Document\nWaveD Document"},
 };
 constexpr MenuEntry kMenu[] = {{MenuEntry::Popup, 0, "&File"}, {MenuEntry::Item, ID_FILE_PRINT, "&Print..."}, {MenuEntry::EndPopup}};
@@ -75,6 +85,48 @@ std::string SilentWave(const TempDir& dir, const char* name, int channels = 1, W
     layout.formatTag = formatTag;
     layout.samples.assign(4000 * channels, 0);
     return dir.Write(name, WavBytes(layout));
+}
+
+// channels channels of 4000 frames each holding a constant, the even ones +16384, the odd -16384.
+std::string SteadyWave(const TempDir& dir, const char* name, int channels)
+{
+    WavLayout layout;
+    layout.channels = channels;
+    for (int f = 0; f < 4000; ++f)
+        for (int c = 0; c < channels; ++c)
+            layout.samples.push_back(c % 2 ? -16384 : 16384);
+    return dir.Write(name, WavBytes(layout));
+}
+
+// The width of the page a print into a PDF file fills, in pixels at dpi.
+int PrintableWidth(int dpi)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(dpi);
+    return printer.width();
+}
+
+// The first page of pdf rendered whole at dpi, or a null image.
+QImage RenderWholePage(const std::string& pdf, int dpi)
+{
+    const std::string prefix = pdf + ".whole";
+    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdf + "' '" + prefix + "'";
+    if (std::system(command.c_str()) != 0) return QImage();
+    return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The words pdftotext finds in pdf, each with its height in points.
+std::map<std::string, double> PdfWords(const std::string& pdf)
+{
+    const std::string listing = pdf + ".words";
+    std::map<std::string, double> words;
+    if (std::system(("pdftotext -bbox '" + pdf + "' '" + listing + "'").c_str()) != 0) return words;
+    const std::string text = TempDir::Read(listing);
+    const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words[(*it)[3]] = std::stod((*it)[2]) - std::stod((*it)[1]);
+    return words;
 }
 
 // The top left two inches square of the first page of pdf rendered at dpi, or a null image.
@@ -139,22 +191,9 @@ TEST(ViewPicture, TheSelectionBandShowsOnlyWhereThereIsAPicture)
     }
 }
 
-TEST(ViewPrinting, APageIsTheClientAtPrinterPixelsWithTicksOnePrinterInchApartAndTheSelectionInverted)
+// Prints the view into pdf as "/pt FILE PDF "" pdf" does, on the view as the main frame routes it.
+void PrintFromTheCommandLine(CWinApp& app, CView* view, const std::string& pdf)
 {
-    TempDir dir;
-    CPrintApp app;
-    ASSERT_TRUE(app.InitInstance());
-    auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, "silence.wav").c_str()));
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
-    view->m_hWnd->resize(600, 400);
-    view->m_nFirstFrame = 0;
-    view->m_nFramesPerPixel = 1;
-    view->m_nSelStart = 100;
-    view->m_nSelLength = 200;
-
-    // The command-line print into a PDF file, on the view as the main frame routes it.
-    const std::string pdf = dir.Path("page.pdf");
     CCommandLineInfo cmd;
     cmd.m_nShellCommand = CCommandLineInfo::FilePrintTo;
     cmd.m_strPrinterName = "PDF";
@@ -163,30 +202,65 @@ TEST(ViewPrinting, APageIsTheClientAtPrinterPixelsWithTicksOnePrinterInchApartAn
     app.m_nExitCode = 1;
     view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
     app.m_pCmdInfo = nullptr;
-    EXPECT_EQ(app.m_nExitCode, 0);
+}
 
-    const QImage page = RenderPage(pdf, 600);
-    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) renders the page";
-    const QRect picture = InkBounds(page);
-    EXPECT_NEAR(picture.width(), 600, 1) << "one inch wide";
-    EXPECT_NEAR(picture.height(), 400, 1) << "two thirds of an inch high";
-    EXPECT_LT(picture.left(), 300) << "at the top left of the printable area";
-    EXPECT_LT(picture.top(), 300);
-
-    int tickColumns = 0;
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-        bool black = false;
-        for (int y = picture.top(); y < picture.top() + 4; ++y) black |= IsBlack(page.pixel(x, y));
-        tickColumns += black;
+// Rows of the page that a horizontal line crosses (three quarters of the picture's width dark),
+// counted as runs: one per line.
+int HorizontalLines(const QImage& page, const QRect& picture)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = picture.top(); y <= picture.bottom(); ++y) {
+        int dark = 0;
+        for (int x = picture.left(); x <= picture.right(); ++x) dark += IsInk(page.pixel(x, y));
+        const bool line = dark * 4 > picture.width() * 3;
+        lines += line && !inLine;
+        inLine = line;
     }
-    EXPECT_GE(tickColumns, 1) << "a tick at the left edge";
-    EXPECT_LE(tickColumns, 2) << "and none at the right edge, one inch on";
+    return lines;
+}
 
-    const QPoint origin = picture.topLeft();
-    EXPECT_TRUE(IsBlack(page.pixel(origin + QPoint(200, 100)))) << "inside the band, inverted";
-    EXPECT_FALSE(IsInk(page.pixel(origin + QPoint(400, 100)))) << "outside it";
-    EXPECT_FALSE(IsBlack(page.pixel(origin + QPoint(200, 200)))) << "the centre line inverted to white";
-    EXPECT_TRUE(IsInk(page.pixel(origin + QPoint(400, 200)))) << "the centre line outside the band";
+TEST(ViewPrinting, APageShowsTheWindowAcrossThePrintableWidthWithEveryLaneAndLabelsAsText)
+{
+    for (int channels : {1, 2}) {
+        TempDir dir;
+        CPrintApp app;
+        ASSERT_TRUE(app.InitInstance());
+        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SteadyWave(dir, "steady.wav", channels).c_str()));
+        ASSERT_NE(doc, nullptr);
+        auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
+        view->m_hWnd->resize(1600, 400);
+        view->m_nFramesPerPixel = 1;
+        view->m_nSelStart = 100;
+        view->m_nSelLength = 200;
+        const std::string pdf = dir.Path("page.pdf");
+        PrintFromTheCommandLine(app, view, pdf);
+        EXPECT_EQ(app.m_nExitCode, 0) << channels;
+
+        const QImage page = RenderWholePage(pdf, 100);
+        ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) renders the page";
+        const QRect picture = InkBounds(page);
+        EXPECT_NEAR(picture.width(), PrintableWidth(100), PrintableWidth(100) / 100) << channels << ": the printable width";
+        EXPECT_NEAR(picture.height() * 1600.0 / picture.width(), 400, 8) << channels << ": the window's aspect";
+        // Each lane's centre line and its steady trace, whole outside the band.
+        EXPECT_EQ(HorizontalLines(page, picture), 2 * channels) << channels << " channels";
+
+        // The band in inverted colours: its middle column dark but for the lines crossing it.
+        const int x = picture.left() + picture.width() * 200 / 1600;
+        int dark = 0, light = 0;
+        for (int y = picture.top() + picture.height() / 8; y < picture.bottom() - picture.height() / 8; ++y)
+            (IsInk(page.pixel(x, y)) ? dark : light) += 1;
+        EXPECT_GT(dark, 10 * light) << channels << ": the band is dark";
+        EXPECT_GT(light, 0) << channels << ": the lines in it light";
+
+        // The ruler's labels as text of about 8 points: frames above, seconds below (8000 Hz).
+        const std::map<std::string, double> words = PdfWords(pdf);
+        for (const char* label : {"0", "96", "1536", "0.000000", "0.012000", "0.192000"}) {
+            ASSERT_TRUE(words.count(label)) << channels << ": pdftotext finds " << label;
+            EXPECT_GT(words.at(label), 6.0) << label << " is legible";
+            EXPECT_LT(words.at(label), 12.0) << label;
+        }
+    }
 }
 
 // The application with one mono recording open in a window 600 x 400 with a selection.
@@ -225,7 +299,8 @@ TEST_F(Interactive, FilePrintPrintsIntoThePdfFileNamedInThePrintDialog)
     EXPECT_EQ(seen.className, "QPrintDialog");
     const QImage page = RenderPage(pdf, 150);
     ASSERT_FALSE(page.isNull()) << "printed into the file the dialog named";
-    EXPECT_NEAR(InkBounds(page).width(), 150, 1) << "600 pixels at 600 dpi, one inch";
+    const QImage whole = RenderWholePage(pdf, 50);
+    EXPECT_NEAR(InkBounds(whole).width(), PrintableWidth(50), 2) << "the window across the printable width";
     EXPECT_EQ(PageCount(pdf), 2) << "two copies of the one page, which a PDF file cannot make itself";
 }
 
@@ -278,9 +353,9 @@ TEST(ViewPrinting, PrintToPdfFromTheCommandLineEndsTheProgramWithSuccess)
     docs.front()->GetViews().front()->GetClientRect(&client);
     EXPECT_GT(client.Width(), 300);
     EXPECT_GT(client.Height(), 100);
-    const QRect picture = InkBounds(RenderPage(pdf, 600));
-    EXPECT_NEAR(picture.width(), client.Width(), 1);
-    EXPECT_NEAR(picture.height(), client.Height(), 1);
+    const QRect picture = InkBounds(RenderWholePage(pdf, 50));
+    EXPECT_NEAR(picture.width(), PrintableWidth(50), 2);
+    EXPECT_NEAR(picture.height(), picture.width() * client.Height() / client.Width(), 2);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 3) << "the recording, the PDF, its rendering";
 }
 
@@ -297,7 +372,8 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         {"an unknown printer", {"/pt", "WAVE", "No Such Printer", "", "OUT"}, "no printer named"},
         {"the recording as the PDF file", {"/pt", "WAVE", "PDF", "", "WAVE"}, "would replace"},
         {"a folder that does not exist", {"/pt", "WAVE", "PDF", "", "OUT/missing/out.pdf"}, "Could not start print job"},
-        {"a recording that cannot be opened", {"/pt", "OUT/missing.wav", "PDF", "", "OUT"}, ""},
+        {"a recording that cannot be opened", {"/pt", "OUT/missing.wav", "PDF", "", "OUT"}, "missing.wav"},
+        {"a file that is not a recording", {"/pt", "TEXT", "PDF", "", "OUT"}, "cannot be loaded"},
     };
     if (QPrinterInfo::availablePrinters().isEmpty())
         cases.push_back({"no printer installed", {"/p", "WAVE"}, "No printer is installed"});
@@ -308,6 +384,7 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         std::vector<CString> args;
         for (CString arg : c.args) {
             if (arg == "WAVE") arg = wave;
+            if (arg == "TEXT") arg = dir.Write("notes.wav", "notes, not samples, and more than thirty-six bytes of them");
             if (arg.starts_with("OUT")) arg = dir.Path("out.pdf") + arg.substr(3);
             args.push_back(arg);
         }
@@ -315,14 +392,46 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         app.SetCommandLine(args);
         ModalAutoAnswer answers;
         testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(app.InitInstance()) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
         const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answers.count(), 0) << c.name << ": no box waits for an answer";
+        EXPECT_FALSE(app.m_pMainWnd->IsWindowVisible()) << c.name;
         EXPECT_EQ(app.ExitInstance(), 1) << c.name;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
         EXPECT_EQ(TempDir::Read(wave), before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("out.pdf"))) << c.name;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 1) << c.name << ": no file left behind";
+        const bool text = c.args[1] == "TEXT";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), text ? 2 : 1) << c.name << ": no file left behind";
     }
+}
+
+// A file system that takes no more than a few kilobytes (a file size limit stands for it): every
+// write of the page is checked, the earlier PDF stays as it was and the print fails.
+TEST(ViewPrinting, APrintThatCannotBeWrittenWholeKeepsTheEarlierPdf)
+{
+    TempDir dir;
+    const std::string wave = SteadyWave(dir, "rec.wav", 2);
+    const std::string pdf = dir.Write("out.pdf", "the earlier PDF");
+    CPrintApp app;
+    app.SetCommandLine({"/pt", wave, "PDF", "", pdf});
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 4096;
+    // A write past the limit then fails with EFBIG, as one into a full file system with ENOSPC.
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_FALSE(app.InitInstance());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.ExitInstance(), 1);
+    EXPECT_NE(said.find("could not be printed into " + pdf), std::string::npos) << said;
+    EXPECT_EQ(TempDir::Read(pdf), "the earlier PDF");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "no temporary file left behind";
 }
 
 }  // namespace
