@@ -4,18 +4,24 @@
 #include "DenoiseRules.h"
 #include "platform/framework/App.h"
 #include "platform/framework/FileDialog.h"
-#include "view/WaveDeskView.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kWaveFilter = "Wave Files (*.wav) | *.wav||";
 
+void CopyPath(char (&to)[kMaxPathChars + 1], const CString& from)
+{
+    std::strncpy(to, from.c_str(), kMaxPathChars);
+    to[kMaxPathChars] = '\0';
+}
+
 // The frequency shift block: shown as its non-zero entries; stored only when the whole text reads
 // and checks, so that a refused text leaves the block as it was.
-void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kFreqShiftBlockWords], int windowWidth)
+void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kShiftBlockWords], int windowWidth)
 {
     CWnd* edit = pDX->PrepareEditCtrl(nIDC);
     if (!edit)
@@ -24,7 +30,7 @@ void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kFreqShiftBlockW
         edit->SetWindowText(FormatFreqShifts(block));
         return;
     }
-    int16_t read[kFreqShiftBlockWords];
+    int16_t read[kShiftBlockWords];
     std::optional<std::string> refusal = ReadFreqShifts(edit->GetWindowText(), read);
     if (!refusal)
         refusal = CheckFreqShifts(read, windowWidth);
@@ -69,35 +75,54 @@ BEGIN_MESSAGE_MAP(CDenoiseDlg, CDialog)
     ON_BN_CLICKED(IDC_NOISE_FORGET, OnNoiseForget)
 END_MESSAGE_MAP()
 
-CDenoiseDlg::CDenoiseDlg(CWaveDeskView* pView)
-    : CDialog(IDD_DENOISE_SETTINGS, pView),
-      m_strInputPath(pView->GetDocument() ? pView->GetDocument()->GetPathName() : CString()),
-      m_dEnergyThreshold(pView->m_params.dEnergyThreshold),
-      m_dEntropyRatio(pView->m_params.dEntropyRatio),
-      m_dEntropy(pView->m_params.dEntropy),
-      m_nSelStart(pView->m_nSelStart),
-      m_nSelLength(pView->m_nSelLength),
-      m_nWindowWidth(pView->m_nWindowWidth),
-      m_nBellReachLog2(pView->m_params.nBellReachLog2),
-      m_strCoherentPath(pView->m_params.szCoherentPath),
-      m_strNoisePath(pView->m_params.szNoisePath),
-      m_nTimeShift(pView->m_params.nTimeShift),
+CDenoiseDlg::CDenoiseDlg(const ViewState& view, const CString& inputPath, CWnd* pParent)
+    : CDialog(IDD_DENOISE_SETTINGS, pParent),
+      m_strInputPath(inputPath),
+      m_dEnergyThreshold(view.m_params.dEnergyThreshold),
+      m_dEntropyRatio(view.m_params.dEntropyRatio),
+      m_dEntropy(view.m_params.dEntropy),
+      m_nSelStart(view.m_nSelStart),
+      m_nSelLength(view.m_nSelLength),
+      m_nWindowWidth(view.m_nWindowWidth),
+      m_nBellReachLog2(view.m_params.nBellReachLog2),
+      m_strCoherentPath(view.m_params.szCoherentPath),
+      m_strNoisePath(view.m_params.szNoisePath),
+      m_nTimeShift(view.m_params.nTimeShift),
       m_nFreqShifts{},
-      m_nWindowLog2(pView->m_nWindowLog2),
-      m_bCoherentChosen(pView->m_params.bCoherentChosen),
-      m_bNoiseChosen(pView->m_params.bNoiseChosen),
-      m_nNoiseChoice(pView->m_params.nNoiseChoice),
-      m_nNoiseStart(pView->m_params.nNoiseStart),
-      m_nNoiseLength(pView->m_params.nNoiseLength),
-      m_pView(pView),
+      m_nWindowLog2(view.m_nWindowLog2),
+      m_bCoherentChosen(view.m_params.bCoherentChosen),
+      m_bNoiseChosen(view.m_params.bNoiseChosen),
+      m_nNoiseChoice(view.m_params.nNoiseChoice),
+      m_nNoiseStart(view.m_params.nNoiseStart),
+      m_nNoiseLength(view.m_params.nNoiseLength),
       m_pLibrary(qwEntryPoints())
 {
     RegisterTemplate();
     for (int i = 0; i < kFreqShiftEntries; ++i)
-        m_nFreqShifts[i] = static_cast<int16_t>(pView->m_params.nFreqShifts[i]);
+        m_nFreqShifts[i] = static_cast<int16_t>(view.m_params.nFreqShifts[i]);
 }
 
 CDenoiseDlg::~CDenoiseDlg() = default;
+
+DenoiseParams CDenoiseDlg::Params() const
+{
+    DenoiseParams params;
+    CopyPath(params.szCoherentPath, m_strCoherentPath);
+    CopyPath(params.szNoisePath, m_strNoisePath);
+    params.bCoherentChosen = m_bCoherentChosen;
+    params.bNoiseChosen = m_bNoiseChosen;
+    params.nBellReachLog2 = m_nBellReachLog2;
+    params.dEnergyThreshold = m_dEnergyThreshold;
+    params.dEntropy = m_dEntropy;
+    params.dEntropyRatio = m_dEntropyRatio;
+    params.nTimeShift = m_nTimeShift;
+    for (int i = 0; i < kFreqShiftEntries; ++i)
+        params.nFreqShifts[i] = m_nFreqShifts[i];
+    params.nNoiseChoice = m_nNoiseChoice;
+    params.nNoiseStart = m_nNoiseStart;
+    params.nNoiseLength = m_nNoiseLength;
+    return params;
+}
 
 void CDenoiseDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -8,16 +8,16 @@
 #include "denoise/OutputPaths.h"
 #include "engine/DenoiseEngine.h"
 #include "platform/framework/Dialog.h"
+#include "view/ViewState.h"
 
 #include <atomic>
 #include <cstdint>
 
-class CWaveDeskView;
-
 class CDenoiseDlg : public CDialog, private IDenoiseProgress, private IMessagePump {
 public:
-    // The working copy of the view's selection, width and parameters, and the document's path.
-    explicit CDenoiseDlg(CWaveDeskView* pView);
+    // The working copy of the opening view's selection, width and parameters, and its document's path;
+    // pParent is the opening view's window.
+    CDenoiseDlg(const ViewState& view, const CString& inputPath, CWnd* pParent);
     ~CDenoiseDlg() override;
 
     CString m_strInputPath;
@@ -32,7 +32,7 @@ public:
     CString m_strNoisePath;
     int m_nTimeShift;
     // Entries 0..9 then the count; entry 0 and the count are set by the first store.
-    int16_t m_nFreqShifts[kFreqShiftBlockWords];
+    int16_t m_nFreqShifts[kShiftBlockWords];
     int m_nWindowLog2;
     BOOL m_bCoherentChosen;
     BOOL m_bNoiseChosen;
@@ -40,7 +40,6 @@ public:
     int m_nNoiseChoice;
     int m_nNoiseStart;
     int m_nNoiseLength;
-    CWaveDeskView* m_pView;
     // True exactly while the engine runs; Stop clears it, the engine looks before every block.
     std::atomic<bool> m_bRunning{false};
 
@@ -48,6 +47,8 @@ public:
     const QwEntryPoints* m_pLibrary;
 
     int GetWindowWidth() const { return m_nWindowWidth; }
+    // The parameters as stored, as the view keeps them: what "Done" hands back.
+    DenoiseParams Params() const;
 
     // Both outputs chosen; otherwise says which is missing ("File error") and returns FALSE.
     BOOL CheckOutputFiles();

@@ -1,9 +1,12 @@
-// Construction defaults and the text form of the frequency shifts.
+// Construction defaults, the engine settings of a run, and the text form of the frequency shifts.
 #include "DenoiseParams.h"
+
+#include "engine/WindowGeometry.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <sstream>
 
@@ -30,7 +33,7 @@ Token ParseWholeNumber(const std::string& token, int32_t& value) {
 DenoiseParams::DenoiseParams()
     : bCoherentChosen(FALSE),
       bNoiseChosen(FALSE),
-      nBellReachLog2(4),
+      nBellReachLog2(DenoiseSettings{}.nBellReachLog2),
       dEnergyThreshold(kDefault1.dEnergyThreshold),
       dEntropy(kDefault1.dEntropy),
       dEntropyRatio(kDefault1.dEntropyRatio),
@@ -44,6 +47,24 @@ DenoiseParams::DenoiseParams()
     for (int i = 0; i < kFreqShiftEntries; ++i) nFreqShifts[i] = kDefault1.nFreqShifts[i];
 }
 
+DenoiseSettings EngineSettings(const DenoiseParams& params, int windowWidth) {
+    DenoiseSettings settings;
+    settings.nWindowWidth = windowWidth;
+    settings.nWindowLog2 = WindowLog2(windowWidth);
+    settings.dEnergyThreshold = params.dEnergyThreshold;
+    settings.dEntropyRatio = params.dEntropyRatio;
+    settings.nBellReachLog2 = params.nBellReachLog2;
+    settings.dEntropy = params.dEntropy;
+    int count = 1;
+    std::fill(std::begin(settings.nFreqShifts), std::end(settings.nFreqShifts), int16_t{0});
+    for (int i = 0; i < kFreqShiftEntries && count < kFreqShiftEntries; ++i)
+        if (params.nFreqShifts[i] != 0) settings.nFreqShifts[count++] = static_cast<int16_t>(params.nFreqShifts[i]);
+    settings.nFreqShifts[kFreqShiftEntries] = static_cast<int16_t>(count);
+    settings.nTimeShift = static_cast<int16_t>(params.nTimeShift);
+    settings.bFollowNoise = params.nNoiseChoice == kNoiseAdaptive;
+    return settings;
+}
+
 std::string FormatFreqShifts(const int16_t* entries, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -51,8 +72,8 @@ std::string FormatFreqShifts(const int16_t* entries, int count) {
     return text;
 }
 
-std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]) {
-    int16_t read[kFreqShiftBlockWords] = {};
+std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kShiftBlockWords]) {
+    int16_t read[kShiftBlockWords] = {};
     int count = 1;
     std::istringstream in(text.substr(0, kShiftTextChars));
     std::string token;
@@ -70,7 +91,7 @@ std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block
     return std::nullopt;
 }
 
-std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth) {
+std::optional<std::string> CheckFreqShifts(const int16_t block[kShiftBlockWords], int windowWidth) {
     const int count = block[kFreqShiftEntries];
     for (int i = 1; i < count && i < kFreqShiftEntries; ++i) {
         if (block[i] <= 0) return kMsgOnlyPositiveShifts;

@@ -1,6 +1,7 @@
 // The denoising settings of one view, its two presets, and the text form of the frequency shifts.
 #pragma once
 
+#include "engine/DenoiseSettings.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
@@ -8,9 +9,8 @@
 #include <string>
 
 inline constexpr int kMaxPathChars = 255;
-inline constexpr int kFreqShiftEntries = 10;
-// Entries 0..9 then, at index 10, the entry count: the block the library is handed.
-inline constexpr int kFreqShiftBlockWords = kFreqShiftEntries + 1;
+// The shifts as typed, without the block's count (kShiftBlockWords: entries, then the count).
+inline constexpr int kFreqShiftEntries = kShiftBlockWords - 1;
 inline constexpr const char* kNotSelected = "[not selected]";
 
 struct DenoiseParams {
@@ -30,7 +30,7 @@ struct DenoiseParams {
     int32_t nNoiseStart;
     int32_t nNoiseLength;
 
-    // The construction defaults: no output chosen, reach 2^4, 0.0001, 0.5, 0.7, shifts 19 31, no time shift.
+    // The construction defaults: no output chosen, the rest DenoiseSettings' defaults.
     DenoiseParams();
 };
 
@@ -48,8 +48,28 @@ struct DenoisePreset {
     int32_t nTimeShift;
 };
 
-inline constexpr DenoisePreset kDefault1{0.0001, 0.5, 0.7, {19, 31}, 0};
-inline constexpr DenoisePreset kDefault2{0.0001, 0.0, 0.35, {19, 31}, 0};  // removes more
+// The preset part of settings: its shifts without the block's leading 0 and count.
+constexpr DenoisePreset PresetOf(const DenoiseSettings& settings)
+{
+    DenoisePreset preset{settings.dEnergyThreshold, settings.dEntropy, settings.dEntropyRatio, {}, settings.nTimeShift};
+    for (int i = 1; i < settings.nFreqShifts[kFreqShiftEntries]; ++i)
+        preset.nFreqShifts[i - 1] = settings.nFreqShifts[i];
+    return preset;
+}
+
+// Default 1 is the defaults; Default 2 removes more (a lower ratio stops the extraction sooner).
+inline constexpr DenoisePreset kDefault1 = PresetOf(DenoiseSettings{});
+inline constexpr DenoisePreset kDefault2 = [] {
+    DenoisePreset preset = kDefault1;
+    preset.dEntropy = 0.0;
+    preset.dEntropyRatio = 0.35;
+    return preset;
+}();
+
+// The engine's settings for a run of params at windowWidth (a power of two): the shift block is
+// params' non-zero shifts in order after the leading 0, with their count; the noise followed when
+// params choose the adaptive noise.
+DenoiseSettings EngineSettings(const DenoiseParams& params, int windowWidth);
 
 // The shifts as shown in their edit: every non-zero entry followed by one space.
 std::string FormatFreqShifts(const int16_t* entries, int count = kFreqShiftEntries);
@@ -58,10 +78,10 @@ std::string FormatFreqShifts(const int16_t* entries, int count = kFreqShiftEntri
 // typed, the count at index 10; numbers of 0 or less are skipped, and what follows the ninth is not
 // read. A token that is not a whole number, or a number beyond 16 bits, is refused with its message
 // and leaves the block as it was: nothing is read partly, nothing wraps.
-std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kFreqShiftBlockWords]);
+std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kShiftBlockWords]);
 
 // Checks a read block against the window width; returns the message of the first failure.
-std::optional<std::string> CheckFreqShifts(const int16_t block[kFreqShiftBlockWords], int windowWidth);
+std::optional<std::string> CheckFreqShifts(const int16_t block[kShiftBlockWords], int windowWidth);
 
 inline constexpr const char* kMsgShiftsNotNumbers = "Please enter the frequency shifts as whole numbers separated by blanks.";
 inline constexpr const char* kMsgOnlyPositiveShifts = "Only positive shifts are possible.";

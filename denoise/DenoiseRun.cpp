@@ -6,10 +6,7 @@
 #include "engine/NoiseSample.h"
 #include "engine/RunFiles.h"
 #include "platform/framework/App.h"
-#include "view/WaveDeskView.h"
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -93,11 +90,6 @@ void CDenoiseDlg::EnableRunControls(BOOL bRunning)
 
 void CDenoiseDlg::RunDenoise(BOOL bAll)
 {
-    WaveFileInfo info{};
-    const CWaveDeskDoc* pDoc = m_pView->GetDocument();
-    if (!pDoc || !pDoc->GetWaveInfo(info))
-        return;
-
     CFile input, coherentFile, noiseFile;
     DenoiseResult result;
     try {
@@ -171,20 +163,7 @@ DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNois
                           pnNoiseBytes);
 }
 
-DenoiseSettings CDenoiseDlg::RunSettings() const
-{
-    DenoiseSettings settings;
-    settings.nWindowWidth = m_nWindowWidth;
-    settings.nWindowLog2 = m_nWindowLog2;
-    settings.dEnergyThreshold = m_dEnergyThreshold;
-    settings.dEntropyRatio = m_dEntropyRatio;
-    settings.nBellReachLog2 = m_nBellReachLog2;
-    settings.dEntropy = m_dEntropy;
-    std::copy(std::begin(m_nFreqShifts), std::end(m_nFreqShifts), settings.nFreqShifts);
-    settings.nTimeShift = static_cast<int16_t>(m_nTimeShift);
-    settings.bFollowNoise = m_nNoiseChoice == kNoiseAdaptive;
-    return settings;
-}
+DenoiseSettings CDenoiseDlg::RunSettings() const { return EngineSettings(Params(), m_nWindowWidth); }
 
 void CDenoiseDlg::ShowWindowTotal(int32_t windows, int32_t) { SetDlgItemText(IDC_WINDOWS, FormatString("%d", windows).c_str()); }
 void CDenoiseDlg::ShowCurrent(int32_t step) { SetDlgItemText(IDC_CURRENT, FormatString("%d", step).c_str()); }

@@ -25,3 +25,12 @@ struct WindowGeometry {
         return {w, h, w / 8, 4 * w, 3 * h, (2 * stepsPerBlock + 7) * h, 2 * stepsPerBlock * h};
     }
 };
+
+// Floor of log2 n for n >= 1; 0 for n <= 1.
+constexpr int WindowLog2(int n)
+{
+    int log2 = 0;
+    for (unsigned v = static_cast<unsigned>(n > 0 ? n : 0) >> 1; v != 0; v >>= 1)
+        ++log2;
+    return log2;
+}

@@ -46,15 +46,6 @@ constexpr Selection SelectionBetween(int anchor, int current)
     return {current, anchor - current + 1};
 }
 
-// Floor of log2 n for n >= 1; 0 for n <= 1.
-constexpr int WindowLog2(int n)
-{
-    int log2 = 0;
-    for (unsigned v = static_cast<unsigned>(n > 0 ? n : 0) >> 1; v != 0; v >>= 1)
-        ++log2;
-    return log2;
-}
-
 // The bell may reach at most four windows: its exponent is capped at log2(width) + 2, never raised.
 constexpr int CappedBellReachLog2(int bellReachLog2, int windowLog2)
 {

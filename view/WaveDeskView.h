@@ -60,7 +60,7 @@ public:
     // Takes the device's end-of-play notification; every other message goes to the base class.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Denoise > Configure..., defined with the settings dialog (denoise/ConfigureCommand.cpp).
+    // Denoise > Configure... (ConfigureCommand.cpp).
     void OnUpdateDenoiseConfigure(CCmdUI* pCmdUI);
     void OnDenoiseConfigure();
     void OnUpdateDenoiseLearnNoise(CCmdUI* pCmdUI);

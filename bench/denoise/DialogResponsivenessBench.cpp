@@ -61,7 +61,7 @@ void BM_DialogRun(benchmark::State& state)
     view.SetWindowWidth(static_cast<int>(state.range(0)));
     const fs::path dir = fs::temp_directory_path();
     {
-        CDenoiseDlg dlg(&view);
+        CDenoiseDlg dlg(view, doc.GetPathName(), &view);
         dlg.Create(IDD_DENOISE_SETTINGS, &view);
         dlg.m_strCoherentPath = (dir / "wavedesk-bench-c.wav").string();
         dlg.m_strNoisePath = (dir / "wavedesk-bench-n.wav").string();

@@ -81,7 +81,7 @@ protected:
     // The dialog for the view as it is now, shown modeless so a test can drive it.
     CDenoiseDlg& Open()
     {
-        m_dlg = std::make_unique<CDenoiseDlg>(&m_view);
+        m_dlg = std::make_unique<CDenoiseDlg>(m_view, m_view.GetDocument()->GetPathName(), &m_view);
         EXPECT_TRUE(m_dlg->Create(IDD_DENOISE_SETTINGS, &m_view));
         return *m_dlg;
     }
@@ -200,7 +200,7 @@ TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
     Type(IDC_ENTROPY, "0.25");
     Type(IDC_FREQ_SHIFTS, "31 19 19");
     EXPECT_TRUE(dlg.UpdateData(TRUE));
-    EXPECT_EQ(std::vector<int16_t>(dlg.m_nFreqShifts, dlg.m_nFreqShifts + kFreqShiftBlockWords),
+    EXPECT_EQ(std::vector<int16_t>(dlg.m_nFreqShifts, dlg.m_nFreqShifts + kShiftBlockWords),
               (std::vector<int16_t>{0, 31, 19, 19, 0, 0, 0, 0, 0, 0, 4}));
 }
 

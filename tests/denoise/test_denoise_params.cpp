@@ -40,12 +40,12 @@ class ReadFreqShiftsCases : public testing::TestWithParam<ShiftText> {};
 
 TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrderOrRefusesTheWholeText) {
     const ShiftText& c = GetParam();
-    int16_t block[kFreqShiftBlockWords];
+    int16_t block[kShiftBlockWords];
     std::fill(std::begin(block), std::end(block), int16_t{-99});
     const auto refusal = ReadFreqShifts(c.text, block);
     if (c.refusal) {
         EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
-        EXPECT_EQ(std::vector<int16_t>(std::begin(block), std::end(block)), std::vector<int16_t>(kFreqShiftBlockWords, -99));
+        EXPECT_EQ(std::vector<int16_t>(std::begin(block), std::end(block)), std::vector<int16_t>(kShiftBlockWords, -99));
         return;
     }
     EXPECT_EQ(refusal, std::nullopt);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShiftText{"+7 8", {7, 8}}, ShiftText{"3\n4\r\n5", {3, 4, 5}}));
 
 TEST(ReadFreqShifts, ReadsOnlyTheFirst253Characters) {
-    int16_t block[kFreqShiftBlockWords];
+    int16_t block[kShiftBlockWords];
     ReadFreqShifts(std::string(251, ' ') + "7 8", block);  // "7 " fits, "8" lies beyond
     EXPECT_EQ(block[1], 7);
     EXPECT_EQ(block[kFreqShiftEntries], 2);
@@ -95,7 +95,7 @@ TEST(CheckFreqShifts, RefusesNonPositiveAndHalfWindowShifts) {
         {"600 2000", 1024, kMsgShiftsBelowHalfWindow},  // the first failure is reported
     };
     for (const ShiftCheck& c : cases) {
-        int16_t block[kFreqShiftBlockWords];
+        int16_t block[kShiftBlockWords];
         ReadFreqShifts(c.text, block);
         const auto failure = CheckFreqShifts(block, c.windowWidth);
         if (c.message)

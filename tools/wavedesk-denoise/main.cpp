@@ -1,238 +1,12 @@
 // wavedesk-denoise: the denoising run from the command line (the engine and library without windows),
-// and --info, the header record of a WAV file.
-#include "BatchRun.h"
-#include "ProgressBar.h"
-#include "SplitRun.h"
-#include "StopSignals.h"
+// and --info, the header record of a WAV file. This file wires the options to the commands.
+#include "Commands.h"
 
-#include "denoise/DenoiseParams.h"
-#include "denoise/DenoiseRules.h"
-#include "engine/DenoiseEngine.h"
-#include "engine/RunFiles.h"
-#include "wave/SampleFormat.h"
-#include "wave/WaveHeader.h"
+#include "denoise/RunFields.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-constexpr const char* kProgram = "wavedesk-denoise";
-// Set to any non-empty value to have the compute time printed for the shared benchmark.
-constexpr const char* kBenchEnv = "WAVEDESK_BENCH_COMPUTE";
-
-void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
-
-std::string TagText(const char (&tag)[4])
-{
-    std::string text;
-    for (char c : tag) {
-        if (std::isprint(static_cast<unsigned char>(c))) {
-            text += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            text += escaped;
-        }
-    }
-    return text;
-}
-
-int PrintInfo(const std::string& path)
-{
-    if (auto refusal = CheckInputFile(path)) {
-        Complain(*refusal);
-        return kExitFileError;
-    }
-    WaveFileInfo info{};
-    try {
-        CFile file(path, kInputMode);
-        if (!ReadWaveHeader(file, info)) {
-            std::fprintf(stderr, "%s\n", kMsgNotWave);
-            return kExitFileError;
-        }
-    } catch (const CFileException& e) {
-        Complain(e.GetErrorMessage());
-        return kExitFileError;
-    }
-    std::printf("ckidRiff: %s\n", TagText(info.ckidRiff).c_str());
-    std::printf("cksizeRiff: %u\n", info.cksizeRiff);
-    std::printf("fccWave: %s\n", TagText(info.fccWave).c_str());
-    std::printf("ckidFmt: %s\n", TagText(info.ckidFmt).c_str());
-    std::printf("cksizeFmt: %u\n", info.cksizeFmt);
-    std::printf("wFormatTag: %u\n", info.wFormatTag);
-    std::printf("nChannels: %u\n", info.nChannels);
-    std::printf("nSamplesPerSec: %u\n", info.nSamplesPerSec);
-    std::printf("nAvgBytesPerSec: %u\n", info.nAvgBytesPerSec);
-    std::printf("nBlockAlign: %u\n", info.nBlockAlign);
-    std::printf("wBitsPerSample: %u\n", info.wBitsPerSample);
-    std::printf("dwDataOffset: %u\n", info.dwDataOffset);
-    std::printf("dwFrameCount: %u\n", info.dwFrameCount);
-    return kExitOk;
-}
-
-// The option texts as typed; empty optionals were not given.
-struct OptionTexts {
-    std::optional<std::string> window, preset, bellReach, energyThreshold, entropy, entropyRatio, shifts, timeShift,
-        start, length;
-};
-
-// Checks the options in the settings dialog's order with its messages; returns the first refusal.
-std::optional<std::string> BuildRequest(const OptionTexts& t, RunRequest& request)
-{
-    const DenoiseParams defaults;
-    DenoisePreset preset{defaults.dEnergyThreshold, defaults.dEntropy, defaults.dEntropyRatio, {}, defaults.nTimeShift};
-    for (int i = 0; i < kFreqShiftEntries; ++i)
-        preset.nFreqShifts[i] = static_cast<int16_t>(defaults.nFreqShifts[i]);
-
-    std::optional<std::string> refusal;
-    auto integer = [&](const char* name, const std::optional<std::string>& text, IntegerBounds bounds,
-                       int64_t fallback) -> int64_t {
-        if (refusal || !text)
-            return fallback;
-        const FieldValue<int64_t> v = ReadIntegerField(*text, bounds);
-        if (auto* message = std::get_if<std::string>(&v)) {
-            refusal = std::string(name) + ": " + *message;
-            return fallback;
-        }
-        return std::get<int64_t>(v);
-    };
-    auto number = [&](const char* name, const std::optional<std::string>& text, double fallback) -> double {
-        if (refusal || !text)
-            return fallback;
-        const FieldValue<double> v = ReadFractionField(*text);
-        if (auto* message = std::get_if<std::string>(&v)) {
-            refusal = std::string(name) + ": " + *message;
-            return fallback;
-        }
-        return std::get<double>(v);
-    };
-
-    const int64_t presetNumber = integer("--preset", t.preset, {1, 2}, 0);
-    if (presetNumber == 1)
-        preset = kDefault1;
-    else if (presetNumber == 2)
-        preset = kDefault2;
-
-    DenoiseSettings& s = request.settings;
-    s.dEnergyThreshold = number("--energy-threshold", t.energyThreshold, preset.dEnergyThreshold);
-    s.dEntropyRatio = number("--entropy-ratio", t.entropyRatio, preset.dEntropyRatio);
-    s.dEntropy = number("--entropy", t.entropy, preset.dEntropy);
-    request.start = static_cast<uint32_t>(integer("--start", t.start, kSelectionFrames, 0));
-    // A selection of no frames would select nothing: the dialog's "Denoise selection" is disabled then.
-    request.nFrames = static_cast<uint32_t>(integer("--length", t.length, {1, kSelectionFrames.high}, 0));
-    const int64_t width = integer("--window", t.window, {INT32_MIN, INT32_MAX}, 1024);
-    if (!refusal)
-        if (auto message = CheckRunWindowWidth(width))
-            refusal = "--window: " + *message;
-    s.nWindowWidth = static_cast<int32_t>(width);
-    s.nWindowLog2 = 0;
-    while ((1 << s.nWindowLog2) < s.nWindowWidth)
-        ++s.nWindowLog2;
-    s.nBellReachLog2 = static_cast<int32_t>(integer("--bell-reach-log2", t.bellReach, kBellReachLog2, defaults.nBellReachLog2));
-    const int64_t timeShift = integer("--time-shift", t.timeShift, kTimeShift, preset.nTimeShift);
-    integer("--bell-reach-log2", t.bellReach ? t.bellReach : std::to_string(s.nBellReachLog2),
-            BellReachLog2ForWindow(s.nWindowLog2), 0);
-    if (refusal)
-        return refusal;
-
-    if (auto message = ReadFreqShifts(t.shifts ? *t.shifts : FormatFreqShifts(preset.nFreqShifts), s.nFreqShifts))
-        return "--shifts: " + *message;
-    if (auto message = CheckFreqShifts(s.nFreqShifts, s.nWindowWidth))
-        return "--shifts: " + *message;
-    if (auto message = CheckBounds(timeShift, RunTimeShift(s.nWindowWidth)))
-        return "--time-shift: " + *message;
-    s.nTimeShift = static_cast<int16_t>(timeShift);
-    return std::nullopt;
-}
-
-// "START:LENGTH" in frames, START from 0 and LENGTH from 1, both within a WAV file's frame count.
-std::optional<std::pair<int64_t, int64_t>> ReadFrameRange(const std::string& text)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const FieldValue<int64_t> start = ReadIntegerField(text.substr(0, colon), kSelectionFrames);
-    const FieldValue<int64_t> length = ReadIntegerField(text.substr(colon + 1), {1, kSelectionFrames.high});
-    if (!std::holds_alternative<int64_t>(start) || !std::holds_alternative<int64_t>(length))
-        return std::nullopt;
-    return std::make_pair(std::get<int64_t>(start), std::get<int64_t>(length));
-}
-
-std::string SignalName(int signal)
-{
-    switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    }
-    return "signal " + std::to_string(signal);
-}
-
-int Denoise(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
-            const std::string& noisePath, bool quiet)
-{
-    const StopSignals stop;
-    ProgressBar progress(stderr, !quiet && ::isatty(STDERR_FILENO));
-    const SplitOutcome outcome = SplitFile(request, inputPath, coherentPath, noisePath, progress, stop.Running());
-    progress.Finish(outcome.exitStatus == kExitOk && !outcome.stopped);
-
-    const char* bench = std::getenv(kBenchEnv);
-    if (bench && *bench && outcome.exitStatus == kExitOk)
-        std::fprintf(stderr, "BENCH_COMPUTE_S=%.6f\n", outcome.seconds);
-    // A stop that made a system call fail (it interrupts a blocked open or read) is still a stop.
-    if (outcome.stopped || (outcome.exitStatus != kExitOk && stop.Received())) {
-        Complain("stopped by " + SignalName(stop.Received()) + "; no output was replaced.");
-        return StoppedExitStatus(stop.Received());
-    }
-    if (outcome.exitStatus != kExitOk) {
-        Complain(outcome.message);
-        return outcome.exitStatus;
-    }
-    if (!quiet)
-        std::fprintf(stderr, "%s: %u frames split into %s and %s in %.2f s\n", kProgram, outcome.frames,
-                     coherentPath.c_str(), noisePath.c_str(), outcome.seconds);
-    return kExitOk;
-}
-
-std::string Files(size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
-
-int DenoiseBatch(const BatchRequest& request, bool quiet)
-{
-    if (auto refusal = CheckBatch(request)) {
-        Complain(*refusal);
-        return kExitBadArguments;
-    }
-    const StopSignals stop;
-    BatchProgress progress(stderr, !quiet && ::isatty(STDERR_FILENO), BatchWeights(request));
-    const auto started = std::chrono::steady_clock::now();
-    const BatchOutcome outcome = RunBatch(request, progress, stop.Running());
-    progress.Finish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const size_t files = request.inputs.size();
-    if (outcome.stopped) {
-        Complain("stopped by " + SignalName(stop.Received()) + "; " + std::to_string(outcome.done) + " of " +
-                 Files(files) + " split, the rest left as they were.");
-        return StoppedExitStatus(stop.Received());
-    }
-    if (outcome.failed > 0) {
-        Complain(std::to_string(outcome.failed) + " of " + Files(files) + " failed; " + std::to_string(outcome.done) +
-                 " split into " + request.outDir + ".");
-        return kExitFileError;
-    }
-    if (!quiet)
-        std::fprintf(stderr, "%s: %s split into %s in %.2f s\n", kProgram, Files(files).c_str(), request.outDir.c_str(),
-                     seconds);
-    return kExitOk;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -256,12 +30,12 @@ int main(int argc, char** argv)
     bool force = false;
     app.add_flag("--force", force, "With --out-dir, replace outputs that exist (by default that file fails)");
 
-    OptionTexts texts;
+    RunFieldTexts texts;
     std::string window, preset, bellReach, energyThreshold, entropy, entropyRatio, shifts, timeShift, start, length;
     struct Field {
         const char* name;
         std::string* text;
-        std::optional<std::string>* given;
+        TypedField* given;
         const char* type;
         const char* help;
     };
@@ -280,8 +54,10 @@ int main(int argc, char** argv)
         {"--length", &length, &texts.length, "FRAMES", "Frames of a selection, clipped to the end of the data"},
     };
     std::vector<CLI::Option*> options;
-    for (const Field& f : fields)
+    for (const Field& f : fields) {
         options.push_back(app.add_option(f.name, *f.text, f.help)->type_name(f.type));
+        f.given->name = f.name;
+    }
     options[8]->needs(options[9]);
     bool quiet = false;
     app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
@@ -321,7 +97,7 @@ int main(int argc, char** argv)
     }
     for (size_t i = 0; i < options.size(); ++i)
         if (options[i]->count() > 0)
-            *fields[i].given = *fields[i].text;
+            fields[i].given->text = *fields[i].text;
 
     if (app.count("--info") > 0) {
         if (!files.empty() || !outDir.empty()) {
@@ -340,11 +116,15 @@ int main(int argc, char** argv)
         Complain("--force goes with --out-dir: INPUT COHERENT NOISE always replaces its outputs.");
         return kExitBadArguments;
     }
-    RunRequest request;
-    if (auto refusal = BuildRequest(texts, request)) {
+    RunChoice choice;
+    if (auto refusal = ReadRunFields(texts, choice)) {
         Complain(*refusal);
         return kExitBadArguments;
     }
+    RunRequest request;
+    request.settings = EngineSettings(choice.params, choice.windowWidth);
+    request.start = choice.start;
+    request.nFrames = choice.nFrames;
     request.noiseSample = noiseSample;
     request.settings.bFollowNoise = noiseMode == "adaptive";
     if (app.count("--noise-from") > 0) {
@@ -358,8 +138,8 @@ int main(int argc, char** argv)
         request.noiseFromLength = range->second;
     }
     if (batch)
-        return DenoiseBatch({request, outDir, files, force, threads}, quiet);
+        return BatchCommand({request, outDir, files, force, threads}, quiet);
     if (threads > 0)
         qwSetThreadCount(threads);
-    return Denoise(request, files[0], files[1], files[2], quiet);
+    return SplitCommand(request, files[0], files[1], files[2], quiet);
 }

@@ -1,0 +1,138 @@
+#include "Commands.h"
+
+#include "ProgressBar.h"
+#include "StopSignals.h"
+
+#include "engine/RunFiles.h"
+#include "wave/WaveHeader.h"
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Set to any non-empty value to have the compute time printed for the shared benchmark.
+constexpr const char* kBenchEnv = "WAVEDESK_BENCH_COMPUTE";
+
+std::string TagText(const char (&tag)[4])
+{
+    std::string text;
+    for (char c : tag) {
+        if (std::isprint(static_cast<unsigned char>(c))) {
+            text += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+std::string SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "signal " + std::to_string(signal);
+}
+
+std::string Files(size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+}  // namespace
+
+void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+
+int PrintInfo(const std::string& path)
+{
+    if (auto refusal = CheckInputFile(path)) {
+        Complain(*refusal);
+        return kExitFileError;
+    }
+    WaveFileInfo info{};
+    try {
+        CFile file(path, kInputMode);
+        if (!ReadWaveHeader(file, info)) {
+            std::fprintf(stderr, "%s\n", kMsgNotWave);
+            return kExitFileError;
+        }
+    } catch (const CFileException& e) {
+        Complain(e.GetErrorMessage());
+        return kExitFileError;
+    }
+    std::printf("ckidRiff: %s\n", TagText(info.ckidRiff).c_str());
+    std::printf("cksizeRiff: %u\n", info.cksizeRiff);
+    std::printf("fccWave: %s\n", TagText(info.fccWave).c_str());
+    std::printf("ckidFmt: %s\n", TagText(info.ckidFmt).c_str());
+    std::printf("cksizeFmt: %u\n", info.cksizeFmt);
+    std::printf("wFormatTag: %u\n", info.wFormatTag);
+    std::printf("nChannels: %u\n", info.nChannels);
+    std::printf("nSamplesPerSec: %u\n", info.nSamplesPerSec);
+    std::printf("nAvgBytesPerSec: %u\n", info.nAvgBytesPerSec);
+    std::printf("nBlockAlign: %u\n", info.nBlockAlign);
+    std::printf("wBitsPerSample: %u\n", info.wBitsPerSample);
+    std::printf("dwDataOffset: %u\n", info.dwDataOffset);
+    std::printf("dwFrameCount: %u\n", info.dwFrameCount);
+    return kExitOk;
+}
+
+int SplitCommand(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
+                 const std::string& noisePath, bool quiet)
+{
+    const StopSignals stop;
+    ProgressBar progress(stderr, !quiet && ::isatty(STDERR_FILENO));
+    const SplitOutcome outcome = SplitFile(request, inputPath, coherentPath, noisePath, progress, stop.Running());
+    progress.Finish(outcome.exitStatus == kExitOk && !outcome.stopped);
+
+    const char* bench = std::getenv(kBenchEnv);
+    if (bench && *bench && outcome.exitStatus == kExitOk)
+        std::fprintf(stderr, "BENCH_COMPUTE_S=%.6f\n", outcome.seconds);
+    // A stop that made a system call fail (it interrupts a blocked open or read) is still a stop.
+    if (outcome.stopped || (outcome.exitStatus != kExitOk && stop.Received())) {
+        Complain("stopped by " + SignalName(stop.Received()) + "; no output was replaced.");
+        return StoppedExitStatus(stop.Received());
+    }
+    if (outcome.exitStatus != kExitOk) {
+        Complain(outcome.message);
+        return outcome.exitStatus;
+    }
+    if (!quiet)
+        std::fprintf(stderr, "%s: %u frames split into %s and %s in %.2f s\n", kProgram, outcome.frames,
+                     coherentPath.c_str(), noisePath.c_str(), outcome.seconds);
+    return kExitOk;
+}
+
+int BatchCommand(const BatchRequest& request, bool quiet)
+{
+    if (auto refusal = CheckBatch(request)) {
+        Complain(*refusal);
+        return kExitBadArguments;
+    }
+    const StopSignals stop;
+    BatchProgress progress(stderr, !quiet && ::isatty(STDERR_FILENO), BatchWeights(request));
+    const auto started = std::chrono::steady_clock::now();
+    const BatchOutcome outcome = RunBatch(request, progress, stop.Running());
+    progress.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const size_t files = request.inputs.size();
+    if (outcome.stopped) {
+        Complain("stopped by " + SignalName(stop.Received()) + "; " + std::to_string(outcome.done) + " of " +
+                 Files(files) + " split, the rest left as they were.");
+        return StoppedExitStatus(stop.Received());
+    }
+    if (outcome.failed > 0) {
+        Complain(std::to_string(outcome.failed) + " of " + Files(files) + " failed; " + std::to_string(outcome.done) +
+                 " split into " + request.outDir + ".");
+        return kExitFileError;
+    }
+    if (!quiet)
+        std::fprintf(stderr, "%s: %s split into %s in %.2f s\n", kProgram, Files(files).c_str(), request.outDir.c_str(),
+                     seconds);
+    return kExitOk;
+}
