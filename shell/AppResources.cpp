@@ -240,7 +240,7 @@ using D = DialogItem;
 // Dialog 100: the About box.
 constexpr DialogItem kAboutItems[] = {
     {D::Icon, 0xFFFF, nullptr, 11, 10, 20, 20, 0, 0, IDR_MAINFRAME},
-    {D::Static, 0xFFFF, "Quellwave 1.0d2", 40, 10, 150, 8, 0},
+    {D::Static, 0xFFFF, "Quellwave " WAVEDESK_VERSION, 40, 10, 150, 8, 0},
     {D::Static, 0xFFFF, "Audio denoising demo for Linux", 40, 22, 190, 8, 0},
     {D::Static, 0xFFFF, "Splits a recording into its coherent part and its noise.", 11, 38, 222, 8, 0},
     {D::Static, 0xFFFF, "Built on Qt 6 Widgets for its windows, menus and dialogs.", 11, 47, 222, 8, 0},

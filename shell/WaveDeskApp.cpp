@@ -32,9 +32,10 @@ BOOL CWaveDeskApp::InitInstance()
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
         return FALSE;
     m_pMainWnd = pMainFrame;
+    pMainFrame->DragAcceptFiles();
 
-    // Nothing is opened or made at start, not even a file named alone on the command line.
-    CCommandLineInfo cmdInfo;
+    // No untitled document is made at start; the files named open below, once the window shows.
+    CWaveDeskCommandLineInfo cmdInfo;
     cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
     ParseCommandLine(cmdInfo);
     if (!ProcessShellCommand(cmdInfo))
@@ -43,6 +44,9 @@ BOOL CWaveDeskApp::InitInstance()
     m_nCmdShow = SW_SHOWMAXIMIZED;
     pMainFrame->ShowWindow(m_nCmdShow);
     pMainFrame->UpdateWindow();
+    // A file that does not open is reported as from File > Open, and the others still open.
+    for (const CString& file : cmdInfo.m_filesToOpen)
+        OpenDocumentFile(file.c_str());
     return TRUE;
 }
 
@@ -50,6 +54,16 @@ void CWaveDeskApp::OnAppAbout()
 {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+void CWaveDeskCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast)
+{
+    CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+    if (!bFlag)
+        m_filesToOpen.emplace_back(pszParam);
+    // With /p or /pt the other arguments are the printed file and the printer: the print opens them.
+    if (bLast && m_nShellCommand != FileNothing)
+        m_filesToOpen.clear();
 }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}

@@ -100,6 +100,9 @@ public:
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int nCmdShow);
+    // Local files dropped on the window (or any child that takes no drops) open through the
+    // application's OpenDocumentFile, one window each.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
     BOOL IsWindowVisible() const;
     void GetClientRect(CRect* lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);

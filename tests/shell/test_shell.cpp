@@ -19,9 +19,11 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -127,13 +129,13 @@ protected:
 
 TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
 {
-    for (const std::vector<CString>& args : {std::vector<CString>{}, std::vector<CString>{Wave("alone.wav")}}) {
+    for (const std::vector<CString>& args : {std::vector<CString>{}, std::vector<CString>{"/dde"}}) {
         Start(args);
         QMainWindow* window = m_frame->GetMainWindow();
         EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
         EXPECT_EQ(window->windowTitle(), "WaveDesk");
         EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&Help"}));
-        EXPECT_TRUE(m_frame->GetChildFrames().empty()) << "a lone file name is not opened";
+        EXPECT_TRUE(m_frame->GetChildFrames().empty());
 
         EXPECT_EQ(m_frame->m_wndToolBar.GetCount(), 26);
         CToolBar& toolBar = m_frame->m_wndToolBar;
@@ -199,6 +201,62 @@ TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
         }
         Stop();
     }
+}
+
+// What a file manager runs: each file named opens in its window as File > Open opens it, one that
+// does not open is reported and the rest still open.
+TEST_F(Shell, FilesNamedOnTheCommandLineOpenEachInItsWindow)
+{
+    const std::string text = m_dir.Write("notes.wav", "not a recording at all, only some words of text");
+    ModalSeen refused;
+    AnswerNextMessageBox({}, &refused);
+    Start({Wave("a.wav"), text, Wave("b.wav")});
+    EXPECT_EQ(refused.text, "This file cannot be loaded. Maybe not a .WAV file.");
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_EQ(m_frame->GetChildFrames()[0]->GetWindowText(), "a.wav");
+    EXPECT_EQ(m_frame->GetChildFrames()[1]->GetWindowText(), "b.wav");
+    EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]).top, ClientRect().bottom / 2);
+    EXPECT_TRUE(m_frame->GetMainWindow()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 2);
+}
+
+TEST_F(Shell, DroppedFilesOpenAndOtherDropsAreTurnedDown)
+{
+    Start();
+    QMainWindow* window = m_frame->GetMainWindow();
+    // Over the document area, which passes drops on to the main window.
+    QWidget* area = m_frame->GetMDIClient()->GetSafeHwnd();
+    const QPoint where = area->mapTo(window, area->rect().center());
+    auto drop = [&](const QMimeData& mime, Qt::DropActions actions) {
+        QDragEnterEvent enter(where, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted())
+            return false;
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDropEvent dropped(where, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted();
+    };
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(Wave("one.wav"))),
+                   QUrl::fromLocalFile(QString::fromStdString(Wave("two.wav")))});
+    EXPECT_TRUE(drop(files, Qt::CopyAction | Qt::MoveAction));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_EQ(m_frame->GetChildFrames()[0]->GetWindowText(), "one.wav");
+    EXPECT_EQ(m_frame->GetChildFrames()[1]->GetWindowText(), "two.wav");
+
+    QMimeData words;
+    words.setText("some text");
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/remote.wav")});
+    QMimeData moveOnly;
+    moveOnly.setUrls({QUrl::fromLocalFile(QString::fromStdString(Wave("three.wav")))});
+    EXPECT_FALSE(drop(words, Qt::CopyAction));
+    EXPECT_FALSE(drop(remote, Qt::CopyAction));
+    EXPECT_FALSE(drop(moveOnly, Qt::MoveAction)) << "a move would have the file manager take the file away";
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 2u);
 }
 
 TEST_F(Shell, OpensFilesIntoTheUpperThenTheLowerHalf)

@@ -85,10 +85,11 @@ int main(int argc, char** argv)
                    "the threads of the whole batch")
         ->type_name("N")
         ->check(CLI::Range(1, 256));
+    app.set_version_flag("--version", std::string(kProgram) + " (Quellwave) " WAVEDESK_VERSION);
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help or --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         Complain(e.what());
