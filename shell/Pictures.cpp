@@ -501,10 +501,16 @@ void DrawWave(QPainter& painter, const QRectF& box, double cycles)
 
 QImage ApplicationIcon()
 {
-    QImage icon(32, 32, QImage::Format_ARGB32);
+    return ApplicationIcon(32);
+}
+
+QImage ApplicationIcon(int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
     painter.setBrush(Qt::black);
     painter.drawRoundedRect(QRectF(1.5, 3.5, 29, 25), 3, 3);

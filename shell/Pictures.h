@@ -16,5 +16,7 @@ QImage ToolBarStrip();
 QImage PositionBarPicture(int index);
 // Icon 128, the application's: a green wave on a dark screen, 32 by 32 pixels.
 QImage ApplicationIcon();
+// The same drawing at size by size pixels, for the icon theme's sizes.
+QImage ApplicationIcon(int size);
 // Icon 129, the document windows': a page with a wave on it, 32 by 32 pixels.
 QImage DocumentIcon();
