@@ -15,15 +15,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The private library is the package's own: dpkg-shlibdeps looks for it there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/wavedesk)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Quellwave opens uncompressed WAV recordings and shows each one as a waveform
- in its own window: scroll, zoom and select, play the recording or the
- selection, print the waveform or preview the page.
- .
- It splits a recording, or its selection, into a coherent file that keeps the
- structured part of the signal and a noise file that receives the rest, which
- add up to the input sample for sample. wavedesk-denoise runs the same split
- from the command line, on one file or on many.")
+# Below the summary line; CPack indents it and marks the empty line as Debian's paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quellwave opens uncompressed WAV recordings and shows each one as a waveform
+in its own window: scroll, zoom and select, play the recording or the
+selection, print the waveform or preview the page.
+
+It splits a recording, or its selection, into a coherent file that keeps the
+structured part of the signal and a noise file that receives the rest, which
+add up to the input sample for sample. wavedesk-denoise runs the same split
+from the command line, on one file or on many.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

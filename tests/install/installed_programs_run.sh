@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The programs installed into a fresh prefix run from there alone, in an empty environment: both
 # --version texts, the GUI's --help without a display, and a split; nothing they load comes from the
-# build folder. Usage: installed_programs_run.sh BUILD_DIR VERSION [windowed: ON|OFF]
+# build folder. With MOVE_BUILD_AWAY=1 the build folder is moved away (and back at the end) once
+# installed, as the package script runs it. Usage: installed_programs_run.sh BUILD_DIR VERSION [windowed: ON|OFF]
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 version=${2:?version}
@@ -11,6 +12,10 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+if [ "${MOVE_BUILD_AWAY:-0}" = 1 ]; then
+  mv "$build" "$build.away"
+  trap 'mv "$build.away" "$build"; rm -rf "$work"' EXIT
+fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Runs a program from the prefix with nothing inherited, not even PATH or DISPLAY.
 run() { env -i PATH=/usr/bin:/bin "$@"; }
