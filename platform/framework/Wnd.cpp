@@ -5,11 +5,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
 
 #include <mutex>
 #include <unordered_map>
@@ -56,6 +58,17 @@ private:
 };
 
 CWnd* g_pCapture = nullptr;
+
+// Runs the event loop until the top-level window is on screen (or, with no window manager or
+// display to answer, for at most a second), then lays it out.
+void AwaitExposure(QWidget* widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (widget->windowHandle() && !widget->windowHandle()->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 }  // namespace
 
@@ -335,7 +348,12 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     bool top = m_hWnd->isWindow() || qobject_cast<QMdiSubWindow*>(m_hWnd);
     switch (nCmdShow) {
     case SW_HIDE: m_hWnd->hide(); break;
-    case SW_SHOWMAXIMIZED: m_hWnd->showMaximized(); break;
+    case SW_SHOWMAXIMIZED:
+        m_hWnd->showMaximized();
+        // Maximized when it returns, as on Windows: a window manager sizes the window only once
+        // it maps it, and what opens next (files named on the command line) takes its size.
+        if (top) AwaitExposure(m_hWnd);
+        break;
     case SW_SHOWMINIMIZED: m_hWnd->showMinimized(); break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:

@@ -515,8 +515,10 @@ TEST(Tool, TheLibrarysBuildForThisProcessorGivesTheBytesOfTheBuildForAny)
     TempDir dir;
     auto libraryTaken = [&](const std::string& run) {
         const ToolRun listed = RunTool(dir, {}, run + " --list");
-        const size_t at = listed.out.find("libqwcore.so => ");
-        return at == std::string::npos ? std::string() : listed.out.substr(at, listed.out.find(' ', at + 16) - at);
+        // "libqwcore.so.0 => PATH (address)": the path, whatever the library's version.
+        const size_t name = listed.out.find("libqwcore.so");
+        const size_t at = name == std::string::npos ? name : listed.out.find("=> ", name);
+        return at == std::string::npos ? std::string() : listed.out.substr(at + 3, listed.out.find(' ', at + 3) - at - 3);
     };
     const std::string wide = libraryTaken(loader);
     if (wide.find("/glibc-hwcaps/x86-64-v3/") == std::string::npos)
