@@ -51,6 +51,8 @@ void CDenoiseDlg::StartRun(BOOL bAll)
         return;
     }
     RunDenoise(bAll);
+    // An output may be the file of another window: that window reads it again now.
+    CWaveDeskDoc::CheckOpenFilesOnDisk();
 }
 
 BOOL CDenoiseDlg::CheckRunSettings()

@@ -254,30 +254,33 @@ constexpr DialogItem kAboutItems[] = {
 // Dialog 136: the position bar, in creation order.
 constexpr DWORD kReadOnlyBox = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kInertSpin = WS_DISABLED | UDS_ARROWKEYS;
+// Wide enough for any int in seconds at one frame a second ("-2147483648.000000"), with room for
+// fonts whose digits are wider than their average character; each box pushes what follows it right.
+constexpr int kPositionBoxWidth = 84;
 constexpr DialogItem kPositionBarItems[] = {
     {D::CheckBox, IDC_POS_UNITS, kUnitLabelFrames, 2, 2, 37, 11, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP},
-    {D::Edit, IDC_POS_START, "", 54, 1, 40, 12, kReadOnlyBox},
-    {D::UpDown, 1025, nullptr, 95, 1, 17, 12, kInertSpin | UDS_HORZ | UDS_AUTOBUDDY | UDS_SETBUDDYINT},
-    {D::UpDown, 1026, nullptr, 113, 1, 9, 12, kInertSpin | UDS_AUTOBUDDY | UDS_SETBUDDYINT},
-    {D::Edit, IDC_POS_END, "", 138, 1, 40, 12, kReadOnlyBox},
-    {D::UpDown, 1027, nullptr, 178, 1, 17, 12, kInertSpin | UDS_HORZ},
-    {D::UpDown, 1028, nullptr, 196, 1, 10, 12, kInertSpin},
-    {D::Edit, IDC_POS_LENGTH, "", 221, 1, 40, 12, kReadOnlyBox},
-    {D::UpDown, 1030, nullptr, 262, 1, 17, 12, kInertSpin | UDS_HORZ},
-    {D::UpDown, 1031, nullptr, 280, 1, 10, 12, kInertSpin},
-    {D::Edit, IDC_POS_WIDTH, "", 307, 1, 36, 12, kReadOnlyBox},
-    {D::UpDown, IDC_POS_WIDTH_SPIN, nullptr, 333, 1, 10, 12,
+    {D::Edit, IDC_POS_START, "", 54, 1, kPositionBoxWidth, 12, kReadOnlyBox},
+    {D::UpDown, 1025, nullptr, 139, 1, 17, 12, kInertSpin | UDS_HORZ | UDS_AUTOBUDDY | UDS_SETBUDDYINT},
+    {D::UpDown, 1026, nullptr, 157, 1, 9, 12, kInertSpin | UDS_AUTOBUDDY | UDS_SETBUDDYINT},
+    {D::Edit, IDC_POS_END, "", 182, 1, kPositionBoxWidth, 12, kReadOnlyBox},
+    {D::UpDown, 1027, nullptr, 266, 1, 17, 12, kInertSpin | UDS_HORZ},
+    {D::UpDown, 1028, nullptr, 284, 1, 10, 12, kInertSpin},
+    {D::Edit, IDC_POS_LENGTH, "", 309, 1, kPositionBoxWidth, 12, kReadOnlyBox},
+    {D::UpDown, 1030, nullptr, 394, 1, 17, 12, kInertSpin | UDS_HORZ},
+    {D::UpDown, 1031, nullptr, 412, 1, 10, 12, kInertSpin},
+    {D::Edit, IDC_POS_WIDTH, "", 439, 1, 36, 12, kReadOnlyBox},
+    {D::UpDown, IDC_POS_WIDTH_SPIN, nullptr, 465, 1, 10, 12,
      UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS},
-    {D::Picture, 0xFFFF, nullptr, 295, 2, 12, 18, 0, 0, IDB_POS_WIDTH},
-    {D::Picture, 4, nullptr, 209, 2, 11, 10, 0, 0, IDB_POS_LENGTH},
-    {D::Picture, 0xFFFF, nullptr, 126, 2, 12, 18, 0, 0, IDB_POS_END},
+    {D::Picture, 0xFFFF, nullptr, 427, 2, 12, 18, 0, 0, IDB_POS_WIDTH},
+    {D::Picture, 4, nullptr, 297, 2, 11, 10, 0, 0, IDB_POS_LENGTH},
+    {D::Picture, 0xFFFF, nullptr, 170, 2, 12, 18, 0, 0, IDB_POS_END},
     {D::Picture, 0xFFFF, nullptr, 42, 2, 11, 10, 0, 0, IDB_POS_START},
 };
 
 constexpr DialogResource kDialogs[] = {
     {IDD_ABOUTBOX, 243, 97, "About Quellwave...", "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION,
      WS_EX_TOOLWINDOW, kAboutItems},
-    {IDD_POSITION_BAR, 345, 19, "", "MS Sans Serif", 8, WS_CHILD, 0, kPositionBarItems},
+    {IDD_POSITION_BAR, 477, 19, "", "MS Sans Serif", 8, WS_CHILD, 0, kPositionBarItems},
 };
 
 constexpr ResourceTables kTables{kStrings, kMenus, kAcceleratorTables, kToolBars, kBitmaps, kIcons, kDialogs};

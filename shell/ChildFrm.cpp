@@ -2,6 +2,7 @@
 
 #include "PositionRules.h"
 #include "platform/framework/App.h"
+#include "view/WaveDeskView.h"
 
 int CChildFrame::s_nFrameCount = 0;
 
@@ -33,4 +34,13 @@ BOOL CChildFrame::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
         placement = CRect(half.left, half.top, half.right, half.bottom);
     }
     return CMDIChildWnd::Create(lpszClassName, lpszWindowName, dwStyle, placement, pParentWnd, pContext);
+}
+
+BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
+{
+    if (!CMDIChildWnd::OnCreateClient(lpcs, pContext))
+        return FALSE;
+    if (auto* pView = dynamic_cast<CWaveDeskView*>(GetActiveView()))
+        pView->CreateNavigationPanes(this);
+    return TRUE;
 }

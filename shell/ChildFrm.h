@@ -1,5 +1,6 @@
 // A document window: it places itself across the upper or the lower half of the main window's
-// client area, alternating, so two files show one above the other.
+// client area, alternating, so two files show one above the other, and holds the waveform view
+// between its overview strip and its scroll bar.
 #pragma once
 
 #include "platform/framework/Frame.h"
@@ -14,6 +15,9 @@ public:
     // taken when the window is made and do not follow later resizing.
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const CRect& rect,
                 CMDIFrameWnd* pParentWnd, CCreateContext* pContext) override;
+
+    // The view, then the overview strip above it and the scroll bar below it.
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
     // Child frames alive (constructed and not yet destroyed).
     static int s_nFrameCount;

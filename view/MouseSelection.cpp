@@ -92,5 +92,5 @@ void CWaveDeskView::OnLButtonUp(UINT nFlags, CPoint point)
     DrawSelection(&dc);
     if (snapped)
         ShowSelection(*this);
-    AfxCommandStatesChanged();
+    NavigationChanged();
 }

@@ -1,5 +1,5 @@
-// The View menu's scrolling and zoom commands and the first fit of a file to the window. The view
-// has no scroll bars: these eight commands are the only way through the recording.
+// The View menu's scrolling and zoom commands and the first fit of a file to the window; the wheel,
+// the keys and the scroll bar (Navigation.cpp) go through the same rules.
 #include "WaveDeskView.h"
 
 #include "ScrollRules.h"
@@ -52,7 +52,7 @@ void CWaveDeskView::OnForwardScreen()
     if (const std::optional<int> frame = ForwardScreen(*this, ClientWidth(), FrameCount())) {
         m_nFirstFrame = *frame;
         Repaint(*this);
-        AfxCommandStatesChanged();
+        NavigationChanged();
     }
 }
 
@@ -64,7 +64,7 @@ void CWaveDeskView::OnForwardInch()
         // The picture moves one inch left; only the strip it uncovers on the right is drawn.
         ScrollWindow(-inch, 0);
         UpdateWindow();
-        AfxCommandStatesChanged();
+        NavigationChanged();
     }
 }
 
@@ -72,7 +72,7 @@ void CWaveDeskView::OnBackScreen()
 {
     m_nFirstFrame = BackScreen(*this, ClientWidth());
     Repaint(*this);
-    AfxCommandStatesChanged();
+    NavigationChanged();
 }
 
 void CWaveDeskView::OnBackInch()
@@ -80,7 +80,7 @@ void CWaveDeskView::OnBackInch()
     if (const std::optional<int> frame = BackInch(*this, ScreenInch())) {
         m_nFirstFrame = *frame;
         Repaint(*this);
-        AfxCommandStatesChanged();
+        NavigationChanged();
     }
 }
 
@@ -95,5 +95,22 @@ void CWaveDeskView::Zoom(int& field, std::optional<int> value)
         return;
     field = *value;
     Repaint(*this);
-    AfxCommandStatesChanged();
+    NavigationChanged();
+}
+
+void CWaveDeskView::ScrollTo(int frame)
+{
+    if (frame == m_nFirstFrame)
+        return;
+    m_nFirstFrame = frame;
+    Repaint(*this);
+    NavigationChanged();
+}
+
+void CWaveDeskView::ZoomTo(int framesPerPixel, int firstFrame)
+{
+    m_nFramesPerPixel = framesPerPixel;
+    m_nFirstFrame = firstFrame;
+    Repaint(*this);
+    NavigationChanged();
 }

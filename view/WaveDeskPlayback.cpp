@@ -2,16 +2,21 @@
 // and following the device until it has played, been stopped or been replaced.
 #include "WaveDeskView.h"
 
+#include "WaveOverview.h"
+#include "platform/framework/App.h"
 #include "platform/framework/Frame.h"
 #include "playback/Mci.h"
 #include "playback/MciCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // The alias is the process's: at most one view plays at a time (deactivation stops a view).
 constexpr const char* kAlias = "theFile";
+constexpr UINT kPlayMarkTimer = 1;
+constexpr UINT kPlayMarkPeriodMs = 100;
 
 }  // namespace
 
@@ -31,17 +36,44 @@ UINT CWaveDeskView::SendPlayCommand(const CString& command)
 
 void CWaveDeskView::KeepPlayError(const CString& text)
 {
-    // Not shown in a box, as a failed play never was; kept for the status line and logged.
+    // Not shown in a box, as a failed play never was: said in the status bar, and logged.
     m_strPlayError = text;
     const CWaveDeskDoc* pDoc = GetDocument();
     std::fprintf(stderr, "Playing %s: %s\n", pDoc ? pDoc->GetPathName().c_str() : "", text.c_str());
+    if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pMain->SetMessageText(("Cannot play " + (pDoc ? pDoc->GetTitle() : CString()) + ": " + text).c_str());
 }
 
 void CWaveDeskView::SetPlayState(WORD nState)
 {
     if (m_nPlayState == nState) return;
     m_nPlayState = nState;
-    AfxCommandStatesChanged();
+    if (nState == 3) {
+        m_playStarted = std::chrono::steady_clock::now();
+        SetTimer(kPlayMarkTimer, kPlayMarkPeriodMs);
+    } else {
+        KillTimer(kPlayMarkTimer);
+    }
+    NavigationChanged();
+}
+
+std::optional<int64_t> CWaveDeskView::PlayPosition() const
+{
+    if (m_nPlayState != 3)
+        return std::nullopt;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_playStarted).count();
+    const int64_t frame = m_nPlayFrom + int64_t(seconds * PositionSampleRate());
+    return frame < m_nPlayTo ? frame : m_nPlayTo;
+}
+
+void CWaveDeskView::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent != kPlayMarkTimer) {
+        CView::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_pOverview)
+        m_pOverview->Invalidate();
 }
 
 void CWaveDeskView::ClosePlayDevice()
@@ -72,7 +104,11 @@ void CWaveDeskView::Play(BOOL bAll)
     if (bAll) {
         // From 1 in the device's own time format, milliseconds.
         play = CString("play ") + kAlias + " from 1 notify";
+        m_nPlayFrom = 0;
+        m_nPlayTo = FrameCount();
     } else {
+        m_nPlayFrom = m_nSelStart;
+        m_nPlayTo = std::min<int64_t>(int64_t{m_nSelStart} + m_nSelLength, FrameCount());
         SendPlayCommand(CString("set ") + kAlias + " time format samples ");  // an error here does not stop the play
         const long long end = static_cast<long long>(m_nSelStart) + m_nSelLength;
         play = CString("play ") + kAlias + " from " + std::to_string(m_nSelStart) + " to " + std::to_string(end) + " notify";
@@ -92,6 +128,15 @@ void CWaveDeskView::OnPlayAll() { Play(TRUE); }
 void CWaveDeskView::OnPlaySelection() { Play(FALSE); }
 void CWaveDeskView::OnStopPlaying() { StopPlaying(); }
 void CWaveDeskView::OnUpdateStopPlaying(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nPlayState == 3); }
+void CWaveDeskView::OnUpdatePlaySelection(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nSelLength > 0 && FrameCount() > 0); }
+
+void CWaveDeskView::PlayOrStop()
+{
+    if (m_nPlayState == 3)
+        StopPlaying();
+    else
+        Play(m_nSelLength > 0 ? FALSE : TRUE);
+}
 
 LRESULT CWaveDeskView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

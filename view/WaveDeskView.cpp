@@ -1,9 +1,13 @@
 #include "WaveDeskView.h"
 
 #include "PositionDisplay.h"
+#include "ScrollRules.h"
 #include "ViewCommands.h"
+#include "WaveOverview.h"
 #include "WaveformDrawing.h"
 #include "platform/framework/App.h"
+
+#include <algorithm>
 
 CWaveDeskView* g_pActiveView = nullptr;
 
@@ -14,6 +18,7 @@ IMPLEMENT_DYNCREATE(CWaveDeskView, CView)
 BEGIN_MESSAGE_MAP(CWaveDeskView, CView)
     ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
     ON_COMMAND(ID_PLAY_SELECTION, OnPlaySelection)
+    ON_UPDATE_COMMAND_UI(ID_PLAY_SELECTION, OnUpdatePlaySelection)
     ON_COMMAND(ID_FORWARD_SCREEN, OnForwardScreen)
     ON_COMMAND(ID_BACK_SCREEN, OnBackScreen)
     ON_COMMAND(ID_FORWARD_INCH, OnForwardInch)
@@ -40,6 +45,8 @@ CWaveDeskView::CWaveDeskView() = default;
 
 CWaveDeskView::~CWaveDeskView()
 {
+    if (m_pOverview)
+        m_pOverview->m_pView = nullptr;
     // A view closed without being told of its deactivation must not stay the spin's target.
     if (g_pActiveView == this)
         g_pActiveView = nullptr;
@@ -65,6 +72,8 @@ WaveSampleSource* CWaveDeskView::Samples() const
 
 void CWaveDeskView::OnDraw(CDC* pDC)
 {
+    if (CWaveDeskDoc* pDoc = GetDocument(); pDoc && !pDC->IsPrinting())
+        pDoc->CheckFileOnDisk();
     CRect client;
     GetClientRect(&client);
     DrawWaveform(*pDC, client, *this, Samples());
@@ -93,6 +102,8 @@ int CWaveDeskView::PositionSampleRate() const
 void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
     if (bActivate) {
+        if (CWaveDeskDoc* pDoc = GetDocument())
+            pDoc->CheckFileOnDisk();
         if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
             pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), TRUE);
         g_pActiveView = this;
@@ -101,6 +112,22 @@ void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         StopPlaying();
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CWaveDeskView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    CView::OnUpdate(pSender, lHint, pHint);
+    if (lHint != kHintFileChanged)
+        return;
+    m_nFirstFrame = std::min(m_nFirstFrame, LastOrigin(FrameCount()));
+    NavigationChanged();
+    const CWaveDeskDoc* pDoc = GetDocument();
+    if (g_pActiveView == this)
+        if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
+            pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), TRUE);
+    if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pMain && pDoc)
+        pMain->SetMessageText((pDoc->FileLost() ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
+                                                : pDoc->GetPathName() + " changed on disk and was read again.").c_str());
 }
 
 void CWaveDeskView::SetSelection(int nAnchor, int nCurrent)

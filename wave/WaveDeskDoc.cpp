@@ -92,6 +92,7 @@ BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_waveInfo = source->Info();
     m_pSamples = std::move(source);
     m_bLoaded = TRUE;
+    m_fileIdentity = IdentifyFile(lpszPathName);
     SetPathName(lpszPathName, TRUE);
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -99,14 +100,55 @@ BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CWaveDeskDoc::ReopenSampleSource()
 {
-    if (!m_bLoaded)
+    if (GetPathName().empty())
         return FALSE;
     std::unique_ptr<WaveSampleSource> source = WaveSampleSource::Open(GetPathName());
     if (!source)
         return FALSE;
     m_waveInfo = source->Info();
     m_pSamples = std::move(source);
+    m_bLoaded = TRUE;
     return TRUE;
+}
+
+CWaveDeskDoc::FileChange CWaveDeskDoc::CheckFileOnDisk()
+{
+    if (GetPathName().empty() || (!m_bLoaded && !m_bFileLost))
+        return FileChange::None;
+    const std::optional<FileIdentity> now = IdentifyFile(GetPathName());
+    if (now == m_fileIdentity && (now || m_bFileLost))
+        return FileChange::None;
+    m_fileIdentity = now;
+    BOOL bReopened = FALSE;
+    try {
+        bReopened = now && ReopenSampleSource();
+    } catch (const CFileException&) {
+        // Unreadable after all: lost, as a file that is gone.
+    }
+    if (bReopened) {
+        m_bFileLost = FALSE;
+        UpdateAllViews(nullptr, kHintFileChanged);
+        return FileChange::Reloaded;
+    }
+    if (m_bFileLost)
+        return FileChange::None;  // still no file to show
+    // A header that no longer describes the file would draw garbage: nothing is drawn instead.
+    m_pSamples.reset();
+    m_bLoaded = FALSE;
+    m_bFileLost = TRUE;
+    UpdateAllViews(nullptr, kHintFileChanged);
+    return FileChange::Lost;
+}
+
+void CWaveDeskDoc::CheckOpenFilesOnDisk()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    for (CDocTemplate* pTemplate : pApp->GetDocTemplates())
+        for (CDocument* pDoc : std::vector<CDocument*>(pTemplate->GetDocuments()))
+            if (auto* pWave = dynamic_cast<CWaveDeskDoc*>(pDoc))
+                pWave->CheckFileOnDisk();
 }
 
 BOOL CWaveDeskDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)

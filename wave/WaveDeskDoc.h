@@ -2,17 +2,22 @@
 // that pictures read it through; it never writes to its file.
 #pragma once
 
+#include "FileIdentity.h"
 #include "SampleSource.h"
 #include "WaveFileInfo.h"
 #include "platform/framework/DocView.h"
 
 #include <memory>
+#include <optional>
 
 enum : UINT {
     IDS_NOT_A_WAVE_FILE = 61446,
     IDS_NOTHING_TO_SAVE = 200,
     IDS_SAVE_AS_OWN_FILE = 201,
 };
+
+// The hint of the views' update when the document's file changed on disk (see CheckFileOnDisk).
+inline constexpr LPARAM kHintFileChanged = 1;
 
 class CWaveDeskDoc : public CDocument {
     DECLARE_DYNCREATE(CWaveDeskDoc)
@@ -39,9 +44,21 @@ public:
     // The loaded file's samples for pictures; null while no file is loaded.
     WaveSampleSource* GetSampleSource() const { return m_pSamples.get(); }
     // Opens the document's file again (it changed on disk): a new header record, chunk list and
-    // summary. Leaves everything as it was and throws CFileException when the file cannot be
-    // opened, and returns FALSE when it is no longer a WAV file.
+    // summary, and the document holds its file again if it had lost it. Leaves everything as it
+    // was and throws CFileException when the file cannot be opened, and returns FALSE when it is
+    // no longer a WAV file or the document has no path.
     BOOL ReopenSampleSource();
+
+    // Compares the file on disk with the one read (FileIdentity). When it changed, reads it again;
+    // when it is gone, unreadable or no longer a WAV file, drops its samples: the document then
+    // holds no file (m_bLoaded FALSE, the path kept; FileLost) until a check finds it back. A
+    // change updates the views with kHintFileChanged. Untitled documents never change.
+    enum class FileChange { None, Reloaded, Lost };
+    FileChange CheckFileOnDisk();
+    // Whether the document's file was lost since it was opened.
+    BOOL FileLost() const { return m_bFileLost; }
+    // CheckFileOnDisk for every open wave document (a run has written files, some may be open).
+    static void CheckOpenFilesOnDisk();
 
     WaveFileInfo m_waveInfo{};  // meaningful only while m_bLoaded
     BOOL m_bLoaded = FALSE;
@@ -49,5 +66,7 @@ public:
 protected:
     BOOL m_bSavingAs = FALSE;  // inside a Save As (a name was asked for)
     std::unique_ptr<WaveSampleSource> m_pSamples;
+    std::optional<FileIdentity> m_fileIdentity;  // of the file when it was last looked at
+    BOOL m_bFileLost = FALSE;
     DECLARE_MESSAGE_MAP()
 };

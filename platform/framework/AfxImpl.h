@@ -56,7 +56,7 @@ void AfxInstallAccessibleWindows();
 // Mouse flags of a Qt mouse event in the window system's form.
 UINT AfxMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 
-// A plain window (views, containers): paint, size and mouse reach the CWnd.
+// A plain window (views, containers): paint, size, mouse, wheel and keys reach the CWnd.
 class AfxWidget : public QWidget {
 public:
     AfxWidget(CWnd* wnd, QWidget* parent);
@@ -68,6 +68,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class AfxMainWindow : public QMainWindow {

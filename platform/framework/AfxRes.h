@@ -54,6 +54,7 @@ enum : UINT {
     AFX_IDW_TOOLBAR = 0xE800,
     AFX_IDW_STATUS_BAR = 0xE801,
     AFX_IDW_PANE_FIRST = 0xE900,
+    AFX_IDW_HSCROLL_FIRST = 0xEA10,
 
     // First command id the Window menu gives to its list of document windows.
     AFX_IDM_FIRST_MDICHILD = 0xFF00,

@@ -82,11 +82,14 @@ enum : UINT {
     WM_NOTIFY = 0x004E,
     WM_KEYDOWN = 0x0100,
     WM_COMMAND = 0x0111,
+    WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
+    WM_MOUSEWHEEL = 0x020A,
+    WM_MOUSEHWHEEL = 0x020E,
     WM_NEXTDLGCTL = 0x0028,
     WM_USER = 0x0400,
     WM_APP = 0x8000,
@@ -119,7 +122,31 @@ struct NMUPDOWN {
 };
 
 // Scroll codes of WM_VSCROLL / WM_HSCROLL.
-enum : UINT { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_ENDSCROLL = 8 };
+enum : UINT {
+    SB_LINEUP = 0, SB_LINELEFT = 0,
+    SB_LINEDOWN = 1, SB_LINERIGHT = 1,
+    SB_PAGEUP = 2, SB_PAGELEFT = 2,
+    SB_PAGEDOWN = 3, SB_PAGERIGHT = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6, SB_LEFT = 6,
+    SB_BOTTOM = 7, SB_RIGHT = 7,
+    SB_ENDSCROLL = 8,
+};
+
+// A scroll bar's range, page and position; nMax counts the page in (the thumb moves over
+// nMin .. nMax - nPage + 1). fMask says which fields are meant.
+enum : UINT { SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_TRACKPOS = 0x10, SIF_ALL = 0x17 };
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+using LPSCROLLINFO = SCROLLINFO*;
 
 // Button notification codes (high word of WM_COMMAND's wParam).
 enum : UINT { BN_CLICKED = 0, EN_CHANGE = 0x0300 };
@@ -231,6 +258,10 @@ enum : UINT {
     VK_TAB = 0x09,
     VK_RETURN = 0x0D,
     VK_ESCAPE = 0x1B,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_SPACE = 0x20,
     VK_PRIOR = 0x21,
     VK_NEXT = 0x22,
     VK_END = 0x23,

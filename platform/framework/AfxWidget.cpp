@@ -1,7 +1,9 @@
 // The plain widget that stands for a window, and the proxy that delivers posted messages.
 #include "platform/framework/AfxImpl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 QEvent::Type AfxMessageEvent::type()
 {
@@ -77,3 +79,48 @@ void AfxWidget::mouseReleaseEvent(QMouseEvent* e)
 }
 
 void AfxWidget::mouseMoveEvent(QMouseEvent* e) { SendMouse(this, WM_MOUSEMOVE, e); }
+
+void AfxWidget::wheelEvent(QWheelEvent* e)
+{
+    CWnd* w = CWnd::FromHandle(this);
+    const QPoint p = e->position().toPoint();
+    const UINT flags = AfxMouseFlags(e->buttons(), e->modifiers());
+    const LPARAM at = MAKELPARAM(unsigned(p.x()), unsigned(p.y()));
+    bool taken = false;
+    // Qt counts a tilt to the left as positive; the window system counts to the right.
+    if (w && e->angleDelta().y() != 0)
+        taken = w->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, unsigned(e->angleDelta().y())), at) != 0;
+    if (w && e->angleDelta().x() != 0)
+        taken = w->SendMessage(WM_MOUSEHWHEEL, MAKEWPARAM(flags, unsigned(-e->angleDelta().x())), at) != 0 || taken;
+    e->setAccepted(taken);
+}
+
+// The virtual key of a Qt key, 0 for keys the layer does not pass on.
+static UINT VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return UINT('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return UINT('0' + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: return 0;
+    }
+}
+
+void AfxWidget::keyPressEvent(QKeyEvent* e)
+{
+    CWnd* w = CWnd::FromHandle(this);
+    const UINT vk = VirtualKeyOf(e->key());
+    if (!w || !vk) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    w->SendMessage(WM_KEYDOWN, vk, MAKELPARAM(1u, e->isAutoRepeat() ? 0x4000u : 0u));
+}

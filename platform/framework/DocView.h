@@ -47,6 +47,8 @@ public:
     void AddView(CView* pView);
     void RemoveView(CView* pView);
     const std::vector<CView*>& GetViews() const { return m_viewList; }
+    // Calls OnUpdate of every view but pSender.
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
 
     virtual void DeleteContents();
     // The default empties the document and clears the path and the modified flag.
@@ -117,6 +119,8 @@ public:
     ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }
+    // A view takes the keyboard focus when clicked, so its keys reach OnKeyDown.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     virtual void OnDraw(CDC* pDC) = 0;
     // The first update after the frame is made; the default calls OnUpdate(null, 0, null).
     virtual void OnInitialUpdate();

@@ -38,6 +38,12 @@ void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
         if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName.c_str());
 }
 
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    for (CView* pView : std::vector<CView*>(m_viewList))
+        if (pView != pSender) pView->OnUpdate(pSender, lHint, pHint);
+}
+
 void CDocument::AddView(CView* pView)
 {
     m_viewList.push_back(pView);

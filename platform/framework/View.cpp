@@ -23,6 +23,12 @@ CView::~CView()
 
 void CView::PostNcDestroy() { delete this; }
 
+int CView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (m_hWnd) m_hWnd->setFocusPolicy(Qt::StrongFocus);
+    return CWnd::OnCreate(lpCreateStruct);
+}
+
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWindow>
+#include <QTimer>
 
 #include <mutex>
 #include <unordered_map>
@@ -71,6 +73,19 @@ void AwaitExposure(QWidget* widget)
 }
 
 }  // namespace
+
+short GetKeyState(int nVirtKey)
+{
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    bool down = false;
+    switch (nVirtKey) {
+    case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU: down = mods & Qt::AltModifier; break;
+    default: break;
+    }
+    return down ? short(-0x8000) : short(0);
+}
 
 CWnd* GetCapture() { return g_pCapture; }
 
@@ -210,6 +225,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), point()); break;
     case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), point()); break;
     case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), point()); break;
+    case WM_MOUSEWHEEL: result = OnMouseWheel(LOWORD(wParam), short(HIWORD(wParam)), point()); break;
+    case WM_MOUSEHWHEEL: result = OnMouseHWheel(LOWORD(wParam), short(HIWORD(wParam)), point()); break;
+    case WM_TIMER: OnTimer(UINT(wParam)); break;
+    case WM_KEYDOWN: OnKeyDown(UINT(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam))); break;
     case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CWnd*>(lParam)); break;
     case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CWnd*>(lParam)); break;
     case WM_SETTEXT: SetWindowText(reinterpret_cast<LPCTSTR>(lParam)); result = TRUE; break;
@@ -258,6 +277,37 @@ void CWnd::OnClose() { DestroyWindow(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return FALSE; }
+BOOL CWnd::OnMouseHWheel(UINT, short, CPoint) { return FALSE; }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnTimer(UINT) { Default(); }
+
+namespace {
+
+QString TimerName(UINT nIDEvent) { return QStringLiteral("afx-timer-%1").arg(nIDEvent); }
+
+}  // namespace
+
+UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse)
+{
+    if (!m_hWnd) return 0;
+    auto* timer = m_hWnd->findChild<QTimer*>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(m_hWnd);
+        timer->setObjectName(TimerName(nIDEvent));
+        QObject::connect(timer, &QTimer::timeout, m_hWnd, [this, nIDEvent] { SendMessage(WM_TIMER, nIDEvent, 0); });
+    }
+    timer->start(int(nElapse));
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT nIDEvent)
+{
+    QTimer* timer = m_hWnd ? m_hWnd->findChild<QTimer*>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!timer) return FALSE;
+    delete timer;
+    return TRUE;
+}
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnPaint() {}

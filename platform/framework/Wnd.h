@@ -74,6 +74,17 @@ public:
     virtual void OnLButtonDown(UINT nFlags, CPoint point);
     virtual void OnLButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
+    // The wheel: zDelta in multiples of WHEEL_DELTA per notch, positive turned away from the user;
+    // nFlags the MK_ keys held. Unlike the window system, pt is in client coordinates. FALSE (the
+    // default) passes the wheel on to the parent.
+    virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // The horizontal wheel (tilt): positive to the right.
+    virtual BOOL OnMouseHWheel(UINT nFlags, short zDelta, CPoint pt);
+    // A key pressed while this window has the focus: nChar a virtual key (VK_..., or the ASCII code
+    // of a letter or digit), nRepCnt 1, or more when held. The default does nothing.
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // WM_TIMER from SetTimer.
+    virtual void OnTimer(UINT nIDEvent);
     // From up-down controls: nSBCode SB_THUMBPOSITION with the new position, then SB_ENDSCROLL.
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
@@ -128,6 +139,11 @@ public:
     virtual CString GetAccessibleName() const { return {}; }
     virtual CString GetAccessibleDescription() const { return {}; }
 
+    // OnTimer(nIDEvent) every nElapse milliseconds on the UI thread until KillTimer or the window
+    // goes; setting an id again restarts its timer. Returns nIDEvent, 0 without a window.
+    UINT SetTimer(UINT nIDEvent, UINT nElapse);
+    BOOL KillTimer(UINT nIDEvent);
+
     // A message box owned by this window: caption null gives "Error"; returns IDOK, IDYES...
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
@@ -142,6 +158,9 @@ protected:
     DWORD m_dwExStyle = 0;
     CWnd* m_pOwner = nullptr;
 };
+
+// The state of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU): negative while it is held.
+short GetKeyState(int nVirtKey);
 
 // The window that has the mouse capture, or null; release it.
 CWnd* GetCapture();

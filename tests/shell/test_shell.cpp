@@ -9,6 +9,9 @@
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
 #include "denoise/DenoiseDlgResource.h"
+#include "view/ScrollBarRules.h"
+#include "view/WaveOverview.h"
+#include "wave/WaveDeskDoc.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,7 +23,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -740,3 +746,173 @@ TEST_F(Shell, TheViewIsNamedByItsFileAndDescribedByItsSelection)
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the box shows its whole text: the text's width fits inside the box's frame and margins.
+::testing::AssertionResult ShowsInFull(CWnd* pBox)
+{
+    auto* edit = qobject_cast<QLineEdit*>(pBox->GetSafeHwnd());
+    if (!edit)
+        return ::testing::AssertionFailure() << "not an edit box";
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins();
+    const int room = edit->width() - 2 * frame - 4 - margins.left() - margins.right();  // 2 pixels a side inside the frame
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (needed <= room)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << '"' << edit->text().toStdString() << "\" needs " << needed << " pixels, has " << room;
+}
+
+}  // namespace
+
+TEST_F(Shell, ThePositionBarShowsTheLargestFrameCountsInFullInBothUnits)
+{
+    Start();
+    struct Case { int start, length; const char* start_, *end_, *length_; };
+    // At one frame a second seconds have the most digits; an end past the int range wraps as the
+    // int it is, which is the longest text of all.
+    const Case cases[] = {
+        {INT_MAX, 0, "2147483647", "2147483647", "0"},
+        {0, INT_MAX, "0", "2147483647", "2147483647"},
+        {INT_MAX, 1, "2147483647", "-2147483648", "1"},
+    };
+    for (const BOOL seconds : {FALSE, TRUE}) {
+        for (const Case& c : cases) {
+            m_frame->ShowPosition(c.start, c.length, 4096, 1, TRUE);
+            const std::string suffix = seconds ? ".000000" : "";
+            EXPECT_EQ(Box(IDC_POS_START), c.start_ + suffix);
+            EXPECT_EQ(Box(IDC_POS_END), c.end_ + suffix);
+            EXPECT_EQ(Box(IDC_POS_LENGTH), c.length_ + suffix);
+            for (const UINT id : {IDC_POS_START, IDC_POS_END, IDC_POS_LENGTH, IDC_POS_WIDTH})
+                EXPECT_TRUE(ShowsInFull(m_frame->m_wndPositionBar.GetDlgItem(int(id)))) << "box " << id;
+        }
+        static_cast<CButton*>(m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_UNITS))->Click();
+    }
+}
+
+TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMoveTheView)
+{
+    Start();
+    // 10 hours at 1000 frames a second: 36'000'000 frames.
+    OpenWithKeys(Wave("long.wav", 1000, 36'000'000));
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CWaveOverview* overview = view->GetOverview();
+    ASSERT_NE(overview, nullptr);
+    CScrollBar* bar = view->GetScrollBarCtrl();
+    ASSERT_NE(bar, nullptr);
+    QWidget* viewWidget = view->GetSafeHwnd();
+    EXPECT_EQ(overview->GetSafeHwnd()->height(), kOverviewHeight);
+    EXPECT_LT(overview->GetSafeHwnd()->geometry().bottom(), viewWidget->geometry().top()) << "the strip is above the view";
+    EXPECT_GT(bar->GetSafeHwnd()->geometry().top(), viewWidget->geometry().bottom()) << "the bar is below it";
+    EXPECT_EQ(overview->GetSafeHwnd()->width(), viewWidget->width());
+
+    QTest::keyClick(viewWidget, Qt::Key_End);
+    const int width = viewWidget->width();
+    EXPECT_EQ(view->m_nFirstFrame, 36'000'000 - width * view->m_nFramesPerPixel);
+    auto* qbar = qobject_cast<QScrollBar*>(bar->GetSafeHwnd());
+    ASSERT_NE(qbar, nullptr);
+    EXPECT_EQ(qbar->value(), qbar->maximum()) << "the thumb follows to the end";
+
+    // A click in the middle of the strip centres the view on the middle of the file.
+    QTest::mouseClick(overview->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(width / 2, kOverviewHeight / 2));
+    EXPECT_NEAR(view->m_nFirstFrame + width * view->m_nFramesPerPixel / 2, 18'000'000, 36'000'000 / width);
+
+    QTest::keyClick(viewWidget, Qt::Key_Home);
+    EXPECT_EQ(view->m_nFirstFrame, 0);
+    EXPECT_EQ(qbar->value(), 0);
+    qbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_nFirstFrame, width * view->m_nFramesPerPixel) << "a page click is Forward one screen";
+    EXPECT_EQ(qbar->value(), ScrollBarFor(*view, width, 36'000'000).nPos);
+
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ID_PLAY_SELECTION)) << "no selection, nothing to play";
+    view->SetSelection(1000, 5000);
+    EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PLAY_SELECTION));
+}
+
+TEST_F(Shell, APlayThatCannotStartSaysWhyInTheStatusBar)
+{
+    setenv("SDL_AUDIODRIVER", "none", 1);  // no sound output at all
+    Start();
+    OpenWithKeys(Wave("quiet.wav"));
+    ASSERT_TRUE(m_frame->SendCommand(ID_PLAY_ALL));
+    const CString message = m_frame->m_wndStatusBar.GetPaneText(0);
+    EXPECT_EQ(message.rfind("Cannot play quiet.wav: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("Cannot play quiet.wav: ").size()) << "and the reason";
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+namespace {
+
+// A mono 16-bit file of full-scale square waves, 20 frames a half period.
+std::string SquareWave(uint32_t rate, uint32_t frames)
+{
+    std::string bytes = MonoWave(rate, frames);
+    for (uint32_t f = 0; f < frames; ++f) {
+        const int16_t v = (f / 20) % 2 ? -30000 : 30000;
+        bytes[44 + 2 * f] = char(v & 0xFF);
+        bytes[45 + 2 * f] = char((v >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// Pixels of the view's picture that are not white, after a repaint.
+int InkedPixels(CWaveDeskView* view)
+{
+    view->Invalidate();
+    view->UpdateWindow();
+    const QImage& image = view->GetBackingImage();
+    int inked = 0;
+    for (int y = 20; y < image.height() - 20; ++y)  // inside the rulers
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != qRgb(255, 255, 255);
+    return inked;
+}
+
+}  // namespace
+
+TEST_F(Shell, AFileChangedOnDiskIsReadAgainAndOneGoneDrawsNothingUntilItIsBack)
+{
+    Start();
+    const std::string path = Wave("changes.wav", 22050, 1000);  // silence: only the centre line
+    OpenWithKeys(path);
+    CMDIChildWnd* first = m_frame->MDIGetActive();
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CWaveDeskDoc* doc = view->GetDocument();
+    const int silent = InkedPixels(view);
+    OpenWithKeys(Wave("other.wav"));
+    CMDIChildWnd* second = m_frame->MDIGetActive();
+
+    // Copied over in place while the window is in the background: its next activation reads the
+    // new header and draws the new samples.
+    m_dir.Write("changes.wav", SquareWave(8000, 8000));
+    m_frame->MDIActivate(first);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->m_waveInfo.nSamplesPerSec, 8000u);
+    EXPECT_EQ(doc->m_waveInfo.dwFrameCount, 8000u);
+    EXPECT_GT(InkedPixels(view), silent + 1000) << "the square wave, not the silence of the old header";
+    EXPECT_NE(m_frame->m_wndStatusBar.GetPaneText(0).find("changed on disk"), std::string::npos);
+
+    // Gone: nothing is drawn and the status bar says why.
+    std::remove(path.c_str());
+    m_frame->MDIActivate(second);
+    m_frame->MDIActivate(first);
+    QApplication::processEvents();
+    EXPECT_FALSE(doc->m_bLoaded);
+    EXPECT_TRUE(doc->FileLost());
+    EXPECT_EQ(doc->GetSampleSource(), nullptr);
+    EXPECT_EQ(InkedPixels(view), 0);
+    EXPECT_NE(m_frame->m_wndStatusBar.GetPaneText(0).find("is gone"), std::string::npos);
+
+    // Put back by a rename (another inode), as a run's finished output is: the check that ends a
+    // run brings the window back without activating it.
+    m_frame->MDIActivate(second);
+    const std::string replacement = m_dir.Write("replacement.wav", SquareWave(11025, 3000));
+    ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+    CWaveDeskDoc::CheckOpenFilesOnDisk();
+    EXPECT_TRUE(doc->m_bLoaded);
+    EXPECT_EQ(doc->m_waveInfo.dwFrameCount, 3000u);
+    EXPECT_GT(InkedPixels(view), silent + 1000);
+}

@@ -279,4 +279,50 @@ TEST_F(ViewWindow, TheFirstUpdateFitsTheFileUpTo128FramesPerPixel)
     }
 }
 
+TEST_F(ViewWindow, WheelAndKeysMoveTheViewAsTheirCommandsDo)
+{
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int x;
+        int firstFrame, framesPerPixel;
+        int firstAfter, framesPerPixelAfter;
+    };
+    const auto wheel = [](UINT flags, int delta) { return MAKEWPARAM(flags, unsigned(short(delta))); };
+    // 100000 frames in a client 800 pixels wide; an inch is 96 pixels.
+    const Case cases[] = {
+        {"wheel toward the user", WM_MOUSEWHEEL, wheel(0, -120), 400, 0, 8, 96 * 8, 8},
+        {"wheel away, two notches", WM_MOUSEWHEEL, wheel(0, 240), 400, 5000, 8, 5000 - 2 * 96 * 8, 8},
+        {"wheel away near the start", WM_MOUSEWHEEL, wheel(0, 120), 400, 50, 1, 50, 1},
+        {"tilt right", WM_MOUSEHWHEEL, wheel(0, 120), 400, 0, 2, 192, 2},
+        {"Ctrl+wheel in keeps frame 4200 under column 400", WM_MOUSEWHEEL, wheel(MK_CONTROL, 120), 400, 1000, 8, 2600, 4},
+        {"Ctrl+wheel out", WM_MOUSEWHEEL, wheel(MK_CONTROL, -120), 100, 3000, 8, 2200, 16},
+        {"Ctrl+wheel in at 1", WM_MOUSEWHEEL, wheel(MK_CONTROL, 120), 400, 1000, 1, 1000, 1},
+        {"Right", WM_KEYDOWN, VK_RIGHT, 0, 800, 1, 896, 1},
+        {"Left short of an inch", WM_KEYDOWN, VK_LEFT, 0, 50, 1, 50, 1},
+        {"Page Down", WM_KEYDOWN, VK_NEXT, 0, 0, 1, 800, 1},
+        {"Page Down past the end", WM_KEYDOWN, VK_NEXT, 0, 99500, 1, 99500, 1},
+        {"Page Up", WM_KEYDOWN, VK_PRIOR, 0, 50, 1, 0, 1},
+        {"End", WM_KEYDOWN, VK_END, 0, 0, 8, 100000 - 800 * 8, 8},
+        {"Home", WM_KEYDOWN, VK_HOME, 0, 93600, 8, 0, 8},
+    };
+    Open(100000, 800);
+    for (const Case& c : cases) {
+        m_pView->m_nFirstFrame = c.firstFrame;
+        m_pView->m_nFramesPerPixel = c.framesPerPixel;
+        const LPARAM at = MAKELPARAM(unsigned(c.x), 100u);
+        m_pView->SendMessage(c.message, c.wParam, c.message == WM_KEYDOWN ? MAKELPARAM(1u, 0u) : at);
+        EXPECT_EQ(m_pView->m_nFirstFrame, c.firstAfter) << c.name;
+        EXPECT_EQ(m_pView->m_nFramesPerPixel, c.framesPerPixelAfter) << c.name;
+    }
+    // Half notches (a fine wheel) add up to one.
+    m_pView->m_nFirstFrame = 0;
+    m_pView->m_nFramesPerPixel = 1;
+    m_pView->SendMessage(WM_MOUSEWHEEL, wheel(0, -60), MAKELPARAM(400u, 100u));
+    EXPECT_EQ(m_pView->m_nFirstFrame, 0);
+    m_pView->SendMessage(WM_MOUSEWHEEL, wheel(0, -60), MAKELPARAM(400u, 100u));
+    EXPECT_EQ(m_pView->m_nFirstFrame, 96);
+}
+
 }  // namespace

@@ -1,0 +1,159 @@
+#include "WaveOverview.h"
+
+#include "OverviewRules.h"
+#include "WaveDeskView.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kGround = RGB(238, 238, 238);
+constexpr COLORREF kSelection = RGB(255, 236, 150);
+constexpr COLORREF kCentreLine = RGB(190, 190, 190);
+constexpr COLORREF kEnvelope = RGB(30, 96, 60);
+constexpr COLORREF kShownFrame = RGB(0, 84, 210);
+constexpr COLORREF kPlayMark = RGB(210, 0, 0);
+constexpr COLORREF kEdge = RGB(150, 150, 150);
+constexpr int kFrameLine = 2;
+constexpr int kPlayMarkWidth = 2;
+constexpr int64_t kSnapBlocks = 4;  // columns of at least this many summary blocks snap to them
+constexpr UINT kSummaryTimer = 1;
+constexpr UINT kSummaryPollMs = 250;
+
+void FrameRect(CDC& dc, const CRect& r, int thickness, COLORREF colour)
+{
+    dc.FillSolidRect(r.left, r.top, r.Width(), thickness, colour);
+    dc.FillSolidRect(r.left, r.bottom - thickness, r.Width(), thickness, colour);
+    dc.FillSolidRect(r.left, r.top, thickness, r.Height(), colour);
+    dc.FillSolidRect(r.right - thickness, r.top, thickness, r.Height(), colour);
+}
+
+}  // namespace
+
+CWaveOverview::CWaveOverview(CWaveDeskView& view) : m_pView(&view) {}
+
+CWaveOverview::~CWaveOverview()
+{
+    if (m_pView)
+        m_pView->m_pOverview = nullptr;
+}
+
+const std::vector<SampleSpan>& CWaveOverview::Envelope(WaveSampleSource& source, int width)
+{
+    const PeakSummary& summary = source.Summary();
+    const int64_t frames = source.FrameCount();
+    const int64_t summarised = summary.IsComplete() ? frames : summary.SummarisedFrames();
+    if (&source == m_pEnvelopeSource && width == m_nEnvelopeWidth && summarised == m_nEnvelopeFrames)
+        return m_envelope;
+    m_pEnvelopeSource = &source;
+    m_nEnvelopeWidth = width;
+    m_nEnvelopeFrames = summarised;
+    m_envelope.assign(size_t(std::max(width, 0)), SampleSpan{});
+    std::vector<SampleSpan> spans(size_t(std::max(source.Channels(), 1)));
+    for (int x = 0; x < width; ++x) {
+        int64_t first = OverviewFrameAt(x, width, frames);
+        int64_t end = x + 1 < width ? OverviewFrameAt(x + 1, width, frames) : frames;
+        // Columns of many blocks start and end on the summary's blocks, so no frame is read.
+        if (end - first >= kSnapBlocks * PeakSummary::kBaseBlock) {
+            first -= first % PeakSummary::kBaseBlock;
+            if (end != frames)
+                end -= end % PeakSummary::kBaseBlock;
+        }
+        if (end > summarised || end <= first)
+            break;  // not summarised yet: the frames would be read on this thread
+        std::fill(spans.begin(), spans.end(), SampleSpan{});
+        if (source.ReadColumnSpans(first, end - first, 1, spans.data()) == 0)
+            break;
+        for (const SampleSpan& span : spans)
+            m_envelope[size_t(x)].Add(span);
+    }
+    return m_envelope;
+}
+
+void CWaveOverview::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent != kSummaryTimer) {
+        CView::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(kSummaryTimer);
+    Invalidate();
+}
+
+void CWaveOverview::OnDraw(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, kGround);
+    pDC->FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, kEdge);
+    const int64_t frames = m_pView ? m_pView->FrameCount() : 0;
+    if (frames <= 0)
+        return;
+    const int width = client.Width();
+    const CRect band(client.left, client.top + kFrameLine, client.right, client.bottom - 1 - kFrameLine);
+    const int mid = (band.top + band.bottom) / 2;
+    const double half = band.Height() / 2.0;
+
+    const ViewState& state = *m_pView;
+    if (state.m_nSelLength > 0) {
+        const ColumnSpan sel = OverviewSpan(state.m_nSelStart, state.m_nSelLength, width, frames);
+        pDC->FillSolidRect(sel.left, band.top, sel.right - sel.left, band.Height(), kSelection);
+    }
+    pDC->FillSolidRect(client.left, mid, width, 1, kCentreLine);
+    if (WaveSampleSource* source = m_pView->Samples(); source && source->IsDrawable()) {
+        const std::vector<SampleSpan>& envelope = Envelope(*source, width);
+        const double scale = half / std::max(source->FullScale(), 1e-30);
+        for (int x = 0; x < width; ++x) {
+            const SampleSpan& span = envelope[size_t(x)];
+            if (span.IsEmpty())
+                continue;
+            const int top = mid - int(std::clamp(span.high * scale, -half, half));
+            const int bottom = mid - int(std::clamp(span.low * scale, -half, half));
+            pDC->FillSolidRect(x, top, 1, bottom - top + 1, kEnvelope);
+        }
+        if (!source->Summary().IsComplete())
+            SetTimer(kSummaryTimer, kSummaryPollMs);
+    }
+    const int64_t shown = int64_t{m_pView->ClientWidth()} * state.m_nFramesPerPixel;
+    const ColumnSpan view = OverviewSpan(state.m_nFirstFrame, shown, width, frames);
+    FrameRect(*pDC, CRect(view.left, client.top, view.right, client.bottom - 1), kFrameLine, kShownFrame);
+    if (const std::optional<int64_t> playing = m_pView->PlayPosition()) {
+        const int x = std::min<int>(int(*playing * width / frames), width - kPlayMarkWidth);
+        pDC->FillSolidRect(x, client.top, kPlayMarkWidth, client.Height() - 1, kPlayMark);
+    }
+}
+
+void CWaveOverview::MoveViewTo(int x)
+{
+    if (!m_pView)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    m_pView->ScrollTo(OverviewOrigin(*m_pView, m_pView->ClientWidth(), x, client.Width(), m_pView->FrameCount()));
+}
+
+void CWaveOverview::OnLButtonDown(UINT, CPoint point)
+{
+    if (!m_pView || m_pView->FrameCount() == 0)
+        return;
+    m_bDragging = true;
+    SetCapture();
+    MoveViewTo(point.x);
+}
+
+void CWaveOverview::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bDragging && GetCapture() == this)
+        MoveViewTo(point.x);
+}
+
+void CWaveOverview::OnLButtonUp(UINT, CPoint point)
+{
+    if (!m_bDragging)
+        return;
+    m_bDragging = false;
+    ReleaseCapture();
+    MoveViewTo(point.x);
+    if (m_pView)
+        m_pView->SetFocus();  // the keys stay with the waveform
+}

@@ -1,0 +1,42 @@
+// The overview strip across the top of a document window: the whole recording as a min/max
+// envelope, the part the view shows framed, the selection marked and, while it plays, where the
+// sound is. A click or drag moves the view there. It draws from its waveform view's state.
+#pragma once
+
+#include "platform/framework/DocView.h"
+#include "wave/SampleSource.h"
+
+#include <vector>
+
+class CWaveDeskView;
+
+// The strip's height in pixels.
+inline constexpr int kOverviewHeight = 44;
+
+class CWaveOverview : public CView {
+public:
+    explicit CWaveOverview(CWaveDeskView& view);
+    ~CWaveOverview() override;
+
+    void OnDraw(CDC* pDC) override;
+    // A press or a drag centres the view on the frame under the mouse.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+
+private:
+    friend class CWaveDeskView;
+    void MoveViewTo(int x);
+    // The envelope of all channels over width columns, from the peak summary as far as it is
+    // built (a long file's grows in the background: the strip looks again until it is complete).
+    // Read again only when the width, the file or the summary changed.
+    const std::vector<SampleSpan>& Envelope(WaveSampleSource& source, int width);
+    void OnTimer(UINT nIDEvent) override;
+
+    CWaveDeskView* m_pView;  // null once the view is gone
+    bool m_bDragging = false;
+    std::vector<SampleSpan> m_envelope;
+    const WaveSampleSource* m_pEnvelopeSource = nullptr;
+    int m_nEnvelopeWidth = -1;
+    int64_t m_nEnvelopeFrames = -1;  // summarised when it was read
+};
