@@ -51,8 +51,12 @@ void CDenoiseDlg::StartRun(BOOL bAll)
         return;
     }
     RunDenoise(bAll);
-    // An output may be the file of another window: that window reads it again now.
-    CWaveDeskDoc::CheckOpenFilesOnDisk();
+    // An output may be the file of another window: every window is drawn again now, and a paint
+    // reads a file that changed on disk again.
+    if (CWinApp* pApp = AfxGetApp())
+        for (CDocTemplate* pTemplate : pApp->GetDocTemplates())
+            for (CDocument* pDoc : pTemplate->GetDocuments())
+                pDoc->UpdateAllViews(nullptr);
 }
 
 BOOL CDenoiseDlg::CheckRunSettings()

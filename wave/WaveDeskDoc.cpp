@@ -140,17 +140,6 @@ CWaveDeskDoc::FileChange CWaveDeskDoc::CheckFileOnDisk()
     return FileChange::Lost;
 }
 
-void CWaveDeskDoc::CheckOpenFilesOnDisk()
-{
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp)
-        return;
-    for (CDocTemplate* pTemplate : pApp->GetDocTemplates())
-        for (CDocument* pDoc : std::vector<CDocument*>(pTemplate->GetDocuments()))
-            if (auto* pWave = dynamic_cast<CWaveDeskDoc*>(pDoc))
-                pWave->CheckFileOnDisk();
-}
-
 BOOL CWaveDeskDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
     // A null name means the user is asked for one: Save As, or Save of an untitled document.

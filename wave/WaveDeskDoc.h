@@ -57,8 +57,6 @@ public:
     FileChange CheckFileOnDisk();
     // Whether the document's file was lost since it was opened.
     BOOL FileLost() const { return m_bFileLost; }
-    // CheckFileOnDisk for every open wave document (a run has written files, some may be open).
-    static void CheckOpenFilesOnDisk();
 
     WaveFileInfo m_waveInfo{};  // meaningful only while m_bLoaded
     BOOL m_bLoaded = FALSE;

@@ -906,12 +906,13 @@ TEST_F(Shell, AFileChangedOnDiskIsReadAgainAndOneGoneDrawsNothingUntilItIsBack)
     EXPECT_EQ(InkedPixels(view), 0);
     EXPECT_NE(m_frame->m_wndStatusBar.GetPaneText(0).find("is gone"), std::string::npos);
 
-    // Put back by a rename (another inode), as a run's finished output is: the check that ends a
+    // Put back by a rename (another inode), as a run's finished output is: the repaint that ends a
     // run brings the window back without activating it.
     m_frame->MDIActivate(second);
     const std::string replacement = m_dir.Write("replacement.wav", SquareWave(11025, 3000));
     ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
-    CWaveDeskDoc::CheckOpenFilesOnDisk();
+    doc->UpdateAllViews(nullptr);
+    QApplication::processEvents();
     EXPECT_TRUE(doc->m_bLoaded);
     EXPECT_EQ(doc->m_waveInfo.dwFrameCount, 3000u);
     EXPECT_GT(InkedPixels(view), silent + 1000);
