@@ -1,9 +1,43 @@
 // The MDI main frame: the area of document windows, their activation and arrangement.
 #include "platform/framework/AfxImpl.h"
+#include "platform/framework/MdiArrangement.h"
 
 #include <QMdiArea>
 #include <QMetaObject>
+#include <QResizeEvent>
 #include <QShortcut>
+#include <QStyle>
+
+namespace {
+
+// The document windows that are neither minimized nor maximized nor hidden: those that have a
+// place of their own in the area.
+QList<QMdiSubWindow*> PlacedWindows(QMdiArea* area)
+{
+    QList<QMdiSubWindow*> placed;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized() && !sub->isMaximized()) placed << sub;
+    return placed;
+}
+
+// Document windows stay inside the area when it shrinks; those that fit stay where they are.
+class AfxMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QMdiArea::resizeEvent(e);
+        const CSize area(viewport()->width(), viewport()->height());
+        for (QMdiSubWindow* sub : PlacedWindows(this)) {
+            const QRect inside = ToQRect(KeptInside(FromQRect(sub->geometry()), area));
+            if (inside != sub->geometry()) sub->setGeometry(inside);
+        }
+    }
+};
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
@@ -24,7 +58,7 @@ BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
     if (!m_pMainWindow) return FALSE;
-    m_pMdiArea = new QMdiArea(m_pMainWindow);
+    m_pMdiArea = new AfxMdiArea(m_pMainWindow);
     // As the window system does: closing a child (or a refused open) activates the one active before.
     m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -64,7 +98,17 @@ void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
 
 void CMDIFrameWnd::MDICascade()
 {
-    if (m_pMdiArea) m_pMdiArea->cascadeSubWindows();
+    if (!m_pMdiArea) return;
+    // Maximized windows are restored first, as the window system's cascade does; the top window
+    // ends in front, at the stagger's far end.
+    for (QMdiSubWindow* sub : m_pMdiArea->subWindowList())
+        if (sub->isMaximized()) sub->showNormal();
+    const QList<QMdiSubWindow*> windows = PlacedWindows(m_pMdiArea);
+    if (windows.isEmpty()) return;
+    const int step = windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    const QSize area = m_pMdiArea->viewport()->size();
+    const std::vector<CRect> rects = CascadeRects(int(windows.size()), CSize(area.width(), area.height()), step);
+    for (qsizetype i = 0; i < windows.size(); ++i) windows[i]->setGeometry(ToQRect(rects[size_t(i)]));
 }
 
 void CMDIFrameWnd::MDITile(int)

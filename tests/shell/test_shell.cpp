@@ -745,6 +745,40 @@ TEST_F(Shell, TheViewIsNamedByItsFileAndDescribedByItsSelection)
     EXPECT_EQ(a->text(QAccessible::Description).toStdString(), "Selection from frame 1000 to 1500, 500 frames");
 }
 
+TEST_F(Shell, CascadeLeavesEachWindowAThirdOfTheAreaAndWindowsStayInsideAShrunkMainWindow)
+{
+    Start();
+    for (const char* name : {"one.wav", "two.wav", "three.wav", "four.wav"})
+        OpenWithKeys(Wave(name));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 4u);
+    CMDIChildWnd* active = m_frame->MDIGetActive();
+    active->MDIMaximize();
+    EXPECT_TRUE(m_frame->SendCommand(ID_WINDOW_CASCADE));
+    QApplication::processEvents();
+    const CRect area = ClientRect();
+    for (CMDIChildWnd* child : m_frame->GetChildFrames()) {
+        const CRect r = FrameRect(child);
+        EXPECT_GE(r.Width(), area.Width() / 3) << child->GetWindowText();
+        EXPECT_GE(r.Height(), area.Height() / 3) << child->GetWindowText();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom) << child->GetWindowText();
+    }
+    EXPECT_EQ(m_frame->MDIGetActive(), active) << "the active window stays active, in front";
+
+    // The main window shrinks: every document window is moved or narrowed into the smaller area.
+    QMainWindow* window = m_frame->GetMainWindow();
+    window->showNormal();
+    window->resize(520, 380);
+    QApplication::processEvents();
+    const CRect shrunk = ClientRect();
+    ASSERT_LT(shrunk.Width(), area.Width());
+    for (CMDIChildWnd* child : m_frame->GetChildFrames()) {
+        const CRect r = FrameRect(child);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shrunk.right && r.bottom <= shrunk.bottom)
+            << child->GetWindowText() << ": " << r.left << "," << r.top << " " << r.Width() << "x" << r.Height()
+            << " in " << shrunk.Width() << "x" << shrunk.Height();
+    }
+}
+
 }  // namespace
 
 namespace {
