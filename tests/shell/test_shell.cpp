@@ -282,10 +282,12 @@ TEST_F(Shell, OpensFilesIntoTheUpperThenTheLowerHalf)
     EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]), CRect(0, client.bottom / 2, client.right, client.bottom));
     EXPECT_EQ(CChildFrame::s_nFrameCount, 2);
 
-    // The halves are taken when a window is made: resizing the main window moves neither.
+    // The halves are taken when a window is made: a larger main window moves neither (a smaller one
+    // moves only what would stick out, see the cascade's test).
     const CRect lowerBefore = FrameRect(m_frame->GetChildFrames()[1]);
+    const QSize larger = m_frame->GetMainWindow()->size() + QSize(100, 100);
     m_frame->GetMainWindow()->showNormal();
-    m_frame->GetMainWindow()->resize(500, 400);
+    m_frame->GetMainWindow()->resize(larger);
     QApplication::processEvents();
     EXPECT_EQ(FrameRect(m_frame->GetChildFrames()[1]), lowerBefore);
 
