@@ -105,18 +105,9 @@ std::vector<int32_t> WrittenSamples(CFile& file, DWORD dataBytes, int sampleByte
     return samples;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Window width, time shift and reach from bytes 0 and 1, the parameters and up to two shifts from byte 3.
+DenoiseSettings SettingsFrom(const uint8_t* bytes)
 {
-    qwSetThreadCount(1);  // one input at a time is already fast; threads would only add noise
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
-{
-    if (size < 7)
-        return 0;
     DenoiseSettings settings;
     settings.nWindowLog2 = 4 + bytes[0] % 5;  // 16..256 keeps a run short
     settings.nWindowWidth = 1 << settings.nWindowLog2;
@@ -130,6 +121,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     for (int i = 1; i <= shifts; ++i)
         settings.nFreqShifts[i] = static_cast<int16_t>(1 + (bytes[3] >> (3 + i)) % (settings.nWindowWidth / 2 - 1));
     settings.nFreqShifts[kShiftBlockWords - 1] = static_cast<int16_t>(1 + shifts);
+    return settings;
+}
+
+// Both outputs hold exactly the frames the run reports in valid headers, and coherent + noise is the
+// input sample for sample (where the difference itself fits the sample range).
+void CheckTheSplit(CFile& input, CFile& coherentFile, CFile& noiseFile, DWORD coherentBytes, DWORD noiseBytes,
+                   uint32_t start, int64_t expected, const DenoiseResult& result, const WaveFileInfo& info)
+{
+    const int sampleBytes = SampleBytes(info.wBitsPerSample);
+    Check(coherentBytes == noiseBytes && coherentBytes % info.nBlockAlign == 0);
+    const int64_t frames = coherentBytes / info.nBlockAlign;
+    Check(result.status == DenoiseStatus::finished ? frames == expected : frames < expected);
+    const std::vector<int32_t> c = WrittenSamples(coherentFile, coherentBytes, sampleBytes);
+    const std::vector<int32_t> n = WrittenSamples(noiseFile, noiseBytes, sampleBytes);
+
+    // The input read again through the data chunks' own reader, apart from the source the run used.
+    std::optional<WaveDataReader> data = WaveDataReader::Open(input);
+    Check(data.has_value());
+    std::string inputBytes(coherentBytes, '\0');
+    data->SeekFrame(start);
+    Check(data->Read(inputBytes.data(), coherentBytes) == coherentBytes);
+    const int64_t high = (int64_t{1} << (8 * sampleBytes - 1)) - 1;
+    for (size_t k = 0; k < c.size(); ++k) {
+        const int64_t x = DecodeSample(reinterpret_cast<const unsigned char*>(inputBytes.data()) + k * sampleBytes,
+                                       sampleBytes);
+        Check(n[k] == std::clamp<int64_t>(x - c[k], -high - 1, high));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qwSetThreadCount(1);  // one input at a time is already fast; threads would only add noise
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size < 7)
+        return 0;
+    const DenoiseSettings settings = SettingsFrom(bytes);
     const bool selection = bytes[2] & 1;
     const uint32_t start = selection ? (bytes[2] >> 1) * 13u : 0;
     const uint32_t nFrames = selection ? 1u + bytes[3] * 7u : 0;
@@ -189,24 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         std::abort();
     }
 
-    const int sampleBytes = SampleBytes(info.wBitsPerSample);
-    Check(coherentBytes == noiseBytes && coherentBytes % info.nBlockAlign == 0);
-    const int64_t frames = coherentBytes / info.nBlockAlign;
-    Check(result.status == DenoiseStatus::finished ? frames == expected : frames < expected);
-    const std::vector<int32_t> c = WrittenSamples(coherentFile, coherentBytes, sampleBytes);
-    const std::vector<int32_t> n = WrittenSamples(noiseFile, noiseBytes, sampleBytes);
-
-    // The input read again through the data chunks' own reader, apart from the source the run used.
-    std::optional<WaveDataReader> data = WaveDataReader::Open(input);
-    Check(data.has_value());
-    std::string inputBytes(coherentBytes, '\0');
-    data->SeekFrame(start);
-    Check(data->Read(inputBytes.data(), coherentBytes) == coherentBytes);
-    const int64_t high = (int64_t{1} << (8 * sampleBytes - 1)) - 1;
-    for (size_t k = 0; k < c.size(); ++k) {
-        const int64_t x = DecodeSample(reinterpret_cast<const unsigned char*>(inputBytes.data()) + k * sampleBytes,
-                                       sampleBytes);
-        Check(n[k] == std::clamp<int64_t>(x - c[k], -high - 1, high));
-    }
+    CheckTheSplit(input, coherentFile, noiseFile, coherentBytes, noiseBytes, start, expected, result, info);
     return 0;
 }

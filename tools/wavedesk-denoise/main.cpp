@@ -6,7 +6,148 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cstdio>
+#include <iterator>
+
+namespace {
+
+// The run's fields as the options give them; each field's text is kept only when it was given.
+struct Field {
+    const char* name;
+    TypedField RunFieldTexts::*given;
+    const char* type;
+    const char* help;
+};
+const Field kFields[] = {
+    {"--window", &RunFieldTexts::window, "W", "Window width in samples, a power of two 16..4096 (default 1024)"},
+    {"--preset", &RunFieldTexts::preset, "1|2",
+     "Start from Default 1 (the defaults) or Default 2 (removes more); other options override it"},
+    {"--bell-reach-log2", &RunFieldTexts::bellReach, "N", "Log2 of bell reach, 2..12 and 2..log2(W)+2 (default 4)"},
+    {"--energy-threshold", &RunFieldTexts::energyThreshold, "X", "Energy threshold, 0..1 (default 0.0001)"},
+    {"--entropy", &RunFieldTexts::entropy, "X", "Entropy, 0..1 (default 0.5)"},
+    {"--entropy-ratio", &RunFieldTexts::entropyRatio, "X", "Entropy ratio, 0..1 (default 0.7)"},
+    {"--shifts", &RunFieldTexts::shifts, "\"S ...\"",
+     "Frequency shifts, up to nine, each above 0 and below W/2 (default \"19 31\")"},
+    {"--time-shift", &RunFieldTexts::timeShift, "T", "Zero samples put before the input, 0..2048 and below W (default 0)"},
+    {"--start", &RunFieldTexts::start, "FRAME", "First frame of a selection"},
+    {"--length", &RunFieldTexts::length, "FRAMES", "Frames of a selection, clipped to the end of the data"},
+};
+
+// Every option's value as parsed.
+struct Options {
+    std::string infoPath, outDir;
+    std::vector<std::string> files;
+    bool force = false;
+    bool quiet = false;
+    RunFieldTexts texts;
+    std::array<std::string, std::size(kFields)> fieldTexts;
+    std::string noiseSample, noiseFrom;
+    std::string noiseMode = "blind";
+    int threads = 0;
+};
+
+void AddFileOptions(CLI::App& app, Options& o)
+{
+    app.add_option("--info", o.infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
+        ->type_name("FILE");
+    app.add_option("FILE", o.files,
+                   "INPUT COHERENT NOISE: the WAV file to denoise (only read) and the two outputs (created or "
+                   "replaced); with --out-dir, the WAV files to denoise")
+        ->type_name("");
+    app.add_option("--out-dir", o.outDir,
+                   "Split every FILE into DIR/NAME.coherent.wav and DIR/NAME.noise.wav, NAME the file's name "
+                   "without its extension; a file that fails is reported and the others are still done")
+        ->type_name("DIR");
+    app.add_flag("--force", o.force, "With --out-dir, replace outputs that exist (by default that file fails)");
+}
+
+std::vector<CLI::Option*> AddRunFields(CLI::App& app, Options& o)
+{
+    std::vector<CLI::Option*> options;
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+        options.push_back(app.add_option(kFields[i].name, o.fieldTexts[i], kFields[i].help)->type_name(kFields[i].type));
+        (o.texts.*kFields[i].given).name = kFields[i].name;
+    }
+    options[8]->needs(options[9]);  // --start needs --length
+    return options;
+}
+
+void AddOtherOptions(CLI::App& app, Options& o)
+{
+    app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary");
+    app.add_option("--noise-sample", o.noiseSample,
+                   "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
+                   "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
+        ->type_name("FILE");
+    app.add_option("--noise-from", o.noiseFrom,
+                   "Frames of the input itself that hold the noise alone (a pause, the room before the take), "
+                   "as --noise-sample takes a file")
+        ->type_name("START:LENGTH")
+        ->excludes("--noise-sample");
+    app.add_option("--noise", o.noiseMode,
+                   "blind (the default): one noise level per window, estimated from it; adaptive: the noise's level "
+                   "followed through the recording per frequency band, for coloured noise and noise that changes")
+        ->type_name("blind|adaptive")
+        ->check(CLI::IsMember({"blind", "adaptive"}))
+        ->excludes("--noise-sample")
+        ->excludes("--noise-from");
+    app.add_option("--threads", o.threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
+                   "the threads of the whole batch")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
+    app.set_version_flag("--version", std::string(kProgram) + " (Quellwave) " WAVEDESK_VERSION);
+}
+
+// What the parsed options ask for, checked, then done; the process's exit status.
+int RunCommand(const CLI::App& app, const Options& o)
+{
+    if (app.count("--info") > 0) {
+        if (!o.files.empty() || !o.outDir.empty()) {
+            Complain("--info takes one file and no other files.");
+            return kExitBadArguments;
+        }
+        return PrintInfo(o.infoPath);
+    }
+    const bool batch = app.count("--out-dir") > 0;
+    if (batch ? o.files.empty() : o.files.size() != 3) {
+        Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE; run with --help for more "
+                 "information.");
+        return kExitBadArguments;
+    }
+    if (o.force && !batch) {
+        Complain("--force goes with --out-dir: INPUT COHERENT NOISE always replaces its outputs.");
+        return kExitBadArguments;
+    }
+    RunChoice choice;
+    if (auto refusal = ReadRunFields(o.texts, choice)) {
+        Complain(*refusal);
+        return kExitBadArguments;
+    }
+    RunRequest request;
+    request.settings = EngineSettings(choice.params, choice.windowWidth);
+    request.start = choice.start;
+    request.nFrames = choice.nFrames;
+    request.noiseSample = o.noiseSample;
+    request.settings.bFollowNoise = o.noiseMode == "adaptive";
+    if (app.count("--noise-from") > 0) {
+        const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(o.noiseFrom);
+        if (!range) {
+            Complain("--noise-from: expected START:LENGTH, two whole numbers of frames, the length above 0; got \"" +
+                     o.noiseFrom + "\".");
+            return kExitBadArguments;
+        }
+        request.noiseFromStart = range->first;
+        request.noiseFromLength = range->second;
+    }
+    if (batch)
+        return BatchCommand({request, o.outDir, o.files, o.force, o.threads}, o.quiet);
+    if (o.threads > 0)
+        qwSetThreadCount(o.threads);
+    return SplitCommand(request, o.files[0], o.files[1], o.files[2], o.quiet);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,79 +155,10 @@ int main(int argc, char** argv)
                  "file, the input minus the coherent part. Both outputs have the input's format and length.",
                  kProgram};
     app.get_formatter()->column_width(34);
-
-    std::string infoPath, outDir;
-    std::vector<std::string> files;
-    app.add_option("--info", infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
-        ->type_name("FILE");
-    app.add_option("FILE", files,
-                   "INPUT COHERENT NOISE: the WAV file to denoise (only read) and the two outputs (created or "
-                   "replaced); with --out-dir, the WAV files to denoise")
-        ->type_name("");
-    app.add_option("--out-dir", outDir,
-                   "Split every FILE into DIR/NAME.coherent.wav and DIR/NAME.noise.wav, NAME the file's name "
-                   "without its extension; a file that fails is reported and the others are still done")
-        ->type_name("DIR");
-    bool force = false;
-    app.add_flag("--force", force, "With --out-dir, replace outputs that exist (by default that file fails)");
-
-    RunFieldTexts texts;
-    std::string window, preset, bellReach, energyThreshold, entropy, entropyRatio, shifts, timeShift, start, length;
-    struct Field {
-        const char* name;
-        std::string* text;
-        TypedField* given;
-        const char* type;
-        const char* help;
-    };
-    const Field fields[] = {
-        {"--window", &window, &texts.window, "W", "Window width in samples, a power of two 16..4096 (default 1024)"},
-        {"--preset", &preset, &texts.preset, "1|2",
-         "Start from Default 1 (the defaults) or Default 2 (removes more); other options override it"},
-        {"--bell-reach-log2", &bellReach, &texts.bellReach, "N", "Log2 of bell reach, 2..12 and 2..log2(W)+2 (default 4)"},
-        {"--energy-threshold", &energyThreshold, &texts.energyThreshold, "X", "Energy threshold, 0..1 (default 0.0001)"},
-        {"--entropy", &entropy, &texts.entropy, "X", "Entropy, 0..1 (default 0.5)"},
-        {"--entropy-ratio", &entropyRatio, &texts.entropyRatio, "X", "Entropy ratio, 0..1 (default 0.7)"},
-        {"--shifts", &shifts, &texts.shifts, "\"S ...\"",
-         "Frequency shifts, up to nine, each above 0 and below W/2 (default \"19 31\")"},
-        {"--time-shift", &timeShift, &texts.timeShift, "T", "Zero samples put before the input, 0..2048 and below W (default 0)"},
-        {"--start", &start, &texts.start, "FRAME", "First frame of a selection"},
-        {"--length", &length, &texts.length, "FRAMES", "Frames of a selection, clipped to the end of the data"},
-    };
-    std::vector<CLI::Option*> options;
-    for (const Field& f : fields) {
-        options.push_back(app.add_option(f.name, *f.text, f.help)->type_name(f.type));
-        f.given->name = f.name;
-    }
-    options[8]->needs(options[9]);
-    bool quiet = false;
-    app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
-    std::string noiseSample;
-    app.add_option("--noise-sample", noiseSample,
-                   "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
-                   "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
-        ->type_name("FILE");
-    std::string noiseFrom;
-    app.add_option("--noise-from", noiseFrom,
-                   "Frames of the input itself that hold the noise alone (a pause, the room before the take), "
-                   "as --noise-sample takes a file")
-        ->type_name("START:LENGTH")
-        ->excludes("--noise-sample");
-    std::string noiseMode = "blind";
-    app.add_option("--noise", noiseMode,
-                   "blind (the default): one noise level per window, estimated from it; adaptive: the noise's level "
-                   "followed through the recording per frequency band, for coloured noise and noise that changes")
-        ->type_name("blind|adaptive")
-        ->check(CLI::IsMember({"blind", "adaptive"}))
-        ->excludes("--noise-sample")
-        ->excludes("--noise-from");
-    int threads = 0;
-    app.add_option("--threads", threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
-                   "the threads of the whole batch")
-        ->type_name("N")
-        ->check(CLI::Range(1, 256));
-    app.set_version_flag("--version", std::string(kProgram) + " (Quellwave) " WAVEDESK_VERSION);
-
+    Options options;
+    AddFileOptions(app, options);
+    const std::vector<CLI::Option*> fields = AddRunFields(app, options);
+    AddOtherOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help or --version
@@ -96,51 +168,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Run with --help for more information.\n");
         return kExitBadArguments;
     }
-    for (size_t i = 0; i < options.size(); ++i)
-        if (options[i]->count() > 0)
-            fields[i].given->text = *fields[i].text;
-
-    if (app.count("--info") > 0) {
-        if (!files.empty() || !outDir.empty()) {
-            Complain("--info takes one file and no other files.");
-            return kExitBadArguments;
-        }
-        return PrintInfo(infoPath);
-    }
-    const bool batch = app.count("--out-dir") > 0;
-    if (batch ? files.empty() : files.size() != 3) {
-        Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE; run with --help for more "
-                 "information.");
-        return kExitBadArguments;
-    }
-    if (force && !batch) {
-        Complain("--force goes with --out-dir: INPUT COHERENT NOISE always replaces its outputs.");
-        return kExitBadArguments;
-    }
-    RunChoice choice;
-    if (auto refusal = ReadRunFields(texts, choice)) {
-        Complain(*refusal);
-        return kExitBadArguments;
-    }
-    RunRequest request;
-    request.settings = EngineSettings(choice.params, choice.windowWidth);
-    request.start = choice.start;
-    request.nFrames = choice.nFrames;
-    request.noiseSample = noiseSample;
-    request.settings.bFollowNoise = noiseMode == "adaptive";
-    if (app.count("--noise-from") > 0) {
-        const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(noiseFrom);
-        if (!range) {
-            Complain("--noise-from: expected START:LENGTH, two whole numbers of frames, the length above 0; got \"" +
-                     noiseFrom + "\".");
-            return kExitBadArguments;
-        }
-        request.noiseFromStart = range->first;
-        request.noiseFromLength = range->second;
-    }
-    if (batch)
-        return BatchCommand({request, outDir, files, force, threads}, quiet);
-    if (threads > 0)
-        qwSetThreadCount(threads);
-    return SplitCommand(request, files[0], files[1], files[2], quiet);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->count() > 0)
+            (options.texts.*kFields[i].given).text = options.fieldTexts[i];
+    return RunCommand(app, options);
 }
