@@ -766,13 +766,14 @@ TEST_F(Shell, CascadeLeavesEachWindowAThirdOfTheAreaAndWindowsStayInsideAShrunkM
     }
     EXPECT_EQ(m_frame->MDIGetActive(), active) << "the active window stays active, in front";
 
-    // The main window shrinks: every document window is moved or narrowed into the smaller area.
+    // The main window shrinks (in height: its bars set how narrow it can be): every document
+    // window is moved or narrowed into the smaller area.
     QMainWindow* window = m_frame->GetMainWindow();
     window->showNormal();
-    window->resize(520, 380);
+    window->resize(window->minimumSizeHint().width(), 380);
     QApplication::processEvents();
     const CRect shrunk = ClientRect();
-    ASSERT_LT(shrunk.Width(), area.Width());
+    ASSERT_LT(shrunk.Height(), area.Height());
     for (CMDIChildWnd* child : m_frame->GetChildFrames()) {
         const CRect r = FrameRect(child);
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shrunk.right && r.bottom <= shrunk.bottom)
