@@ -120,6 +120,8 @@ void CWaveDeskView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     if (lHint != kHintFileChanged)
         return;
     m_nFirstFrame = std::min(m_nFirstFrame, LastOrigin(FrameCount()));
+    if (m_pOverview)
+        m_pOverview->DropEnvelope();
     NavigationChanged();
     const CWaveDeskDoc* pDoc = GetDocument();
     if (g_pActiveView == this)

@@ -157,3 +157,19 @@ void CWaveOverview::OnLButtonUp(UINT, CPoint point)
     if (m_pView)
         m_pView->SetFocus();  // the keys stay with the waveform
 }
+
+CString CWaveOverview::GetAccessibleName() const
+{
+    const CWaveDeskDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+    return "Overview of " + (pDoc ? pDoc->GetTitle() : CString());
+}
+
+CString CWaveOverview::GetAccessibleDescription() const
+{
+    if (!m_pView || m_pView->FrameCount() == 0)
+        return "Nothing to show";
+    const int64_t shown = int64_t{m_pView->ClientWidth()} * m_pView->m_nFramesPerPixel;
+    return "Showing frames " + std::to_string(m_pView->m_nFirstFrame) + " to " +
+           std::to_string(std::min<int64_t>(m_pView->m_nFirstFrame + shown, m_pView->FrameCount())) + " of " +
+           std::to_string(m_pView->FrameCount());
+}

@@ -23,6 +23,11 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    // The file was read again: the next paint reads the envelope afresh.
+    void DropEnvelope() { m_pEnvelopeSource = nullptr; }
+    // "Overview of" the recording, and where the window stands in it.
+    CString GetAccessibleName() const override;
+    CString GetAccessibleDescription() const override;
 
 private:
     friend class CWaveDeskView;

@@ -281,13 +281,27 @@ void CStatusBar::ShowIdleMessage()
     if (auto* sb = qobject_cast<QStatusBar*>(m_hWnd)) sb->clearMessage();
 }
 
+namespace {
+
+// A dialog bar's client: its template's size when there is room, cut at the right (never squeezed)
+// when the main window is narrower, so the bar never holds the main window wide.
+class AfxDialogBarWidget : public AfxWidget {
+public:
+    using AfxWidget::AfxWidget;
+    QSize m_size;
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return {0, m_size.height()}; }
+};
+
+}  // namespace
+
 BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID)
 {
     auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd);
     const DialogResource* t = AfxFindDialog(nIDTemplate);
     if (!frame || !frame->GetMainWindow() || !t) return FALSE;
     m_pDock = MakeDock(frame, nStyle | WS_VISIBLE, "Position");
-    auto* container = new AfxWidget(this, m_pDock);
+    auto* container = new AfxDialogBarWidget(this, m_pDock);
     QFont font = AfxDialogFont(t->fontFace, t->pointSize);
     container->setFont(font);
     m_sizeBaseUnits = AfxGetDialogBaseUnits(font);
@@ -299,7 +313,11 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
     AfxCreateDialogControls(this, *t, m_sizeBaseUnits, TRUE);
     CRect size = AfxDialogUnitsToPixels(CRect(0, 0, t->cx, t->cy), m_sizeBaseUnits);
     m_sizeDefault = size.Size();
-    container->setFixedSize(size.Width(), size.Height());
+    container->m_size = QSize(size.Width(), size.Height());
+    container->setFixedHeight(size.Height());
+    container->setMinimumWidth(0);
+    container->setMaximumWidth(size.Width());
+    container->resize(size.Width(), size.Height());
     m_pDock->addWidget(container);
     frame->m_bars.push_back(this);
     return TRUE;

@@ -844,6 +844,7 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     EXPECT_LT(overview->GetSafeHwnd()->geometry().bottom(), viewWidget->geometry().top()) << "the strip is above the view";
     EXPECT_GT(bar->GetSafeHwnd()->geometry().top(), viewWidget->geometry().bottom()) << "the bar is below it";
     EXPECT_EQ(overview->GetSafeHwnd()->width(), viewWidget->width());
+    EXPECT_EQ(overview->GetAccessibleName(), "Overview of long.wav");
 
     QTest::keyClick(viewWidget, Qt::Key_End);
     const int width = viewWidget->width();
