@@ -58,18 +58,35 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     font.DeleteObject();
 }
 
+// How finely the traces are drawn: in device pixels where the target has a whole number of them
+// per logical pixel (at double scale twice the rows, and twice the columns above one frame per
+// pixel), else in logical pixels.
+struct Grain {
+    int units;  // per logical pixel
+    bool device;
+
+    void MoveTo(CDC& dc, int x, int y) const { device ? dc.MoveToDevice(x, y) : (void)dc.MoveTo(x, y); }
+    void LineTo(CDC& dc, int x, int y) const { device ? dc.LineToDevice(x, y) : dc.LineTo(x, y); }
+};
+
+Grain GrainOf(const CDC& dc)
+{
+    const int scale = dc.GetWholeDeviceScale();
+    return scale > 1 ? Grain{scale, true} : Grain{1, false};
+}
+
 // One channel's strip of the drawing area and how a sample maps to a row in it.
 struct Lane {
     CRect rect;
     int y0;        // the centre line
     double scale;  // rows per sample unit: half the lane's height at full scale, times the zoom
 
-    // y0 - trunc(v * scale); far beyond the lane it stops just outside, so that a line to it
-    // costs only its visible part.
-    int Row(float value) const
+    // y0 - trunc(v * scale) in units of the grain; far beyond the lane it stops just outside, so
+    // that a line to it costs only its visible part.
+    int Row(float value, int units) const
     {
-        const double rise = std::clamp(value * scale, -1e6, 1e6);
-        return y0 - static_cast<int>(rise);
+        const double rise = std::clamp(value * scale * units, -1e6, 1e6);
+        return y0 * units - static_cast<int>(rise);
     }
 };
 
@@ -84,34 +101,35 @@ std::vector<Lane> LanesOf(const CRect& area, int channels, double fullScale, int
     return lanes;
 }
 
-// What the columns from.. of the area show: at one frame per pixel a frame each, above that each
-// column's span; fewer columns where the data ends.
+// What the columns from.. of the area show, in the grain's columns: at one frame per pixel a frame
+// each, above that each column's span; fewer where the data ends.
 struct Columns {
     int from;
+    int step;   // grain units from one column to the next
     int count;
     std::vector<float> frames;
     std::vector<SampleSpan> spans;
 };
 
-Columns ReadColumns(WaveSampleSource& source, const ViewState& state, int from, int to)
+Columns ReadColumns(WaveSampleSource& source, const ViewState& state, int from, int to, const Grain& grain)
 {
-    Columns columns{from, 0, {}, {}};
     const int64_t first = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, from);
-    const size_t values = static_cast<size_t>(to - from) * source.Channels();
     if (state.m_nFramesPerPixel == 1) {
-        columns.frames.resize(values);
+        Columns columns{from, grain.units, 0, std::vector<float>(static_cast<size_t>(to - from) * source.Channels()), {}};
         columns.count = static_cast<int>(source.ReadFrames(first, to - from, columns.frames.data()));
-    } else {
-        columns.spans.resize(values);
-        columns.count = source.ReadColumnSpans(first, state.m_nFramesPerPixel, to - from, columns.spans.data());
+        return columns;
     }
+    const int split = state.m_nFramesPerPixel % grain.units == 0 ? grain.units : 1;
+    const int count = (to - from) * split;
+    Columns columns{from, grain.units / split, 0, {}, std::vector<SampleSpan>(static_cast<size_t>(count) * source.Channels())};
+    columns.count = source.ReadColumnSpans(first, state.m_nFramesPerPixel / split, count, columns.spans.data());
     return columns;
 }
 
 // Lane c's centre line and trace within clip: at one frame per pixel a line through one sample per
 // column, above that each column's span, joined to its neighbour's so that a steep rise shows no
 // gap; only the part inside the lane is drawn, whatever the vertical zoom.
-void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int channels, const CRgn& clip)
+void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int channels, const Grain& grain, const CRgn& clip)
 {
     CRgn laneClip, rect;
     rect.CreateRectRgnIndirect(&lane.rect);
@@ -119,27 +137,31 @@ void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int chan
     dc.SelectClipRgn(&laneClip);
     dc.MoveTo(lane.rect.left, lane.y0);
     dc.LineTo(lane.rect.right, lane.y0);
-    const int left = lane.rect.left + columns.from;
+    const int u = grain.units;
+    const int left = (lane.rect.left + columns.from) * u;
     if (!columns.frames.empty()) {
         for (int k = 0; k < columns.count; ++k) {
-            const int y = lane.Row(columns.frames[static_cast<size_t>(k) * channels + c]);
+            const int y = lane.Row(columns.frames[static_cast<size_t>(k) * channels + c], u);
             if (k == 0)
-                dc.MoveTo(left, y);
+                grain.MoveTo(dc, left, y);
             else
-                dc.LineTo(left + k, y);
+                grain.LineTo(dc, left + k * columns.step, y);
         }
         return;
     }
     int previousTop = 0, previousBottom = 0;
     for (int k = 0; k < columns.count; ++k) {
         const SampleSpan& span = columns.spans[static_cast<size_t>(k) * channels + c];
-        const int high = lane.Row(span.high), low = lane.Row(span.low);
+        const int high = lane.Row(span.high, u), low = lane.Row(span.low, u);
         const int top = k > 0 ? std::min(high, previousBottom) : high;
         const int bottom = k > 0 ? std::max(low, previousTop) : low;
         previousTop = high;
         previousBottom = low;
-        dc.MoveTo(left + k, std::max(top, lane.rect.top - 1));
-        dc.LineTo(left + k, std::min(bottom, lane.rect.bottom) + 1);
+        // A column a logical pixel wide on a finer grain fills its device columns.
+        for (int x = left + k * columns.step; x < left + (k + 1) * columns.step; ++x) {
+            grain.MoveTo(dc, x, std::max(top, lane.rect.top * u - 1));
+            grain.LineTo(dc, x, std::min(bottom, lane.rect.bottom * u) + 1);
+        }
     }
 }
 
@@ -193,18 +215,19 @@ void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSamp
     outside.CombineRgn(&whole, &band, RGN_DIFF);
     inside.CombineRgn(&whole, &band, RGN_AND);
     try {
-        const Columns columns = ReadColumns(*source, state, from, to);
+        const Grain grain = GrainOf(dc);
+        const Columns columns = ReadColumns(*source, state, from, to, grain);
         if (selection) {
             dc.SelectClipRgn(&inside);
             dc.FillSolidRect(&*selection, kTraceColour);
         }
         CPen inverted(PS_SOLID, 1, kInvertedTraceColour);
         for (int c = 0; c < source->Channels(); ++c) {
-            DrawLane(dc, lanes[c], columns, c, source->Channels(), outside);
+            DrawLane(dc, lanes[c], columns, c, source->Channels(), grain, outside);
             if (!selection)
                 continue;
             CPen* previous = dc.SelectObject(&inverted);
-            DrawLane(dc, lanes[c], columns, c, source->Channels(), inside);
+            DrawLane(dc, lanes[c], columns, c, source->Channels(), grain, inside);
             dc.SelectObject(previous);
         }
         dc.SelectClipRgn(&whole);

@@ -208,6 +208,29 @@ BOOL CDC::LineTo(int x, int y)
     return TRUE;
 }
 
+int CDC::GetWholeDeviceScale() const
+{
+    const double whole = std::round(m_dScale);
+    return whole >= 1 && whole == m_dScale ? int(whole) : 0;
+}
+
+void CDC::MoveToDevice(int x, int y) { m_ptDevice = CPoint(x, y); }
+
+BOOL CDC::LineToDevice(int x, int y)
+{
+    const CPoint from = std::exchange(m_ptDevice, CPoint(x, y));
+    if (m_pPainter) {
+        const CPoint logical = m_ptCurrent;
+        m_ptCurrent = from;
+        LineTo(x, y);
+        m_ptCurrent = logical;
+        return TRUE;
+    }
+    const CPen& pen = m_pPen ? *m_pPen : m_stockPen;
+    if (m_pImage) PlotLine(from, CPoint(x, y), ToRgb(pen.m_crColor), DeviceClip());
+    return TRUE;
+}
+
 void CDC::PlotLine(CPoint from, CPoint to, QRgb rgb, const QRegion& clip)
 {
     // Step i along the major axis puts the minor one at floor((2 i dMinor + dMajor) / (2 dMajor)),

@@ -103,6 +103,13 @@ public:
     QImage* GetImage() const { return m_pImage; }
     // Logical units that make so many points on the target (a screen's at its LOGPIXELSY).
     int PointsToLogical(double points) const;
+    // Device pixels per logical pixel when that is a whole number (an image at device pixel ratio
+    // 2 gives 2), else 0; 1 through a painter.
+    int GetWholeDeviceScale() const;
+    // MoveTo and LineTo in device pixels, so that a picture can be finer than logical pixels (only
+    // where GetWholeDeviceScale is not 0); the current position is kept in device pixels too.
+    void MoveToDevice(int x, int y);
+    BOOL LineToDevice(int x, int y);
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(CPoint point) { return MoveTo(point.x, point.y); }
@@ -165,6 +172,7 @@ private:
     QRegion m_clip;
     bool m_bHasClip = false;
     CPoint m_ptCurrent;
+    CPoint m_ptDevice;  // MoveToDevice's
     CFont m_stockFont;
     CFont* m_pFont = nullptr;
     CPen m_stockPen;

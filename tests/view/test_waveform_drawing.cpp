@@ -259,6 +259,27 @@ TEST(WaveformDrawing, AClickBetweenPlottedFramesShowsAtEveryZoom)
     }
 }
 
+// At a device pixel ratio of 2 the lines are one device pixel, and a column of two frames shows
+// each frame on its own device column.
+TEST(WaveformDrawing, AtDoubleScaleTheTraceHasTheScreensFullResolution)
+{
+    const Recording rec = Recording::Of(16, 400, [](int64_t f) { return f == 75 ? 32767 : 0; });
+    QImage image(400, 440, QImage::Format_RGB32);  // 200 x 220 logical pixels, the centre at row 110
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    CDC dc;
+    dc.Attach(&image, 96, 96);
+    DrawWaveform(dc, CRect(0, 0, 200, 220), At(0, 2), rec.Source());
+    EXPECT_EQ(image.pixel(10, 220), kBlack) << "the centre line";
+    EXPECT_EQ(image.pixel(10, 219), kWhite) << "one device pixel thick";
+    EXPECT_EQ(image.pixel(10, 221), kWhite);
+    EXPECT_EQ(image.pixel(75, 20), kBlack) << "frame 75 reaches the lane's top device row";
+    EXPECT_EQ(image.pixel(75, 19), kWhite);
+    EXPECT_EQ(image.pixel(74, 100), kWhite) << "frame 74 has its own device column";
+    EXPECT_EQ(image.pixel(76, 100), kBlack) << "frame 76 joins the trace back to the centre";
+    EXPECT_EQ(image.pixel(77, 100), kWhite);
+}
+
 TEST(WaveformDrawing, RulerLabelsFramesAboveAndSecondsBelowOneInchApart)
 {
     constexpr int kWidth = 500, kHeight = 200;
