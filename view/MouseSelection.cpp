@@ -19,12 +19,6 @@ bool IsDraggingIn(const CWnd* pView)
     return g_drag.IsDragging() && GetCapture() == pView;
 }
 
-void ShowSelection(const CWaveDeskView& view)
-{
-    if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
-        pDisplay->ShowPosition(view.m_nSelStart, view.m_nSelLength, view.m_nWindowWidth, view.PositionSampleRate(), FALSE);
-}
-
 // Inverts the columns of strip between the ruler strips, as the selection band is drawn.
 void InvertColumns(CDC& dc, const CRect& client, SelectionDrag::Strip strip)
 {
@@ -48,7 +42,7 @@ void CWaveDeskView::OnLButtonDown(UINT nFlags, CPoint point)
     CClientDC dc(this);
     DrawSelection(&dc);  // the old selection goes; the rubber band starts empty
     SetSelection(*frame, *frame);
-    ShowSelection(*this);
+    ShowPosition(FALSE);
 }
 
 void CWaveDeskView::OnMouseMove(UINT nFlags, CPoint point)
@@ -60,8 +54,8 @@ void CWaveDeskView::OnMouseMove(UINT nFlags, CPoint point)
     const std::optional<SelectionDrag::Move> move = g_drag.MoveTo(*this, point.x);
     if (!move)
         return;
-    SetSelection(g_drag.Anchor(), move->frame);
-    ShowSelection(*this);
+    SetSelection(move->selection);
+    ShowPosition(FALSE);
     if (!HasPicture(Samples()))
         return;  // no picture (stereo), so no band: the screen stays what a repaint draws
     CClientDC dc(this);
@@ -88,9 +82,9 @@ void CWaveDeskView::OnLButtonUp(UINT nFlags, CPoint point)
     if (HasPicture(Samples()))
         InvertColumns(dc, client, band);
     if (snapped)
-        SetSelection(snapped->nStart, snapped->nStart + snapped->nLength);
+        SetSelection(*snapped);
     DrawSelection(&dc);
     if (snapped)
-        ShowSelection(*this);
+        ShowPosition(FALSE);
     NavigationChanged();
 }

@@ -54,7 +54,7 @@ public:
     // accepted); otherwise nothing starts and the click is the window's to handle.
     constexpr std::optional<int> Begin(const ViewState& view, int x, int64_t frameLimit)
     {
-        const int64_t frame = FrameUnder(view, x);
+        const int64_t frame = FrameAtColumn(view.m_nFirstFrame, view.m_nFramesPerPixel, x);
         if (frame > frameLimit || frame < 0)
             return std::nullopt;
         m_bDragging = true;
@@ -69,7 +69,7 @@ public:
     // A frame before 0 or beyond the limit is ignored and leaves the last column as it was.
     constexpr std::optional<Move> MoveTo(const ViewState& view, int x)
     {
-        const int64_t frame = FrameUnder(view, x);
+        const int64_t frame = FrameAtColumn(view.m_nFirstFrame, view.m_nFramesPerPixel, x);
         if (!m_bDragging || frame < 0 || frame > m_nFrameLimit)
             return std::nullopt;
         const Move move{static_cast<int>(frame), SelectionBetween(m_nAnchor, static_cast<int>(frame)),
@@ -94,11 +94,6 @@ public:
     }
 
 private:
-    static constexpr int64_t FrameUnder(const ViewState& view, int x)
-    {
-        return int64_t{view.m_nFirstFrame} + int64_t{x} * view.m_nFramesPerPixel;
-    }
-
     bool m_bDragging = false;
     int m_nAnchor = 0;
     int m_nAnchorColumn = 0;

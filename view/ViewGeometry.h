@@ -14,10 +14,11 @@ inline constexpr int kMaxWindowWidth = static_cast<int>(kViewWindowWidths.high);
 // Height of the ruler strip at the top and at the bottom of the client area, in pixels.
 inline constexpr int kRulerStrip = 10;
 
-// The frame shown at pixel column x.
-constexpr int FrameAtColumn(int firstFrame, int framesPerPixel, int x)
+// The frame shown at pixel column x, in 64 bits: a column far right of a far origin (a captured
+// mouse) may lie beyond the frames a view can count.
+constexpr int64_t FrameAtColumn(int firstFrame, int framesPerPixel, int x)
 {
-    return static_cast<int>(firstFrame + int64_t{x} * framesPerPixel);
+    return firstFrame + int64_t{x} * framesPerPixel;
 }
 
 // The pixel column of frame f, truncated toward zero (frames just left of the origin share column 0).

@@ -104,8 +104,7 @@ void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
     if (bActivate) {
         if (CWaveDeskDoc* pDoc = GetDocument())
             pDoc->CheckFileOnDisk();
-        if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
-            pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), TRUE);
+        ShowPosition(TRUE);
         g_pActiveView = this;
     } else {
         g_pActiveView = nullptr;
@@ -125,16 +124,25 @@ void CWaveDeskView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     NavigationChanged();
     const CWaveDeskDoc* pDoc = GetDocument();
     if (g_pActiveView == this)
-        if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
-            pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), TRUE);
+        ShowPosition(TRUE);
     if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pMain && pDoc)
         pMain->SetMessageText((pDoc->FileLost() ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
                                                 : pDoc->GetPathName() + " changed on disk and was read again.").c_str());
 }
 
+void CWaveDeskView::ShowPosition(BOOL bForce) const
+{
+    if (auto* pDisplay = dynamic_cast<CPositionDisplay*>(AfxGetMainWnd()))
+        pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), bForce);
+}
+
 void CWaveDeskView::SetSelection(int nAnchor, int nCurrent)
 {
-    const Selection selection = SelectionBetween(nAnchor, nCurrent);
+    SetSelection(SelectionBetween(nAnchor, nCurrent));
+}
+
+void CWaveDeskView::SetSelection(const Selection& selection)
+{
     m_nSelStart = selection.nStart;
     m_nSelLength = selection.nLength;
     NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);

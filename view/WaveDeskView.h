@@ -52,6 +52,9 @@ public:
 
     // The frames per second the position bar shows seconds with: the file's rate, 1 with no file.
     int PositionSampleRate() const;
+    // Shows this view's selection and width in the main window's position bar (bForce rewrites
+    // every box); nothing when the main window has none.
+    void ShowPosition(BOOL bForce) const;
 
     // Fits the horizontal zoom to the file once, at most 128 frames per pixel.
     void OnInitialUpdate() override;
@@ -120,6 +123,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Takes a selection a rule already computed.
+    void SetSelection(const Selection& selection);
     // The document's sample source, null with no file loaded.
     WaveSampleSource* Samples() const;
     // The data's frames, 0 with no file loaded.

@@ -46,8 +46,8 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     dc.SetTextColor(kLabelColour);
     const int pitch = std::max(dc.GetDeviceCaps(LOGPIXELSX), 1);
     for (int x = 0; x < client.right; x += pitch) {
-        const int frame = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, x);
-        dc.TextOut(x + kLabelInset, 0, FormatString("%d", frame));
+        const int64_t frame = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, x);
+        dc.TextOut(x + kLabelInset, 0, FormatString("%lld", static_cast<long long>(frame)));
         dc.MoveTo(x, 0);
         dc.LineTo(x, kTickLength);
         dc.TextOut(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)));

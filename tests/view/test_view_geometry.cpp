@@ -13,6 +13,7 @@ TEST(ViewGeometry, ColumnToFrameAndBack)
     EXPECT_EQ(ColumnOfFrame(1000, 4, 995), -1);
     // A far origin at the widest zoom stays exact.
     EXPECT_EQ(FrameAtColumn(2'000'000'000, 16384, 8), 2'000'131'072);
+    EXPECT_EQ(FrameAtColumn(2'000'000'000, 16384, 100'000), 3'638'400'000) << "a captured mouse far right";
     EXPECT_EQ(ColumnOfFrame(-2'000'000'000, 16384, 2'000'000'000), 244'140);
 }
 
