@@ -25,13 +25,24 @@ inline std::vector<CRect> CascadeRects(int count, CSize area, int step)
     return rects;
 }
 
-// The window moved (and if it must, narrowed) so that it lies inside the area; unchanged when it
-// already does.
-inline CRect KeptInside(const CRect& window, CSize area)
+// One edge of KeptInside: a window that fits is moved in whole; one larger than the area keeps
+// its offset while that leaves it two thirds of the area (a cascade stays staggered), else it is
+// moved in as far as that.
+inline void KeepSpanInside(int& low, int& high, int area)
 {
-    const int width = std::min(window.Width(), std::max(area.cx, 1));
-    const int height = std::min(window.Height(), std::max(area.cy, 1));
-    const int left = std::clamp(window.left, 0, std::max(area.cx - width, 0));
-    const int top = std::clamp(window.top, 0, std::max(area.cy - height, 0));
-    return CRect(left, top, left + width, top + height);
+    area = std::max(area, 1);
+    int size = high - low;
+    low = std::max(low, 0);
+    if (size > area) size = std::max(area - low, area * 2 / 3);
+    low = std::min(low, area - size);
+    high = low + size;
+}
+
+// The window moved, and if it must narrowed, so that it lies inside the area; unchanged when it
+// already does.
+inline CRect KeptInside(CRect window, CSize area)
+{
+    KeepSpanInside(window.left, window.right, area.cx);
+    KeepSpanInside(window.top, window.bottom, area.cy);
+    return window;
 }

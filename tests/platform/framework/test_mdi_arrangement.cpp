@@ -32,7 +32,7 @@ TEST(MdiArrangement, CascadeLeavesEveryWindowTwoThirdsOfTheAreaInsideIt)
     EXPECT_EQ(many[9].left, 0);
 }
 
-TEST(MdiArrangement, AWindowIsMovedThenNarrowedToStayInside)
+TEST(MdiArrangement, AWindowIsMovedInOrNarrowedKeepingItsPlaceInACascade)
 {
     struct Case {
         CRect window;
@@ -43,6 +43,8 @@ TEST(MdiArrangement, AWindowIsMovedThenNarrowedToStayInside)
              Case{{10, 10, 210, 110}, {800, 600}, {10, 10, 210, 110}},   // inside: unchanged
              Case{{500, 300, 900, 500}, {800, 600}, {400, 300, 800, 500}},  // moved left
              Case{{0, 300, 900, 700}, {800, 600}, {0, 200, 800, 600}},     // narrowed and moved up
+             Case{{48, 48, 1278, 608}, {850, 330}, {48, 48, 850, 330}},    // a cascaded one keeps its offset
+             Case{{700, 0, 1700, 100}, {800, 600}, {267, 0, 800, 100}},    // but keeps two thirds of the area
              Case{{-50, -20, 150, 80}, {800, 600}, {0, 0, 200, 100}},      // dragged past the corner
              Case{{0, 0, 400, 300}, {0, 0}, {0, 0, 1, 1}},                 // no area at all
          })
