@@ -1,7 +1,7 @@
 #include "SplitRun.h"
 
 #include "denoise/OutputPaths.h"
-#include "StagedOutput.h"
+#include "denoise/StagedOutput.h"
 #include "StopSignals.h"
 
 #include "engine/NoiseSample.h"

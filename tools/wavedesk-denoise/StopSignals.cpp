@@ -1,6 +1,6 @@
 #include "StopSignals.h"
 
-#include "StagedOutput.h"
+#include "denoise/StagedOutput.h"
 
 #include <csignal>
 #include <unistd.h>

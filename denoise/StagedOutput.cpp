@@ -1,6 +1,6 @@
 #include "StagedOutput.h"
 
-#include "denoise/OutputPaths.h"
+#include "OutputPaths.h"
 #include "platform/base/TemporaryFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Staged outputs: both put in place or neither, whatever fails when, and every temporary found by a
 // stop at once however many are open.
-#include "StagedOutput.h"
 #include "TempDir.h"
+#include "denoise/StagedOutput.h"
 
 #include <gtest/gtest.h>
 
