@@ -102,7 +102,7 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
         OpenOrThrow(input, m_strInputPath, kInputMode);
         std::optional<CWaveSource> source = CWaveSource::Open(input);
         const int64_t firstFrame = bAll ? 0 : m_nSelStart;
-        if (auto why = source ? source->Refusal(firstFrame) : std::optional<std::string>(kMsgNotWave)) {
+        if (auto why = source ? source->Refusal(firstFrame, bAll ? 0 : static_cast<uint32_t>(m_nSelLength)) : std::optional<std::string>(kMsgNotWave)) {
             input.Abort();
             MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
             return;

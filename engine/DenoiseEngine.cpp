@@ -25,6 +25,7 @@ std::string DenoiseResult::Message() const
     case DenoiseStatus::unsupportedFormat:
     case DenoiseStatus::noData:
     case DenoiseStatus::inputEnded:
+    case DenoiseStatus::tooLong:
         return detail;
     case DenoiseStatus::noMemory:
         return "There is not enough memory for the buffers of a run.";
@@ -85,7 +86,17 @@ int64_t DenoiseFrameCount(int64_t framesFromStart, uint32_t nFrames, WORD nBlock
     int64_t frames = std::max<int64_t>(0, framesFromStart);
     if (nFrames != 0)
         frames = std::min<int64_t>(frames, nFrames);
-    return std::min(frames, kMaxDataBytes / nBlockAlign);
+    return frames;
+}
+
+std::optional<std::string> CheckDenoiseLength(int64_t frames, WORD nBlockAlign)
+{
+    const int64_t most = nBlockAlign ? kMaxDataBytes / nBlockAlign : 0;
+    if (frames <= most)
+        return std::nullopt;
+    return "The run would write " + std::to_string(frames) + " frames to each output, more than a WAV file can hold (" +
+           std::to_string(most) + " frames of " + std::to_string(nBlockAlign) +
+           " bytes); denoise it in parts of at most that many frames, as selections.";
 }
 
 int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift)

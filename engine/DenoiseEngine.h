@@ -44,6 +44,7 @@ enum class DenoiseStatus {
     readError,          // the input failed; what was written before is counted
     inputEnded,         // the input ended before the frames its header declares; those read are written
     writeError,         // an output failed; the counters hold the writes that completed
+    tooLong,            // more frames than a WAV output can count; nothing read or written
 };
 
 struct DenoiseResult {
@@ -70,9 +71,13 @@ std::optional<std::string> CheckDenoiseData(int64_t frameCount, int64_t firstFra
 // Why these settings cannot run, or nothing when they can.
 std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& settings);
 
+// Why a run of frames frames of nBlockAlign bytes cannot be split, or nothing when it can: each
+// output is a WAV file, whose 32-bit sizes count at most 4294967259 bytes of samples, and a run
+// never writes part of what it was asked for. Callers check this before creating any output.
+std::optional<std::string> CheckDenoiseLength(int64_t frames, WORD nBlockAlign);
+
 // The frames a run of nFrames frames (0: to the end of the data) reads and writes when the data
-// holds framesFromStart frames from its first one on: clipped to the selection and to what a WAV
-// header can count.
+// holds framesFromStart frames from its first one on: clipped to the selection.
 int64_t DenoiseFrameCount(int64_t framesFromStart, uint32_t nFrames, WORD nBlockAlign);
 
 // The steps a run over sampleCount samples makes: the first produces W - T samples, every later one W.

@@ -73,6 +73,8 @@ std::optional<DenoiseResult> CEngineRun::Open(int64_t firstFrame, uint32_t nFram
         return FileFailure(DenoiseStatus::readError, e);
     }
     m_expectedFrames = DenoiseFrameCount(m_input.FrameCount() - firstFrame, nFrames, info.nBlockAlign);
+    if (auto why = CheckDenoiseLength(m_expectedFrames, info.nBlockAlign))
+        return Failure(DenoiseStatus::tooLong, *why);
     if (m_settings.bFollowNoise && !noiseSample) {
         try {
             auto read = [this](int32_t* to, int32_t count) { return m_input.ReadSamples(to, count); };

@@ -20,11 +20,14 @@ CWaveSource::CWaveSource(const WaveFileInfo& info, WORD sampleFormat, WaveDataRe
 {
 }
 
-std::optional<std::string> CWaveSource::Refusal(int64_t firstFrame) const
+std::optional<std::string> CWaveSource::Refusal(int64_t firstFrame, uint32_t nFrames) const
 {
     if (auto why = CheckDenoiseFormat(m_info, m_sampleFormat))
         return why;
-    return CheckDenoiseData(FrameCount(), firstFrame);
+    if (auto why = CheckDenoiseData(FrameCount(), firstFrame))
+        return why;
+    return CheckDenoiseLength(DenoiseFrameCount(FrameCount() - firstFrame, nFrames, m_info.nBlockAlign),
+                              m_info.nBlockAlign);
 }
 
 int32_t CWaveSource::ReadSamples(int32_t* destination, int32_t count)

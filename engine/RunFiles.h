@@ -20,9 +20,10 @@ public:
     // errors propagate.
     static std::optional<CWaveSource> Open(CFile& file);
 
-    // Why a run from firstFrame cannot split this file (its format, then its data), or nothing. Callers
-    // ask before creating any output.
-    std::optional<std::string> Refusal(int64_t firstFrame) const;
+    // Why a run of nFrames frames (0: to the end) from firstFrame cannot split this file (its format,
+    // its data, then more frames than an output can hold), or nothing. Callers ask before creating
+    // any output.
+    std::optional<std::string> Refusal(int64_t firstFrame, uint32_t nFrames) const;
     // The frame that holds the file byte at filePosition (WaveDataReader::FrameAt).
     int64_t FrameAt(int64_t filePosition) const { return m_data.FrameAt(filePosition); }
 

@@ -279,6 +279,22 @@ TEST(Tool, FileErrorsExitWith1)
     dir.Write("earlier.wav", "an earlier output");
     ASSERT_EQ(::mkfifo(dir.Path("fifo.wav").c_str(), 0644), 0);
     fs::create_directory(dir.Path("folder.wav"));
+    // Two data chunks of 3 GiB (sparse): 3221225472 frames of 16-bit mono, more than an output holds.
+    {
+        constexpr uint32_t kChunk = 3u << 30;
+        WavLayout mono;
+        mono.samples.assign(2, 0);
+        mono.declaredDataBytes = kChunk;
+        std::string head = WavBytes(mono);
+        head.resize(head.size() - 4);
+        head.replace(4, 4, "\xff\xff\xff\xff");  // a RIFF size that takes in both chunks
+        dir.Write("huge.wav", head);
+        fs::resize_file(dir.Path("huge.wav"), head.size() + kChunk);
+        std::string second = "data";
+        PutLe(second, kChunk, 4);
+        std::ofstream(dir.Path("huge.wav"), std::ios::binary | std::ios::app) << second;
+        fs::resize_file(dir.Path("huge.wav"), head.size() + 2 * uint64_t{kChunk} + 8);
+    }
     struct Case {
         std::vector<std::string> paths;
         const char* message;
@@ -286,6 +302,8 @@ TEST(Tool, FileErrorsExitWith1)
     };
     const Case cases[] = {
         {{"float.wav", "c.wav", "n.wav"}, "Only integer PCM files"},
+        {{"huge.wav", "c.wav", "n.wav"},
+         "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 bytes)"},
         {{"text.wav", "c.wav", "n.wav"}, "This file cannot be loaded. Maybe not a .WAV file."},
         {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found"},
         {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav"},

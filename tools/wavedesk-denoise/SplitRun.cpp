@@ -55,7 +55,7 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         std::optional<CWaveSource> source = CWaveSource::Open(input);
         if (!source)
             return Failure(kExitFileError, kMsgNotWave);
-        if (auto why = source->Refusal(request.start))
+        if (auto why = source->Refusal(request.start, request.nFrames))
             return Failure(kExitFileError, *why);
         const WaveFileInfo& info = source->Info();
 
