@@ -56,8 +56,9 @@ public:
     // the new states before returning.
     void EnableRunControls(BOOL bRunning);
     // One run over the whole file (bAll) or the selection, after a successful store: opens the
-    // input, creates both outputs with provisional headers, runs the engine, completes the headers
-    // from the bytes written, closes the files, and reports every failure.
+    // input, writes both outputs beside their targets (RunFiles.h), and puts both in place when the
+    // run finished or was stopped, saying so and how many frames it wrote; a failure is reported
+    // and leaves the targets as they were.
     void RunDenoise(BOOL bAll);
     // The engine over the open files from the frame the input stands at, with this dialog's parameters
     // (the time shift given), progress labels and pump.

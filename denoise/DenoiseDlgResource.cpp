@@ -68,6 +68,8 @@ constexpr DialogItem kItems[] = {
     {D::Edit, IDC_SEL_START, "", 76, 24, 61, 12, kReadOnly, WS_EX_STATICEDGE},
     {D::Edit, IDC_SEL_LENGTH, "", 180, 24, 61, 12, kReadOnly, WS_EX_STATICEDGE},
     {D::Edit, IDC_WINDOW_WIDTH, "", 51, 117, 40, 12, kReadOnly, WS_EX_STATICEDGE},
+    // What the last run did: finished or stopped, and the frames it wrote.
+    {D::Static, IDC_RUN_STATUS, "", 6, 250, 235, 8, kLabel},
     // Below the run buttons: which noise a run uses, set by Denoise > Learn Noise from Selection.
     {D::GroupBox, kNone, "Noise", 1, 276, 245, 24, 0},
     {D::Static, IDC_NOISE_CHOICE, "estimated from the recording", 7, 286, 150, 10, kSunken},

@@ -60,6 +60,9 @@ inline constexpr const char* kMsgSelectCoherent = "Please, select a name and loc
 inline constexpr const char* kMsgSelectNoise = "Please, select a name and location for the noise output file.";
 inline constexpr const char* kCaptionOutputMissing = "File error";
 inline constexpr const char* kMsgRunFileError = "Please make sure that both output files are specified.";
+// What the last run left, shown in the dialog (printf form of the frames written).
+inline constexpr const char* kMsgRunFinished = "Finished: %lld frames written to both outputs.";
+inline constexpr const char* kMsgRunStopped = "Stopped: the first %lld frames were written to both outputs.";
 inline constexpr const char* kCaptionRunFileError = "File error:";
 inline constexpr const char* kMsgCoherentIsInput =
     "Selected coherent output file is identical with input file. Please, reselect.";

@@ -3,25 +3,36 @@
 #include "DenoiseDlg.h"
 
 #include "DenoiseRules.h"
+#include "StagedOutput.h"
 #include "engine/NoiseSample.h"
 #include "engine/RunFiles.h"
 #include "platform/framework/App.h"
 
+#include <csignal>
 #include <optional>
 
 namespace {
 
-// Others may go on reading and writing the input; each output is this run's alone, and CFile
-// never truncates a file that is open here (the input, the other output) however it is named.
+// Others may go on reading and writing the input.
 constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
-constexpr UINT kOutputMode = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
 
-void OpenOrThrow(CFile& file, const CString& path, UINT mode)
-{
-    CFileException error;
-    if (!file.Open(path, mode, &error))
-        throw error;
-}
+// A write past the file size limit then fails, and is reported with the files as they were, instead
+// of the signal ending the program in the middle of a run.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_found);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &m_found, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction m_found {};
+};
 
 // Disabled while a run is in progress: everything that edits, presets, chooses, starts or closes.
 constexpr UINT kIdleOnly[] = {
@@ -50,6 +61,12 @@ void CDenoiseDlg::StartRun(BOOL bAll)
         AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
         return;
     }
+    // Checked when chosen, and again now: a FIFO made since would hold the window in its open.
+    for (const CString* target : {&m_strCoherentPath, &m_strNoisePath})
+        if (auto refusal = CheckOutputTarget(*target)) {
+            AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
+            return;
+        }
     RunDenoise(bAll);
     // An output may be the file of another window: every window is drawn again now, and a paint
     // reads a file that changed on disk again.
@@ -96,14 +113,26 @@ void CDenoiseDlg::EnableRunControls(BOOL bRunning)
 
 void CDenoiseDlg::RunDenoise(BOOL bAll)
 {
-    CFile input, coherentFile, noiseFile;
+    SetDlgItemText(IDC_RUN_STATUS, "");
+
+    CFile input;
+    CFileException error;
+    if (!input.Open(m_strInputPath, kInputMode, &error)) {
+        MessageBox(error.GetErrorMessage().c_str(), kCaptionRunFileError, MB_OK);
+        return;
+    }
+    // Both outputs are written beside their targets and put in place when the run ends, so a run
+    // that fails leaves the files that were there as they were.
+    std::optional<StagedOutput> coherentFile, noiseFile;
+    std::optional<std::string> failure;
     DenoiseResult result;
+    int64_t frames = 0;
+    const FileSizeSignalIgnored fileSizeSignal;
     try {
-        OpenOrThrow(input, m_strInputPath, kInputMode);
         std::optional<CWaveSource> source = CWaveSource::Open(input);
         const int64_t firstFrame = bAll ? 0 : m_nSelStart;
-        if (auto why = source ? source->Refusal(firstFrame, bAll ? 0 : static_cast<uint32_t>(m_nSelLength)) : std::optional<std::string>(kMsgNotWave)) {
-            input.Abort();
+        const uint32_t nFrames = bAll ? 0 : static_cast<uint32_t>(m_nSelLength);
+        if (auto why = source ? source->Refusal(firstFrame, nFrames) : std::optional<std::string>(kMsgNotWave)) {
             MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
             return;
         }
@@ -113,40 +142,48 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
         CNoiseSample learnt(*m_pLibrary);
         if (m_nNoiseChoice == kNoiseLearnt) {
             if (auto why = learnt.LoadFrames(m_strInputPath, source->Info(), RunSettings(), m_nNoiseStart, m_nNoiseLength)) {
-                input.Abort();
                 MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
                 return;
             }
         }
 
-        OpenOrThrow(coherentFile, m_strCoherentPath, kOutputMode);
-        CRunOutput coherent(coherentFile, source->Info());
-        OpenOrThrow(noiseFile, m_strNoisePath, kOutputMode);
-        CRunOutput noise(noiseFile, source->Info());
+        try {
+            coherentFile.emplace(m_strCoherentPath);
+            noiseFile.emplace(m_strNoisePath);
+        } catch (const CFileException& e) {
+            MessageBox((e.GetErrorMessage() + " " + kMsgRunFileError).c_str(), kCaptionRunFileError, MB_OK);
+            return;
+        }
+        CRunOutput coherent(coherentFile->File(), source->Info());
+        CRunOutput noise(noiseFile->File(), source->Info());
 
         EnableRunControls(TRUE);
         m_bRunning = true;
-        const DenoiseSettings settings = RunSettings();
-        CDenoiseEngine engine(*m_pLibrary, settings, *this, *this, m_bRunning);
-        if (learnt.Profile())
-            engine.UseNoiseSample(&learnt);
-        result = RunFiles(engine, *source, firstFrame, bAll ? 0 : static_cast<uint32_t>(m_nSelLength), coherent, noise);
+        try {
+            CDenoiseEngine engine(*m_pLibrary, RunSettings(), *this, *this, m_bRunning);
+            if (learnt.Profile())
+                engine.UseNoiseSample(&learnt);
+            result = RunFiles(engine, *source, firstFrame, nFrames, coherent, noise);
+        } catch (const CFileException& e) {
+            failure = e.GetErrorMessage() + kMsgNothingReplaced;
+        }
         m_bRunning = false;
         EnableRunControls(FALSE);
-        noiseFile.Close();
-        coherentFile.Close();
-        input.Close();
-    } catch (const CFileException&) {
-        noiseFile.Abort();
-        coherentFile.Abort();
-        input.Abort();
-        MessageBox(kMsgRunFileError, kCaptionRunFileError, MB_OK);
+        frames = coherent.DataBytes() / source->Info().nBlockAlign;
+    } catch (const CFileException& e) {
+        failure = e.GetErrorMessage() + kMsgNothingReplaced;
+    }
+    if (!failure && !result.Succeeded())
+        failure = result.Cause() + kMsgNothingReplaced;
+    // A stopped run keeps what it processed, as a finished one keeps all.
+    if (!failure)
+        failure = CommitBoth(*noiseFile, *coherentFile);
+    if (failure) {
+        MessageBox(failure->c_str(), kCaptionRunFileError, MB_OK);
         return;
     }
-    // A run the engine ended early is never taken for a finished one; the files hold valid
-    // headers for what was written.
-    if (!result.Succeeded())
-        MessageBox(result.Message().c_str(), kCaptionRunFileError, MB_OK);
+    const char* format = result.status == DenoiseStatus::stopped ? kMsgRunStopped : kMsgRunFinished;
+    SetDlgItemText(IDC_RUN_STATUS, FormatString(format, static_cast<long long>(frames)).c_str());
 }
 
 DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNoise, const WaveFileInfo* /*pInfo*/,

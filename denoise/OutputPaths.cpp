@@ -59,7 +59,9 @@ std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string
 {
     if (path.size() > kMaxPathChars)
         return MaxCharsMessage(kMaxPathChars);
-    return Clash(which, path, inputPath, otherPath);
+    if (auto refusal = Clash(which, path, inputPath, otherPath))
+        return refusal;
+    return CheckOutputTarget(path);
 }
 
 std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,

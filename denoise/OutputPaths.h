@@ -16,8 +16,9 @@ bool NameSameFile(const std::string& a, const std::string& b);
 enum class OutputFile { coherent, noise };
 
 // The refusal of path as the chosen output file `which`, or nothing: longer than a path of the
-// parameter record can hold ("Please enter no more than 255 characters."), the input file, or the
-// other output (pass an empty otherPath when that one is not chosen yet).
+// parameter record can hold ("Please enter no more than 255 characters."), the input file, the
+// other output (pass an empty otherPath when that one is not chosen yet), or a target refused by
+// CheckOutputTarget.
 std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string& path, const std::string& inputPath,
                                              const std::string& otherPath);
 

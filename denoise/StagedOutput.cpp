@@ -60,8 +60,6 @@ void Unregister(int slot)
 
 std::string Reason(int osError) { return std::strerror(osError); }
 
-constexpr const char* kNothingReplaced = " No output was replaced.";
-
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& target)
@@ -127,12 +125,12 @@ void StagedOutput::Finish()
 std::optional<std::string> RenameBoth(StagedOutput& first, StagedOutput& second)
 {
     if (const int error = first.RenameIn())
-        return first.m_target + " could not be replaced: " + Reason(error) + "." + kNothingReplaced;
+        return first.m_target + " could not be replaced: " + Reason(error) + "." + kMsgNothingReplaced;
     if (const int error = second.RenameIn()) {
         const std::string why = second.m_target + " could not be replaced: " + Reason(error) + ".";
         if (!first.PutBack())
             return why + " " + first.m_target + " was replaced all the same.";
-        return why + kNothingReplaced;
+        return why + kMsgNothingReplaced;
     }
     first.Finish();
     second.Finish();
@@ -143,12 +141,12 @@ std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second)
 {
     for (StagedOutput* output : {&first, &second})
         if (auto refusal = CheckOutputTarget(output->m_target))
-            return *refusal + kNothingReplaced;
+            return *refusal + kMsgNothingReplaced;
     try {
         first.m_file.Close();
         second.m_file.Close();
     } catch (const CFileException& e) {
-        return e.GetErrorMessage() + kNothingReplaced;
+        return e.GetErrorMessage() + kMsgNothingReplaced;
     }
     return RenameBoth(first, second);
 }

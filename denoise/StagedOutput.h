@@ -51,6 +51,9 @@ std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second)
 // checks passed is undone.
 std::optional<std::string> RenameBoth(StagedOutput& first, StagedOutput& second);
 
+// Said after every failure that left the targets as they were.
+inline constexpr const char* kMsgNothingReplaced = " No output was replaced.";
+
 // Removes every temporary neither committed nor discarded. Async-signal-safe: for a handler that
 // ends the process at once.
 void RemoveStagedFilesNow();

@@ -39,6 +39,12 @@ std::string DenoiseResult::Message() const
     return {};
 }
 
+std::string DenoiseResult::Cause() const
+{
+    const bool fileError = status == DenoiseStatus::readError || status == DenoiseStatus::writeError;
+    return fileError && error ? error->GetErrorMessage() : Message();
+}
+
 std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat)
 {
     const int sampleBytes = SampleBytes(info.wBitsPerSample);

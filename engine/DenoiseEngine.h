@@ -56,6 +56,9 @@ struct DenoiseResult {
     bool Succeeded() const { return status == DenoiseStatus::finished || status == DenoiseStatus::stopped; }
     // One sentence for the user.
     std::string Message() const;
+    // What failed, for a caller that kept no output: a file error's own message (Message() speaks of
+    // outputs holding what was written before), else Message().
+    std::string Cause() const;
 };
 
 // Why the engine cannot process a file of this format faithfully, or nothing when it can: the

@@ -21,12 +21,14 @@
 #include <QTimer>
 
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,10 +355,12 @@ TEST_F(DenoiseDialog, AnOutputNamingTheInputOrTheOtherOutputIsRefusedAndTheEarli
     Open();
     fs::create_directory(m_dir.Path("sub"));
     ASSERT_EQ(::symlink(m_input.c_str(), m_dir.Path("link.wav").c_str()), 0);
+    // A FIFO as an output would hold the window in its open until something read it.
+    ASSERT_EQ(::mkfifo(m_dir.Path("fifo.wav").c_str(), 0644), 0);
     struct Case {
         UINT button;
         std::string path;
-        const char* refusal;  // null: accepted
+        std::string refusal;  // empty: accepted
         UINT shownIn;
         std::string shown;
     };
@@ -367,19 +371,21 @@ TEST_F(DenoiseDialog, AnOutputNamingTheInputOrTheOtherOutputIsRefusedAndTheEarli
     const Case cases[] = {
         {IDC_SELECT_COHERENT, m_input, kMsgCoherentIsInput, IDC_COHERENT_PATH, kNotSelected},
         {IDC_SELECT_COHERENT, m_dir.Path("sub/../in.wav"), kMsgCoherentIsInput, IDC_COHERENT_PATH, kNotSelected},
-        {IDC_SELECT_COHERENT, m_dir.Path("c"), nullptr, IDC_COHERENT_PATH, coherent},
+        {IDC_SELECT_COHERENT, m_dir.Path("c"), {}, IDC_COHERENT_PATH, coherent},
         {IDC_SELECT_NOISE, coherent, kMsgNoiseIsCoherent, IDC_NOISE_PATH, kNotSelected},
         {IDC_SELECT_NOISE, m_dir.Path("link.wav"), kMsgNoiseIsInput, IDC_NOISE_PATH, kNotSelected},
-        {IDC_SELECT_NOISE, m_dir.Path("n.wav"), nullptr, IDC_NOISE_PATH, m_dir.Path("n.wav")},
+        {IDC_SELECT_NOISE, m_dir.Path("n.wav"), {}, IDC_NOISE_PATH, m_dir.Path("n.wav")},
         {IDC_SELECT_COHERENT, m_dir.Path("sub/../n.wav"), kMsgCoherentIsNoise, IDC_COHERENT_PATH, coherent},
         {IDC_SELECT_COHERENT, longName, "Please enter no more than 255 characters.", IDC_COHERENT_PATH, coherent},
-        {IDC_SELECT_COHERENT, "", nullptr, IDC_COHERENT_PATH, coherent},  // cancelled
+        {IDC_SELECT_NOISE, m_dir.Path("fifo.wav"), m_dir.Path("fifo.wav") + " is a FIFO; outputs must be regular files.",
+         IDC_NOISE_PATH, m_dir.Path("n.wav")},
+        {IDC_SELECT_COHERENT, "", {}, IDC_COHERENT_PATH, coherent},  // cancelled
     };
     for (const Case& c : cases) {
         ModalSeen refusal;
-        AnswerSaveAs(c.path, c.refusal ? &refusal : nullptr);
+        AnswerSaveAs(c.path, c.refusal.empty() ? nullptr : &refusal);
         Click(c.button);
-        if (c.refusal) {
+        if (!c.refusal.empty()) {
             EXPECT_EQ(refusal.text.toStdString(), c.refusal) << c.path;
             EXPECT_EQ(refusal.icon, int(QMessageBox::Warning));
         }
@@ -472,18 +478,29 @@ TEST_F(DenoiseDialog, DuringARunOnlyStopAndRememberSettingsCanBeClicked)
     EXPECT_FALSE(dlg.m_hWnd && dlg.m_hWnd->isVisible());
 }
 
-TEST_F(DenoiseDialog, StopEndsTheRunAfterTheCurrentBlockWithValidFilesAndAnotherRunCanStart)
+// Each run writes beside its targets, which keep the earlier run's files until it ends; a stopped
+// run then puts what it processed in place, and the dialog says what each run wrote.
+TEST_F(DenoiseDialog, ARunReplacesTheEarlierFilesOnlyWhenItEndsAndSaysWhatItWrote)
 {
     CDenoiseDlg& dlg = Open();
     dlg.m_pLibrary = &kPassThrough;
     const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
     ChooseOutputs(coherent, noise);
+    Click(IDC_DENOISE_ALL);
+    EXPECT_EQ(Text(IDC_RUN_STATUS), "Finished: 20000 frames written to both outputs.");
+    const std::string complete = TempDir::Read(coherent);
+    ASSERT_EQ(complete.size(), 44u + 2 * kFrames);
+
     QWidget* stop = dlg.GetDlgItem(IDC_STOP)->m_hWnd;
-    g_onWindow = [stop](int32_t step) {
-        if (step == 1)  // clicked while the first block runs, handled by the run's own pump
-            QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);
+    bool keptDuringTheRun = false;
+    g_onWindow = [&](int32_t step) {
+        if (step != 1)
+            return;
+        keptDuringTheRun = TempDir::Read(coherent) == complete && Text(IDC_RUN_STATUS).empty();
+        QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);  // handled by the run's own pump
     };
     Click(IDC_DENOISE_ALL);
+    EXPECT_TRUE(keptDuringTheRun) << "the earlier result stays whole while the next run goes on";
     const uint32_t blockBytes = 4 * 1024 * 2;
     for (const std::string& path : {coherent, noise}) {
         const std::string bytes = TempDir::Read(path);
@@ -494,61 +511,89 @@ TEST_F(DenoiseDialog, StopEndsTheRunAfterTheCurrentBlockWithValidFilesAndAnother
         EXPECT_EQ(data, blockBytes);
         EXPECT_EQ(riff, blockBytes + 36);
     }
+    EXPECT_EQ(Text(IDC_RUN_STATUS), "Stopped: the first 4096 frames were written to both outputs.");
     EXPECT_EQ(Text(IDC_CURRENT), "4");
     EXPECT_TRUE(Enabled(IDC_DENOISE_ALL));
-
-    g_onWindow = nullptr;
-    Click(IDC_DENOISE_ALL);
-    EXPECT_EQ(TempDir::Read(coherent).size(), 44u + 2 * kFrames) << "the second run rewrites the whole file";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c.wav", "in.wav", "n.wav"})) << "no temporary is left";
 }
 
-TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveOnlyWhatTheRunHadMade)
+// Each failure names the file and the system's reason, and leaves the files there as they were.
+TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveTheEarlierFilesAsTheyWere)
 {
     const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
-    fs::create_directory(m_dir.Path("locked"));
-    fs::permissions(m_dir.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool root = ::geteuid() == 0;  // root writes into any folder
     struct Case {
         const char* what;
         std::string coherent, noise;
         std::function<void()> before;
-        bool coherentHeaderOnly;  // else no coherent file
+        std::string message;  // part of it
+        const char* caption;
     };
-    std::unique_ptr<CFile> elsewhere;
     const Case cases[] = {
-        {"coherent in a missing folder", m_dir.Path("missing/c.wav"), noise, {}, false},
-        {"noise in a missing folder", coherent, m_dir.Path("missing/n.wav"), {}, true},
-        {"noise in a locked folder", coherent, m_dir.Path("locked/n.wav"), {}, !root},
-        {"noise open elsewhere", coherent, noise,
+        {"coherent in a missing folder", m_dir.Path("missing/c.wav"), noise, {},
+         m_dir.Path("missing/c.wav") + " was not found", kCaptionRunFileError},
+        {"noise in a missing folder", coherent, m_dir.Path("missing/n.wav"), {},
+         m_dir.Path("missing/n.wav") + " was not found", kCaptionRunFileError},
+        {"input deleted", coherent, noise, [&] { fs::remove(m_input); }, m_input + " was not found", kCaptionRunFileError},
+        // A FIFO made after the choice would hold the window in its open until something read it.
+        {"noise made a FIFO since it was chosen", coherent, noise,
          [&] {
-             m_dir.Write("n.wav", "kept");
-             elsewhere = std::make_unique<CFile>(noise, CFile::modeRead | CFile::shareDenyNone);
+             fs::remove(noise);
+             ::mkfifo(noise.c_str(), 0644);
          },
-         true},
-        {"input deleted", coherent, noise, [&] { fs::remove(m_input); }, false},
+         noise + " is a FIFO; outputs must be regular files.", "WaveDesk"},
     };
     for (const Case& c : cases) {
-        if (root && std::string(c.what) == "noise in a locked folder")
-            continue;
-        fs::remove(coherent);
-        CDenoiseDlg& dlg = Open();
+        m_dir.Write("in.wav", NoisyToneWav(kFrames));
+        m_dir.Write("c.wav", "earlier coherent");
+        fs::remove(noise);
+        m_dir.Write("n.wav", "earlier noise");
+        Open();
         ChooseOutputs(c.coherent, c.noise);
         if (c.before)
             c.before();
         ModalSeen seen;
         AnswerNextMessageBox("OK", &seen);
         Click(IDC_DENOISE_ALL);
-        EXPECT_EQ(seen.text.toStdString(), kMsgRunFileError) << c.what;
-        EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError) << c.what;
-        EXPECT_EQ(seen.icon, int(QMessageBox::NoIcon));
-        EXPECT_FALSE(dlg.m_bRunning);
+        EXPECT_NE(seen.text.toStdString().find(c.message), std::string::npos) << seen.text.toStdString();
+        EXPECT_EQ(seen.title.toStdString(), c.caption) << c.what;
+        EXPECT_FALSE(m_dlg->m_bRunning);
         EXPECT_TRUE(Enabled(IDC_DENOISE_ALL)) << c.what;
-        if (c.coherentHeaderOnly)
-            EXPECT_EQ(TempDir::Read(coherent).size(), 44u) << c.what;
-        else
-            EXPECT_FALSE(fs::exists(coherent)) << c.what;
+        EXPECT_EQ(TempDir::Read(coherent), "earlier coherent") << c.what;
+        if (fs::is_regular_file(noise)) {
+            EXPECT_EQ(TempDir::Read(noise), "earlier noise") << c.what;
+        }
+        EXPECT_FALSE(fs::exists(m_dir.Path("missing"))) << c.what;
     }
-    EXPECT_EQ(TempDir::Read(noise), "kept") << "a file open elsewhere is not truncated";
+}
+
+// Another user's file in a folder where only a file's owner may replace it is refused before the
+// run, as the tool refuses it (the run acts as nobody here, since the superuser may replace anything).
+TEST_F(DenoiseDialog, AnOutputTheUserMayNotReplaceIsRefusedBeforeTheRun)
+{
+    Open();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to act as another user (nobody) for the run";
+    constexpr uid_t kNobody = 65534;
+    ::chmod(m_dir.Path("").c_str(), 0755);
+    ::chmod(m_input.c_str(), 0644);
+    fs::create_directory(m_dir.Path("shared"));
+    ::chmod(m_dir.Path("shared").c_str(), 01777);
+    const std::string theirs = m_dir.Write("shared/theirs.wav", "their file");
+    ::chmod(theirs.c_str(), 0666);
+    ChooseOutputs(theirs, m_dir.Path("shared/n.wav"));
+    ModalSeen seen;
+    AnswerNextMessageBox("OK", &seen);
+    ASSERT_EQ(::setresuid(-1, kNobody, -1), 0);
+    Click(IDC_DENOISE_ALL);
+    ASSERT_EQ(::setresuid(-1, 0, -1), 0);
+    EXPECT_EQ(seen.text.toStdString(),
+              theirs + " cannot be replaced: it belongs to another user in a folder where only a file's owner may replace it.");
+    EXPECT_EQ(TempDir::Read(theirs), "their file");
+    EXPECT_FALSE(fs::exists(m_dir.Path("shared/n.wav")));
 }
 
 TEST_F(DenoiseDialog, AFormatTheEngineCannotSplitFaithfullyIsRefusedBeforeAnyOutputIsCreated)
@@ -575,16 +620,17 @@ TEST_F(DenoiseDialog, AFormatTheEngineCannotSplitFaithfullyIsRefusedBeforeAnyOut
     m_doc.AddView(&m_view);
 }
 
-TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedWithValidHeaders)
+// Past the file size limit the write fails, instead of the signal ending the program mid-run, and
+// the earlier files stay as they were.
+TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedAndReplacesNothing)
 {
     CDenoiseDlg& dlg = Open();
     dlg.m_pLibrary = &kPassThrough;
-    const std::string coherent = m_dir.Path("c.wav"), noise = m_dir.Path("n.wav");
+    const std::string coherent = m_dir.Write("c.wav", "earlier coherent"), noise = m_dir.Path("n.wav");
     ChooseOutputs(coherent, noise);
     // Files may grow to 10000 bytes: the headers fit, the samples do not.
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 10000;
     ::setrlimit(RLIMIT_FSIZE, &small);
@@ -592,13 +638,12 @@ TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedWithValidHeaders)
     AnswerNextMessageBox("OK", &seen);
     Click(IDC_DENOISE_ALL);
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError);
-    EXPECT_NE(seen.text.indexOf("could not be written"), -1) << seen.text.toStdString();
-    const std::string bytes = TempDir::Read(coherent);
-    uint32_t data = 0;
-    std::memcpy(&data, bytes.data() + 40, 4);
-    EXPECT_EQ(data + 44, bytes.size()) << "the header states what was written";
+    EXPECT_EQ(seen.text.toStdString(),
+              "The disk is full while accessing " + coherent + ". (File too large) No output was replaced.");
+    EXPECT_EQ(TempDir::Read(coherent), "earlier coherent");
+    EXPECT_FALSE(fs::exists(noise));
+    EXPECT_TRUE(Text(IDC_RUN_STATUS).empty());
 }
 
 std::string Quote(const std::string& s)

@@ -12,21 +12,12 @@
 
 namespace {
 
-constexpr const char* kNothingReplaced = " No output was replaced.";
-
 class NoMessages : public IMessagePump {
 public:
     void DispatchOne() override {}
 };
 
 SplitOutcome Failure(int exitStatus, std::string message) { return {exitStatus, std::move(message)}; }
-
-// The engine's own sentence speaks of outputs holding what was written; here nothing was kept.
-std::string RunFailureMessage(const DenoiseResult& result)
-{
-    const bool fileError = result.status == DenoiseStatus::readError || result.status == DenoiseStatus::writeError;
-    return (fileError && result.error ? result.error->GetErrorMessage() : result.Message()) + kNothingReplaced;
-}
 
 }  // namespace
 
@@ -87,7 +78,7 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return outcome;
         }
         if (!result.Succeeded())
-            return Failure(kExitFileError, RunFailureMessage(result));
+            return Failure(kExitFileError, result.Cause() + kMsgNothingReplaced);
 
         // Both renames or neither: a stop from here on waits for them, and one that came before them
         // leaves both outputs as they were.
@@ -103,6 +94,6 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         outcome.frames = coherent.DataBytes() / info.nBlockAlign;
         return outcome;
     } catch (const CFileException& e) {
-        return Failure(kExitFileError, e.GetErrorMessage() + kNothingReplaced);
+        return Failure(kExitFileError, e.GetErrorMessage() + kMsgNothingReplaced);
     }
 }
