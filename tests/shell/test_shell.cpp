@@ -864,6 +864,13 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     EXPECT_EQ(view->m_nFirstFrame, width * view->m_nFramesPerPixel) << "a page click is Forward one screen";
     EXPECT_EQ(qbar->value(), ScrollBarFor(*view, width, 36'000'000).nPos);
 
+    // Dragging the thumb to the middle: its position is far beyond the 16 bits a scroll message
+    // carries, and the view still lands in the middle.
+    ASSERT_GT(qbar->maximum(), 0xFFFF);
+    qbar->setSliderPosition(qbar->maximum() / 2);
+    EXPECT_NEAR(view->m_nFirstFrame, (36'000'000 - width * view->m_nFramesPerPixel) / 2, 100);
+    EXPECT_EQ(qbar->value(), qbar->maximum() / 2);
+
     EXPECT_FALSE(m_frame->IsCommandEnabled(ID_PLAY_SELECTION)) << "no selection, nothing to play";
     view->SetSelection(1000, 5000);
     EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PLAY_SELECTION));
