@@ -3,6 +3,7 @@
 // refusals, the running state, Stop, file errors, and a run equal to the command line's.
 #include "denoise/DenoiseDlg.h"
 #include "denoise/DenoiseRules.h"
+#include "engine/RunFiles.h"
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
 
@@ -710,7 +711,8 @@ TEST_F(DenoiseDialog, AStereoSelectionGivesTheSameFilesAsTheCommandLine)
 }
 
 // A recording in two data chunks with a LIST chunk between (the same frames as the opened file): a
-// selection in the second chunk starts at its own frame, as on the command line.
+// selection in the second chunk starts at its own frame, as on the command line, through the button
+// and through the engine entry given the input at that frame.
 TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandLine)
 {
     const std::string whole = NoisyToneWav(kFrames);
@@ -733,6 +735,27 @@ TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandL
     EXPECT_EQ(TempDir::Read(m_dir.Path("c.wav")).size(), 44u + 4000);
     EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
     EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
+
+    // The engine entry with the input standing at the selection's first frame gives the same files.
+    CFile input(m_input, CFile::modeRead);
+    std::optional<WaveDataReader> data = WaveDataReader::Open(input);
+    ASSERT_TRUE(data);
+    input.Seek(data->FrameOffset(15000), CFile::begin);
+    CFile coherentFile(m_dir.Path("ac.wav"), CFile::modeCreate | CFile::modeWrite);
+    CFile noiseFile(m_dir.Path("an.wav"), CFile::modeCreate | CFile::modeWrite);
+    WaveFileInfo info{};
+    ASSERT_TRUE(m_doc.GetWaveInfo(info));
+    CRunOutput coherent(coherentFile, info), noise(noiseFile, info);
+    m_dlg->m_bRunning = true;  // as the run sets it; the engine stops where it finds it cleared
+    const DenoiseResult result = m_dlg->Denoise(&input, &coherentFile, &noiseFile, &info, 2000, 0,
+                                                &coherent.DataBytes(), &noise.DataBytes());
+    EXPECT_EQ(result.status, DenoiseStatus::finished) << result.Message();
+    coherent.Complete();
+    noise.Complete();
+    coherentFile.Close();
+    noiseFile.Close();
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("ac.wav")) == TempDir::Read(m_dir.Path("tc.wav")));
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("an.wav")) == TempDir::Read(m_dir.Path("tn.wav")));
 }
 
 // Denoise > Learn Noise from Selection: refused below the frames a sample needs, with that minimum in
