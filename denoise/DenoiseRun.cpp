@@ -151,6 +151,7 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
             coherentFile.emplace(m_strCoherentPath);
             noiseFile.emplace(m_strNoisePath);
         } catch (const CFileException& e) {
+            coherentFile.reset();  // no temporary stays while the message is up
             MessageBox((e.GetErrorMessage() + " " + kMsgRunFileError).c_str(), kCaptionRunFileError, MB_OK);
             return;
         }
@@ -179,6 +180,8 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
     if (!failure)
         failure = CommitBoth(*noiseFile, *coherentFile);
     if (failure) {
+        noiseFile.reset();  // no temporary stays while the message is up
+        coherentFile.reset();
         MessageBox(failure->c_str(), kCaptionRunFileError, MB_OK);
         return;
     }

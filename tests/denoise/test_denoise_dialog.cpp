@@ -636,7 +636,14 @@ TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedAndReplacesNothing
     small.rlim_cur = 10000;
     ::setrlimit(RLIMIT_FSIZE, &small);
     ModalSeen seen;
-    AnswerNextMessageBox("OK", &seen);
+    std::vector<std::string> shownWith;  // the folder while the message is up
+    AnswerNextModal(
+        [&](QWidget* box) {
+            for (const auto& entry : fs::directory_iterator(m_dir.Path("")))
+                shownWith.push_back(entry.path().filename().string());
+            static_cast<QMessageBox*>(box)->accept();
+        },
+        &seen);
     Click(IDC_DENOISE_ALL);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(seen.title.toStdString(), kCaptionRunFileError);
@@ -645,6 +652,8 @@ TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedAndReplacesNothing
     EXPECT_EQ(TempDir::Read(coherent), "earlier coherent");
     EXPECT_FALSE(fs::exists(noise));
     EXPECT_TRUE(Text(IDC_RUN_STATUS).empty());
+    std::sort(shownWith.begin(), shownWith.end());
+    EXPECT_EQ(shownWith, (std::vector<std::string>{"c.wav", "in.wav"})) << "the temporaries are gone before the message";
 }
 
 std::string Quote(const std::string& s)
