@@ -158,6 +158,18 @@ void CWaveOverview::OnLButtonUp(UINT, CPoint point)
         m_pView->SetFocus();  // the keys stay with the waveform
 }
 
+BOOL CWaveOverview::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (!m_pView)
+        return FALSE;
+    CRect client;
+    GetClientRect(&client);
+    const int64_t frame = OverviewFrameAt(pt.x, client.Width(), m_pView->FrameCount());
+    const int64_t column = (frame - m_pView->m_nFirstFrame) / m_pView->m_nFramesPerPixel;
+    const int x = int(std::clamp<int64_t>(column, 0, std::max(m_pView->ClientWidth() - 1, 0)));
+    return m_pView->OnMouseWheel(nFlags, zDelta, CPoint(x, pt.y));
+}
+
 CString CWaveOverview::GetAccessibleName() const
 {
     const CWaveDeskDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;

@@ -23,6 +23,9 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    // The wheel over the strip acts on the view, Ctrl+wheel about the frame under the pointer
+    // where the view shows it, else about the view's edge nearest to it.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     // The file was read again: the next paint reads the envelope afresh.
     void DropEnvelope() { m_pEnvelopeSource = nullptr; }
     // "Overview of" the recording, and where the window stands in it.

@@ -860,6 +860,9 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     QTest::keyClick(viewWidget, Qt::Key_Home);
     EXPECT_EQ(view->m_nFirstFrame, 0);
     EXPECT_EQ(qbar->value(), 0);
+    overview->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0u, unsigned(short(-120))), MAKELPARAM(10u, 10u));
+    EXPECT_EQ(view->m_nFirstFrame, view->GetScreenDpi() * view->m_nFramesPerPixel) << "the wheel over the strip scrolls the view";
+    QTest::keyClick(viewWidget, Qt::Key_Home);
     qbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(view->m_nFirstFrame, width * view->m_nFramesPerPixel) << "a page click is Forward one screen";
     EXPECT_EQ(qbar->value(), ScrollBarFor(*view, width, 36'000'000).nPos);
