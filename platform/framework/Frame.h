@@ -154,8 +154,6 @@ public:
     BOOL OnMDIWindowCmd(UINT nID);
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
 
-    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
-
 protected:
     friend class CFrameWnd;
     friend class CMDIChildWnd;
