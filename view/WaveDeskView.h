@@ -64,8 +64,9 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
 
     // Playback (WaveDeskPlayback.cpp). Play starts the whole file (from 1 ms) or the selection,
-    // closing a device still open first; StopPlaying ends a play in progress. Neither shows an
-    // error: the text of the last failure stays in PlayError (empty once a play starts cleanly).
+    // closing a device still open first; StopPlaying ends a play in progress. A failure shows no
+    // box: the status bar says why, and its text stays in PlayError (empty once a play starts
+    // cleanly).
     void Play(BOOL bAll);
     void StopPlaying();
     const CString& PlayError() const { return m_strPlayError; }
