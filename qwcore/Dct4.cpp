@@ -29,26 +29,29 @@ std::mutex& planLock() {
 
 }  // namespace
 
-Dct4::Dct4(int length, int count)
-    : length_(length), count_(count), preRe_(length / 2), preIm_(length / 2), postRe_(length / 2),
-      postIm_(length / 2) {
+Dct4::Twiddles::Twiddles(int length)
+    : preRe(length / 2), preIm(length / 2), postRe(length / 2), postIm(length / 2) {
     const int half = length / 2;
     const double scale = std::sqrt(2.0 / length);
     for (int m = 0; m < half; ++m) {
         const double a = -M_PI * m / length;
-        preRe_[m] = static_cast<float>(std::cos(a));
-        preIm_[m] = static_cast<float>(std::sin(a));
+        preRe[m] = static_cast<float>(std::cos(a));
+        preIm[m] = static_cast<float>(std::sin(a));
         const double b = -M_PI * (m + 0.25) / length;
-        postRe_[m] = static_cast<float>(scale * std::cos(b));
-        postIm_[m] = static_cast<float>(scale * std::sin(b));
+        postRe[m] = static_cast<float>(scale * std::cos(b));
+        postIm[m] = static_cast<float>(scale * std::sin(b));
     }
     if (length % 16 == 0) {
-        for (auto [from, to] : {std::pair{&preRe_, &preReLanes_}, std::pair{&preIm_, &preImLanes_},
-                                std::pair{&postRe_, &postReLanes_}, std::pair{&postIm_, &postImLanes_}}) {
+        for (auto [from, to] : {std::pair{&preRe, &preReLanes}, std::pair{&preIm, &preImLanes},
+                                std::pair{&postRe, &postReLanes}, std::pair{&postIm, &postImLanes}}) {
             to->resize(half);
             avx2::tableOrder(from->data(), half, to->data());
         }
     }
+}
+
+Dct4::Dct4(int length, int count, std::shared_ptr<const Twiddles> twiddles)
+    : length_(length), count_(count), twiddles_(std::move(twiddles)) {
     plan_ = planSegmentFfts(length, count, FFTW_ESTIMATE);
     if (!plan_) throw std::bad_alloc();
 }
@@ -74,6 +77,7 @@ namespace {
 // Every plan made, kept until the process ends; then destroyed with FFTW's own planner state, so that
 // nothing of ours is left for a leak checker.
 struct PlanRegistry {
+    std::map<int, std::shared_ptr<const Dct4::Twiddles>> twiddles;
     std::map<std::pair<int, int>, std::unique_ptr<Dct4>> plans;
     ~PlanRegistry() {
         plans.clear();
@@ -92,7 +96,11 @@ const Dct4& Dct4::get(int length, int count) {
     static const bool wise = fftwf_import_wisdom_from_string(fftWisdom()) != 0;
     (void)wise;
     auto& slot = registry.plans[{length, count}];
-    if (!slot) slot.reset(new Dct4(length, count));
+    if (!slot) {
+        auto& twiddles = registry.twiddles[length];
+        if (!twiddles) twiddles = std::make_shared<const Twiddles>(length);
+        slot.reset(new Dct4(length, count, twiddles));
+    }
     return *slot;
 }
 
@@ -177,19 +185,20 @@ void Dct4::run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_comp
     // Each segment's L samples make its L/2 complex values, so segment s is at s L floats on every side.
     // After the FFT the input side is free again: each segment's SSE2 post-twiddle uses its part as scratch.
     if (length_ % 16 == 0 && useAvx2()) {
-        avx2::preTwiddle(in, length_, count_, preReLanes_.data(), preImLanes_.data(), z);
+        avx2::preTwiddle(in, length_, count_, twiddles_->preReLanes.data(), twiddles_->preImLanes.data(), z);
         fftwf_execute_dft(plan_, scratchIn, scratchOut);
-        avx2::postTwiddle(u, length_, count_, postReLanes_.data(), postImLanes_.data(), out, sqrtSums);
+        avx2::postTwiddle(u, length_, count_, twiddles_->postReLanes.data(), twiddles_->postImLanes.data(), out,
+                          sqrtSums);
         return;
     }
     for (int s = 0; s < count_; ++s) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length_;
-        preTwiddleSegment(in + at, length_, preRe_.data(), preIm_.data(), z + at);
+        preTwiddleSegment(in + at, length_, twiddles_->preRe.data(), twiddles_->preIm.data(), z + at);
     }
     fftwf_execute_dft(plan_, scratchIn, scratchOut);
     for (int s = 0; s < count_; ++s) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(s) * length_;
-        postTwiddleSegment(u + at, length_, postRe_.data(), postIm_.data(), z + at, out + at);
+        postTwiddleSegment(u + at, length_, twiddles_->postRe.data(), twiddles_->postIm.data(), z + at, out + at);
         if (sqrtSums) sqrtSums[s] = sumSqrtAbs(out + at, length_);
     }
 }

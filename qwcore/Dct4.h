@@ -4,6 +4,7 @@
 
 #include <fftw3.h>
 
+#include <memory>
 #include <vector>
 
 namespace qw {
@@ -34,15 +35,21 @@ public:
     void run(const float* in, float* out, fftwf_complex* scratchIn, fftwf_complex* scratchOut,
              float* sqrtSums = nullptr) const;
 
+    // A length's twiddles, shared by the plans of every count of it.
+    struct Twiddles {
+        explicit Twiddles(int length);
+        // exp(-i pi m / L) and sqrt(2/L) exp(-i pi (p + 1/4) / L), real and imaginary parts apart.
+        std::vector<float> preRe, preIm, postRe, postIm;
+        // The same in the lane order of the AVX2 forms, when they apply (length a multiple of 16).
+        std::vector<float> preReLanes, preImLanes, postReLanes, postImLanes;
+    };
+
 private:
-    Dct4(int length, int count);
+    Dct4(int length, int count, std::shared_ptr<const Twiddles> twiddles);
     int length_;
     int count_;
     fftwf_plan plan_ = nullptr;
-    // exp(-i pi m / L) and sqrt(2/L) exp(-i pi (p + 1/4) / L), real and imaginary parts apart.
-    std::vector<float> preRe_, preIm_, postRe_, postIm_;
-    // The same in the lane order of the AVX2 forms, when they apply (length a multiple of 16).
-    std::vector<float> preReLanes_, preImLanes_, postReLanes_, postImLanes_;
+    std::shared_ptr<const Twiddles> twiddles_;
 };
 
 // The complex buffers a Dct4 of up to `samples` samples in all needs, owned by one thread of work.

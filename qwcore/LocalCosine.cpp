@@ -27,10 +27,14 @@ TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
         rise[k] = static_cast<float>(std::sin(M_PI / 4 * (1 + shape)));
         fall[k] = static_cast<float>(std::sin(M_PI / 4 * (1 - shape)));
     }
-    plans.resize(levels);
-    for (int j = 0; j < levels; ++j) {
-        for (int count = 1; count <= segments(j); ++count) plans[j].push_back(&Dct4::get(segmentLength(j), count));
-    }
+    plans_ = std::make_unique<std::atomic<const Dct4*>[]>(static_cast<size_t>(1) << levels);
+}
+
+const Dct4& TreeGeometry::planned(int level, int count) const
+{
+    const Dct4& plan = Dct4::get(segmentLength(level), count);
+    plans_[planIndex(level, count)].store(&plan, std::memory_order_release);
+    return plan;
 }
 
 namespace {

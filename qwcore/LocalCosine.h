@@ -5,6 +5,8 @@
 
 #include "qwcore/Dct4.h"
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace qw {
@@ -28,11 +30,22 @@ struct TreeGeometry {
     int segmentLength(int level) const { return n >> level; }
     int segments(int level) const { return 1 << level; }
     int groupLength() const { return n / kGroups; }
-    // The transform of `count` neighbouring segments of a level; all are planned when the geometry is made.
-    const Dct4& dct(int level, int count) const { return *plans[level][count - 1]; }
+    // The transform of `count` neighbouring segments of a level, planned when first asked for: a short
+    // run plans only what its bases use (planning every count of every level was most of a 0.1 s run).
+    const Dct4& dct(int level, int count) const
+    {
+        const Dct4* plan = plans_[planIndex(level, count)].load(std::memory_order_acquire);
+        return plan ? *plan : planned(level, count);
+    }
     const Dct4& groupDct(int level) const { return dct(level, groupLength() / segmentLength(level)); }
 
-    std::vector<std::vector<const Dct4*>> plans;
+private:
+    // Level j has counts 1 .. 2^j, after the 2^j - 1 of the levels above it.
+    static int planIndex(int level, int count) { return (1 << level) - 1 + count - 1; }
+    const Dct4& planned(int level, int count) const;
+
+    // Dct4::get gives every caller of one size the same plan, so threads that race here store one value.
+    std::unique_ptr<std::atomic<const Dct4*>[]> plans_;
 };
 
 // A segmentation of the window: the leaves of a dyadic tree, in time order.
