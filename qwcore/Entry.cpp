@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -46,8 +47,17 @@ qw::DenoiseSettings settingsOf(float energyThreshold, float entropyRatio, float 
 
 bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 14; }
 
-// A batch is worked through this many windows at a time, so that their state fits on the stack.
-constexpr int kBatchChunk = 256;
+// A batch is worked through in chunks of 256 windows, or of this many samples where that is more (narrow
+// windows): each chunk is two rounds of the pool, its surveys and then its windows.
+constexpr int kBatchChunkSamples = 256 * 4096;
+
+// Workers take the windows of their runs this many samples at a time (one window of 4096).
+constexpr int kGrainSamples = 4096;
+
+// A chunk wakes a worker for each this many of its samples (8 windows of 4096, about 2 ms on one
+// thread), up to the pool's size: a 0.1 s file took 9 ms on one thread and 20 ms more on 15, which only
+// started threads and workspaces.
+constexpr int kSamplesPerWorker = 8 * 4096;
 
 // Windows per batch call: several per thread, so that windows of unequal cost even out and the pool
 // waits at fewer barriers (15 threads, 10-minute file: 8 against 4 6 % faster, 16 against 8 another
@@ -112,24 +122,27 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
     try {
         const qw::DenoiseSettings set = settingsOf(energyThreshold, entropyRatio, entropy, cost, freqShifts);
         std::unique_lock<std::mutex> poolUse(qw::sharedPoolUseLock(), std::try_to_lock);
-        qw::ThreadPool* pool = poolUse.owns_lock() ? &qw::sharedPool() : nullptr;
+        const int threads = poolUse.owns_lock() ? qw::sharedPoolThreads() : 1;
         auto runTasks = [&](int tasks, const std::function<void(int)>& task) {
-            if (pool) {
-                pool->run(tasks, task);
+            if (tasks > 1) {
+                qw::sharedPool().run(tasks, task);
             } else {
-                for (int i = 0; i < tasks; ++i) task(i);
+                task(0);
             }
         };
-        for (int first = 0; first < count; first += kBatchChunk) {
+        const int chunkWindows = std::max(256, kBatchChunkSamples / n);
+        const int grain = std::max(1, kGrainSamples / n);
+        std::vector<qw::WindowDenoiser::Survey> surveys(std::min(count, chunkWindows));
+        std::vector<qw::NoiseFloorHistory::View> floors(surveys.size());
+        std::vector<char> leads(surveys.size());
+        std::vector<int64_t> indices(surveys.size());
+        for (int first = 0; first < count; first += chunkWindows) {
             float* const* chunk = windows + first;
-            const int size = std::min(kBatchChunk, count - first);
-            qw::WindowDenoiser::Survey surveys[kBatchChunk];
-            qw::NoiseFloorHistory::View floors[kBatchChunk];
-            bool leads[kBatchChunk];
-            int64_t indices[kBatchChunk];
+            const int size = std::min(chunkWindows, count - first);
+            const int workers = static_cast<int>(
+                std::clamp<int64_t>(static_cast<int64_t>(size) * n / kSamplesPerWorker, 1, threads));
             // Each worker surveys runs of neighbours, as a window's level is counted from the one before.
-            const int workers = pool ? pool->threads() : 1;
-            qw::NeighbourRuns surveyRuns(size, workers);
+            qw::NeighbourRuns surveyRuns(size, workers, grain);
             runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
                 for (int i = surveyRuns.next(w); i >= 0; i = surveyRuns.next(w)) {
@@ -143,18 +156,19 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
                 leads[i] = indices[i] == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
             }
-            qw::NeighbourRuns runs(size, workers);
+            qw::NeighbourRuns runs(size, workers, grain);
             runTasks(workers, [&](int w) {
                 qw::WorkspaceLease workspace(n, reach);
                 qw::NoiseLevels followed;
                 if (adaptive) followed.shape(adaptive->geometry());
+                qw::NoiseFloorHistory::Cursor cursor;
                 for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
                     if (adaptive) adaptive->levelsFor(indices[i], followed);
-                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i],
+                    workspace->denoise(chunk[i], set, history.floor(floors[i], cursor), surveys[i],
                                        adaptive ? &followed : profile, nullptr);
                 }
             });
-            for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i]);
+            for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i] != 0);
         }
     } catch (...) {
         return 0;
@@ -202,7 +216,7 @@ namespace {
 
 int32_t batchSize() {
     std::lock_guard<std::mutex> guard(qw::sharedPoolUseLock());
-    return kBatchWindowsPerThread * qw::sharedPool().threads();
+    return kBatchWindowsPerThread * qw::sharedPoolThreads();
 }
 
 QwNoiseProfile* createNoiseProfile(int32_t log2Length, int32_t bellReachLog2) {

@@ -17,6 +17,9 @@ namespace qw {
 
 namespace {
 
+// Up to this many values counting each one's rank selects faster than the two rounds of 256 counts.
+constexpr int kSmallSelection = 64;
+
 // Order-preserving map of a float's bits to an unsigned integer.
 uint32_t orderKey(float v) {
     uint32_t bits;
@@ -35,6 +38,9 @@ inline __m128i bucketsOf(__m128 v) {
 
 // The bucket of a value: the top 11 bits of its order key.
 constexpr int kBuckets = kSelectHistogram / 4;
+// A window's median finds its bucket through counts of 64 buckets each: scanning up to 2048 buckets
+// cost more than the rest of a narrow window's survey.
+constexpr int kBlockBuckets = 64;
 inline int bucketOf(float v) { return static_cast<int>(orderKey(v) >> 21); }
 
 // The value of rank k among the values of x[0..n) in `bucket`, gathered into scratch.
@@ -87,20 +93,29 @@ float selectRank(const float* x, int n, int k, int* histogram, float* scratch) {
     return rankInBucket(x, n, bucket, k - below, scratch);
 }
 
-SlidingMedian::SlidingMedian(int n, int hop) : n_(n), hop_(hop), last_(n), counts_(kBuckets), scratch_(n) {}
+SlidingMedian::SlidingMedian(int n, int hop)
+    : n_(n), hop_(hop), last_(n), counts_(kBuckets), blockCounts_(kBuckets / kBlockBuckets), scratch_(n) {}
 
 float SlidingMedian::operator()(const float* window) {
+    auto count = [&](float v, int delta) {
+        const int bucket = bucketOf(v);
+        counts_[bucket] += delta;
+        blockCounts_[bucket / kBlockBuckets] += delta;
+    };
     if (live_ && std::memcmp(window, last_.data() + hop_, sizeof(float) * (n_ - hop_)) == 0) {
-        for (int i = 0; i < hop_; ++i) --counts_[bucketOf(last_[i])];
-        for (int i = n_ - hop_; i < n_; ++i) ++counts_[bucketOf(window[i])];
+        for (int i = 0; i < hop_; ++i) count(last_[i], -1);
+        for (int i = n_ - hop_; i < n_; ++i) count(window[i], 1);
     } else {
         std::fill(counts_.begin(), counts_.end(), 0);
-        for (int i = 0; i < n_; ++i) ++counts_[bucketOf(window[i])];
+        std::fill(blockCounts_.begin(), blockCounts_.end(), 0);
+        for (int i = 0; i < n_; ++i) count(window[i], 1);
     }
     std::copy(window, window + n_, last_.begin());
     live_ = true;
     int k = n_ / 2;
-    int bucket = 0;
+    int block = 0;
+    for (; blockCounts_[block] <= k; ++block) k -= blockCounts_[block];
+    int bucket = block * kBlockBuckets;
     for (; counts_[bucket] <= k; ++bucket) k -= counts_[bucket];
     return rankInBucket(window, n_, bucket, k, scratch_.data());
 }
@@ -112,6 +127,19 @@ void SlidingMedian::forget() { live_ = false; }
 // for every value, the index moved by the comparison, so no branch waits on the data); nth_element then
 // orders the few values left.
 float selectNonNegative(float* x, int n, int k) {
+    if (n <= kSmallSelection) {
+        // The value whose rank, equal values taken in index order, is k: counts without branches. NaN
+        // has no rank; nth_element then answers as before.
+        for (int i = 0; i < n; ++i) {
+            const float v = x[i];
+            int rank = 0;
+            for (int j = 0; j < n; ++j) rank += x[j] < v;
+            for (int j = 0; j < i; ++j) rank += x[j] == v;
+            if (rank == k) return v;
+        }
+        std::nth_element(x, x + k, x + n);
+        return x[k];
+    }
     auto bitsOf = [](float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);

@@ -59,7 +59,8 @@ private:
     int hop_;
     std::vector<float> last_;
     bool live_ = false;
-    std::vector<int> counts_;  // of last_, per bucket of selectRank's histogram
+    std::vector<int> counts_;       // of last_, per bucket of selectRank's histogram
+    std::vector<int> blockCounts_;  // the same per block of buckets
     std::vector<float> scratch_;
 };
 

@@ -1,8 +1,11 @@
 #include "qwcore/NeighbourRuns.h"
 
+#include <algorithm>
+
 namespace qw {
 
-NeighbourRuns::NeighbourRuns(int count, int workers) {
+NeighbourRuns::NeighbourRuns(int count, int workers, int grain)
+    : grain_(std::max(1, grain)), taken_(static_cast<size_t>(workers)) {
     for (int w = 0; w < workers; ++w) {
         runs_.push_back({static_cast<int>(static_cast<long long>(count) * w / workers),
                          static_cast<int>(static_cast<long long>(count) * (w + 1) / workers)});
@@ -10,6 +13,8 @@ NeighbourRuns::NeighbourRuns(int count, int workers) {
 }
 
 int NeighbourRuns::next(int worker) {
+    Taken& taken = taken_[worker];
+    if (taken.next < taken.end) return taken.next++;
     std::lock_guard<std::mutex> guard(lock_);
     Run& own = runs_[worker];
     if (own.next == own.end) {
@@ -22,7 +27,9 @@ int NeighbourRuns::next(int worker) {
         own = {middle, longest->end};
         longest->end = middle;
     }
-    return own.next++;
+    taken = {own.next, std::min(own.end, own.next + grain_)};
+    own.next = taken.end;
+    return taken.next++;
 }
 
 }  // namespace qw

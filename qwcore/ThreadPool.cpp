@@ -136,9 +136,16 @@ int defaultThreads() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-std::unique_ptr<ThreadPool>& poolSlot() {
-    static std::unique_ptr<ThreadPool> pool;
-    return pool;
+// The pool is made when a call first has work for more than one thread: a short file, or a run on one
+// thread, starts none.
+struct SharedPool {
+    std::unique_ptr<ThreadPool> pool;
+    int threads = 0;  // 0: the default, read when first asked for
+};
+
+SharedPool& shared() {
+    static SharedPool slot;
+    return slot;
 }
 
 }  // namespace
@@ -148,16 +155,24 @@ std::mutex& sharedPoolUseLock() {
     return lock;
 }
 
+int sharedPoolThreads() {
+    SharedPool& s = shared();
+    if (s.threads == 0) s.threads = defaultThreads();
+    return s.threads;
+}
+
 ThreadPool& sharedPool() {
-    auto& pool = poolSlot();
-    if (!pool) pool = std::make_unique<ThreadPool>(defaultThreads());
-    return *pool;
+    SharedPool& s = shared();
+    if (!s.pool) s.pool = std::make_unique<ThreadPool>(sharedPoolThreads());
+    return *s.pool;
 }
 
 int setSharedPoolThreads(int threads) {
     std::lock_guard<std::mutex> guard(sharedPoolUseLock());
-    poolSlot() = std::make_unique<ThreadPool>(threads > 0 ? std::min(threads, 256) : defaultThreads());
-    return poolSlot()->threads();
+    SharedPool& s = shared();
+    s.pool.reset();
+    s.threads = threads > 0 ? std::min(threads, 256) : defaultThreads();
+    return s.threads;
 }
 
 }  // namespace qw

@@ -51,8 +51,9 @@ private:
 
 // The process-wide pool; its size is QWCORE_THREADS when set, else the cores the process may run on, or what
 // qwSetThreadCount chose. Calls hold sharedPoolUseLock() while they use it; a call that finds it taken
-// runs alone.
+// runs alone. sharedPool() makes the pool when first called; sharedPoolThreads() is its size, made or not.
 ThreadPool& sharedPool();
+int sharedPoolThreads();
 std::mutex& sharedPoolUseLock();
 int setSharedPoolThreads(int threads);
 

@@ -51,21 +51,23 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
 // window again, one forgotten): each median is nth_element's, also where the median's bucket moves (a
 // ramp) and where most samples are equal or zero.
 TEST(SlidingMedian, FindsEachWindowsMedian) {
-    const int n = 256, hop = n / 8;
-    std::mt19937 rng(11);
-    std::normal_distribution<float> gauss(0.0f, 1.0f);
-    std::vector<float> x(40 * n);
-    for (size_t i = 0; i < x.size(); ++i) {
-        const float ramp = static_cast<float>(i) / 64.0f;
-        x[i] = i < x.size() / 2 ? gauss(rng) + ramp : ((i / 7) % 3 == 0 ? gauss(rng) : (i % 2 ? 0.0f : -0.0f));
-    }
-    std::vector<int> starts;
-    for (int w = 0; w * hop + n <= static_cast<int>(x.size()); ++w) starts.push_back(w * hop);
-    starts.insert(starts.end(), {5 * n, 5 * n, 7 * n + 3, 7 * n + 3 + hop});
-    qw::SlidingMedian median(n, hop);
-    for (size_t t = 0; t < starts.size(); ++t) {
-        if (t == starts.size() - 1) median.forget();
-        ASSERT_EQ(median(x.data() + starts[t]), rankOf(x, starts[t], n, n / 2)) << "window at " << starts[t];
+    for (int n : {64, 256}) {
+        const int hop = n / 8;
+        std::mt19937 rng(11);
+        std::normal_distribution<float> gauss(0.0f, 1.0f);
+        std::vector<float> x(40 * n);
+        for (size_t i = 0; i < x.size(); ++i) {
+            const float ramp = static_cast<float>(i) / 64.0f;
+            x[i] = i < x.size() / 2 ? gauss(rng) + ramp : ((i / 7) % 3 == 0 ? gauss(rng) : (i % 2 ? 0.0f : -0.0f));
+        }
+        std::vector<int> starts;
+        for (int w = 0; w * hop + n <= static_cast<int>(x.size()); ++w) starts.push_back(w * hop);
+        starts.insert(starts.end(), {5 * n, 5 * n, 7 * n + 3, 7 * n + 3 + hop});
+        qw::SlidingMedian median(n, hop);
+        for (size_t t = 0; t < starts.size(); ++t) {
+            if (t == starts.size() - 1) median.forget();
+            ASSERT_EQ(median(x.data() + starts[t]), rankOf(x, starts[t], n, n / 2)) << n << ", window at " << starts[t];
+        }
     }
 }
 
@@ -83,7 +85,7 @@ TEST(SelectNonNegative, FindsWhatNthElementFinds) {
         table[4].x.push_back(i % 3 == 0 ? 0.0f : (i % 3 == 1 ? 1e-40f : 1e-38f));
     }
     for (const auto& c : table) {
-        for (int n : {528, 527, 1}) {
+        for (int n : {528, 527, 64, 33, 1}) {  // and counts that each value's rank is counted for
             for (int k : {0, n / 2, n - 1}) {
                 std::vector<float> work(c.x.begin(), c.x.begin() + n);
                 EXPECT_EQ(qw::selectNonNegative(work.data(), n, k), rankOf(c.x, 0, n, k))

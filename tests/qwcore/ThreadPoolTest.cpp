@@ -73,36 +73,38 @@ TEST(ThreadPool, AnIdlePoolSleeps) {
 }
 
 // Every index once, whoever asks; a worker goes on from where it was except where it takes over the back
-// half of another's run, which halves what is left each time.
+// half of another's run, which halves what is left each time; grains larger than a run change neither.
 TEST(NeighbourRuns, HandsOutEveryIndexOnceInRunsOfNeighbours) {
-    for (int workers : {1, 3, 7}) {
-        for (int count : {0, 1, 5, 240}) {
-            qw::NeighbourRuns runs(count, workers);
-            std::vector<int> seen(count, 0), last(workers, -2);
-            int jumps = 0;
-            // Worker w asks w + 1 times a round, so the fast ones run out first and take over.
-            for (bool any = true; any;) {
-                any = false;
-                for (int w = 0; w < workers; ++w) {
-                    for (int k = 0; k <= w; ++k) {
-                        const int i = runs.next(w);
-                        if (i < 0) continue;
-                        any = true;
-                        ASSERT_LT(i, count);
-                        ++seen[i];
-                        jumps += i != last[w] + 1 && last[w] != -2;
-                        last[w] = i;
+    for (int grain : {1, 4, 64}) {
+        for (int workers : {1, 3, 7}) {
+            for (int count : {0, 1, 5, 240}) {
+                qw::NeighbourRuns runs(count, workers, grain);
+                std::vector<int> seen(count, 0), last(workers, -2);
+                int jumps = 0;
+                // Worker w asks w + 1 times a round, so the fast ones run out first and take over.
+                for (bool any = true; any;) {
+                    any = false;
+                    for (int w = 0; w < workers; ++w) {
+                        for (int k = 0; k <= w; ++k) {
+                            const int i = runs.next(w);
+                            if (i < 0) continue;
+                            any = true;
+                            ASSERT_LT(i, count);
+                            ++seen[i];
+                            jumps += i != last[w] + 1 && last[w] != -2;
+                            last[w] = i;
+                        }
                     }
                 }
-            }
-            for (int i = 0; i < count; ++i) ASSERT_EQ(seen[i], 1) << workers << " " << count << " " << i;
-            EXPECT_LE(jumps, workers * 8) << workers << " workers, " << count;
-            if (workers == 1) {
-                EXPECT_EQ(jumps, 0);
+                for (int i = 0; i < count; ++i) ASSERT_EQ(seen[i], 1) << workers << " " << count << " " << i;
+                EXPECT_LE(jumps, workers * 8) << workers << " workers, " << count << ", grain " << grain;
+                if (workers == 1) {
+                    EXPECT_EQ(jumps, 0);
+                }
             }
         }
     }
-    qw::NeighbourRuns shared(1000, 4);
+    qw::NeighbourRuns shared(1000, 4, 8);
     std::vector<std::atomic<int>> seen(1000);
     std::vector<std::thread> threads;
     for (int w = 0; w < 4; ++w) {
