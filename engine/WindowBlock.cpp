@@ -10,21 +10,26 @@ namespace {
 constexpr int32_t kPlainBlockSteps = 4;
 // Beyond this a block only costs memory (at W = 4096, two sides of 2 x 128 windows of 64 KB).
 constexpr int32_t kMaxBlockSteps = 128;
+// With a batch, a block of narrower windows holds as many samples as one of this width: the library's
+// rounds, the hand-offs to the reader and writer and the writes are paid per block, and with as many
+// steps W = 16 took 1.55 times the wall time of W = 1024 per sample.
+constexpr int32_t kBlockSamplesWidth = 1024;
 
-int32_t BlockSteps(const QwEntryPoints& library)
+int32_t BlockSteps(const QwEntryPoints& library, int32_t width)
 {
     if (!library.batch)
         return kPlainBlockSteps;
     const int32_t windows = std::max(1, library.batch->batchSize());
     const int32_t steps = (windows + 1) / 2;
-    return std::clamp((steps + kPlainBlockSteps - 1) / kPlainBlockSteps * kPlainBlockSteps, kPlainBlockSteps,
-                      kMaxBlockSteps);
+    const int32_t batchSteps = std::clamp((steps + kPlainBlockSteps - 1) / kPlainBlockSteps * kPlainBlockSteps,
+                                          kPlainBlockSteps, kMaxBlockSteps);
+    return batchSteps * std::max(1, kBlockSamplesWidth / std::max(width, 1));
 }
 
 }  // namespace
 
 CWindowBlock::CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& settings, IMessagePump& pump)
-    : m_library(library), m_settings(settings), m_pump(pump), m_steps(BlockSteps(library))
+    : m_library(library), m_settings(settings), m_pump(pump), m_steps(BlockSteps(library, settings.nWindowWidth))
 {
 }
 

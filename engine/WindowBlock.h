@@ -16,7 +16,7 @@ public:
     // Whether the windows of a block go to the library in one call.
     bool Batched() const { return m_library.batch != nullptr; }
     // Steps per block: 4 window by window; with a batch, enough windows to keep the library's threads
-    // busy, a multiple of 4.
+    // busy, and for windows narrower than 1024 as many samples as a block of 1024 holds; a multiple of 4.
     int32_t StepsPerBlock() const { return m_steps; }
 
     // Both sides' windows of every step of a block and the library's work buffers; false when memory runs

@@ -162,7 +162,8 @@ TEST_P(LibraryBatch, GivesTheBytesOfTheWindowByWindowPathOnAnyThreadCount)
 INSTANTIATE_TEST_SUITE_P(Paths, LibraryBatch,
                          ::testing::Values(BatchCase{"mono16_w256", 16, 1, 256, 0},
                                            BatchCase{"stereo16_w1024_shift100", 16, 2, 1024, 100},
-                                           BatchCase{"mono24_w64_selection", 24, 1, 64, 17, 1234, 20000}),
+                                           BatchCase{"mono24_w64_selection", 24, 1, 64, 17, 1234, 20000},
+                                           BatchCase{"mono8_w16_blocks", 8, 1, 16, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A Stop clicked while a batch is under way: the outputs hold the first block of four steps, as when
