@@ -61,7 +61,6 @@ std::optional<DenoiseResult> CEngineRun::Open(int64_t firstFrame, uint32_t nFram
     if (noiseSample && !noiseSample->Fits(m_settings))
         return Failure(DenoiseStatus::badSettings, "The noise sample was measured for another window width or bell reach.");
     m_noise = noiseSample ? noiseSample->Profile() : nullptr;  // or followed, below
-    m_g = WindowGeometry::ForWidth(m_settings.nWindowWidth, m_block.StepsPerBlock());
     m_samplesPerFrame = info.nBlockAlign / SampleBytes(m_bits);
     m_nFrames = nFrames;
 
@@ -75,6 +74,9 @@ std::optional<DenoiseResult> CEngineRun::Open(int64_t firstFrame, uint32_t nFram
     m_expectedFrames = DenoiseFrameCount(m_input.FrameCount() - firstFrame, nFrames, info.nBlockAlign);
     if (auto why = CheckDenoiseLength(m_expectedFrames, info.nBlockAlign))
         return Failure(DenoiseStatus::tooLong, *why);
+    m_block.FitRun(
+        DenoiseStepCount(m_expectedFrames * m_samplesPerFrame, m_settings.nWindowWidth, m_settings.nTimeShift));
+    m_g = WindowGeometry::ForWidth(m_settings.nWindowWidth, m_block.StepsPerBlock());
     if (m_settings.bFollowNoise && !noiseSample) {
         try {
             auto read = [this](int32_t* to, int32_t count) { return m_input.ReadSamples(to, count); };

@@ -33,6 +33,12 @@ CWindowBlock::CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& 
 {
 }
 
+void CWindowBlock::FitRun(int64_t steps)
+{
+    const int64_t fours = (std::max<int64_t>(steps, 1) + kPlainBlockSteps - 1) / kPlainBlockSteps * kPlainBlockSteps;
+    m_steps = static_cast<int32_t>(std::min<int64_t>(m_steps, fours));
+}
+
 bool CWindowBlock::Allocate()
 {
     const int32_t N = WindowGeometry::ForWidth(m_settings.nWindowWidth).windowLength;

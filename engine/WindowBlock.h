@@ -18,6 +18,10 @@ public:
     // Steps per block: 4 window by window; with a batch, enough windows to keep the library's threads
     // busy, and for windows narrower than 1024 as many samples as a block of 1024 holds; a multiple of 4.
     int32_t StepsPerBlock() const { return m_steps; }
+    // No more steps per block than a run of `steps` has (in fours): a short file allocates and clears
+    // windows for what it holds, not for a whole batch (at 15 threads, 8 MB for a 0.1 s file). Before
+    // Allocate.
+    void FitRun(int64_t steps);
 
     // Both sides' windows of every step of a block and the library's work buffers; false when memory runs
     // out.
