@@ -3,7 +3,8 @@
 
 CString CWaveDeskView::GetAccessibleName() const
 {
-    return "Waveform of " + CView::GetAccessibleName();
+    const CString title = CView::GetAccessibleName();
+    return title.empty() ? CString("Waveform") : "Waveform of " + title;
 }
 
 CString CWaveDeskView::GetAccessibleDescription() const
