@@ -5,22 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <random>
+#include <tuple>
 
 namespace qw {
 
 namespace {
 
 // Smoothing of a band's power from one measured window to the next (half a window apart), forward
-// and backward: about three measurements, a window and a half.
+// and backward: about three measurements, a window and a half. Only for the levels measured whole:
+// the finer levels' measurements are already running means, and smoothing them across windows kept
+// their least from reaching a pause.
 constexpr float kSmoothing = 0.7f;
-// The minimum is taken over this many measured windows on each side: 64 windows of the run, about
-// 0.75 s each way at width 1024 and 44.1 kHz. Long enough to span a word or a note, short enough to
-// follow noise that changes.
-constexpr int kSpan = 32;
+// The minimum is taken over this many measured windows on each side: 512 windows of the run, about
+// 6 s each way at width 1024 and 44.1 kHz (16 s at 16 kHz). A tone held for a second or two sets
+// the minimum of a shorter span (the bench's chord in white noise at 10 dB: +6.2 dB at 0.75 s, +9.2
+// at 6 s); noise that changes more slowly than that is followed.
+constexpr int kSpan = 128;
 // Measured windows this far apart share no sample, so their powers are independent over noise.
 constexpr int kLag = 2;
 // A band whose powers fluctuate less than this share of what noise alone makes is held up by a steady
@@ -38,14 +43,20 @@ constexpr int kBandPerCoefficient = 4;
 constexpr double kChiSquareMedian = 0.4549;
 
 constexpr float kMissing = 0.0f;
+// Levels whose segments are half a window or longer are measured whole through the taper; finer
+// levels segment by segment (below).
+constexpr int kTaperedLevels = 2;
+// A finer level's measurement is the least mean of this many neighbouring segments over the window's
+// middle half: a window of 4096 samples is 256 ms at 16 kHz, longer than the pauses between
+// words, and a measure of whole windows found no pause in speech.
+constexpr int kSegmentMean = 4;
 // Windows are measured through a Hann taper: the transforms take a window as periodic, and a signal's
 // jump at the wrap spread its power over every band of the coarse levels, where it passed for noise.
 // The taper's mean square gives the power back.
 constexpr double kTaperPower = 0.375;
 
-// The least smoothed power within kSpan of each window (0 where none was measured), and the mean
-// squared log ratio of powers kLag apart within kSpan (NaN where there is no pair).
-void track(const std::vector<float>& p, std::vector<float>& least, std::vector<float>& fluctuation) {
+// The powers smoothed where `smooth` (forward and backward, averaged), missing ones left at 0.
+std::vector<float> smoothPowers(const std::vector<float>& p, bool smooth) {
     const int count = static_cast<int>(p.size());
     std::vector<float> forward(count), backward(count);
     float f = kMissing;
@@ -59,7 +70,17 @@ void track(const std::vector<float>& p, std::vector<float>& least, std::vector<f
         backward[m] = f;
     }
     std::vector<float> smoothed(count);
-    for (int m = 0; m < count; ++m) smoothed[m] = p[m] > 0.0f ? 0.5f * (forward[m] + backward[m]) : kMissing;
+    for (int m = 0; m < count; ++m) smoothed[m] = p[m] > 0.0f ? (smooth ? 0.5f * (forward[m] + backward[m]) : p[m]) : kMissing;
+    return smoothed;
+}
+
+// The least smoothed power within kSpan of each window (0 where none was measured) and how many
+// measurements it was taken over, and the mean squared log ratio of powers kLag apart within kSpan
+// (NaN where there is no pair).
+void track(const std::vector<float>& p, bool smooth, std::vector<float>& least, std::vector<int>& measured,
+           std::vector<float>& fluctuation) {
+    const int count = static_cast<int>(p.size());
+    const std::vector<float> smoothed = smoothPowers(p, smooth);
     std::vector<double> sum(count + 1, 0.0);
     std::vector<int> pairs(count + 1, 0);
     for (int m = 0; m < count; ++m) {
@@ -69,26 +90,56 @@ void track(const std::vector<float>& p, std::vector<float>& least, std::vector<f
         pairs[m + 1] = pairs[m] + pair;
     }
     least.assign(count, kMissing);
+    measured.assign(count, 0);
     fluctuation.assign(count, std::numeric_limits<float>::quiet_NaN());
+    std::vector<int> known(count + 1, 0);
+    for (int m = 0; m < count; ++m) known[m + 1] = known[m] + (smoothed[m] > 0.0f);
+    // The least of each span by a queue of the candidates, increasing in value and in position.
+    std::deque<int> lows;
+    int next = 0;
     for (int m = 0; m < count; ++m) {
         const int from = std::max(0, m - kSpan);
         const int to = std::min(count, m + kSpan + 1);
-        float low = std::numeric_limits<float>::infinity();
-        for (int i = from; i < to; ++i) {
-            if (smoothed[i] > 0.0f) low = std::min(low, smoothed[i]);
+        for (; next < to; ++next) {
+            if (!(smoothed[next] > 0.0f)) continue;
+            while (!lows.empty() && smoothed[lows.back()] >= smoothed[next]) lows.pop_back();
+            lows.push_back(next);
         }
-        least[m] = std::isinf(low) ? kMissing : low;
+        while (!lows.empty() && lows.front() < from) lows.pop_front();
+        least[m] = lows.empty() ? kMissing : smoothed[lows.front()];
+        measured[m] = known[to] - known[from];
         const int found = pairs[to] - pairs[from];
         if (found > 0) fluctuation[m] = static_cast<float>((sum[to] - sum[from]) / found);
     }
 }
 
+// Standard normal draws, both of each Box-Muller pair.
+class Normal {
+public:
+    explicit Normal(uint64_t seed) : rng_(seed) {}
+    double operator()() {
+        if (spare_) {
+            spare_ = false;
+            return next_;
+        }
+        const double radius = std::sqrt(-2.0 * std::log(uniform()));
+        const double angle = 2.0 * M_PI * uniform();
+        next_ = radius * std::sin(angle);
+        spare_ = true;
+        return radius * std::cos(angle);
+    }
+
+private:
+    double uniform() { return (static_cast<double>(rng_() >> 11) + 0.5) * 0x1.0p-53; }
+    std::mt19937_64 rng_;
+    double next_ = 0.0;
+    bool spare_ = false;
+};
+
 // Chi-square with k degrees of freedom over k: sums of squares where k is small, Wilson and
-// Hilferty's cube where it is large.
-double chiSquareMean(std::mt19937_64& rng, int k) {
-    auto uniform = [&rng] { return (static_cast<double>(rng() >> 11) + 0.5) * 0x1.0p-53; };
-    auto normal = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform()); };
-    if (k <= 64) {
+// Hilferty's cube where it is larger.
+double chiSquareMean(Normal& normal, int k) {
+    if (k <= 4) {
         double s = 0.0;
         for (int i = 0; i < k; ++i) {
             const double z = normal();
@@ -101,46 +152,76 @@ double chiSquareMean(std::mt19937_64& rng, int k) {
     return std::max(0.0, c * c * c);
 }
 
-AdaptiveNoise::BandStatistics simulate(int dof) {
+AdaptiveNoise::BandStatistics simulate(int dof, int segments, int mean) {
     constexpr int kSimulated = 4096;
-    std::mt19937_64 rng(0x5eedu + static_cast<unsigned>(dof));
+    Normal rng(0x5eedu + static_cast<unsigned>(dof) * 131u + static_cast<unsigned>(segments));
     // Through the taper, windows half a window apart are all but independent, and neighbouring
     // coefficients share their power: a band of d coefficients measures about 2d/3 degrees of freedom.
-    const int effective = std::max(1, (2 * dof) / 3);
+    // Segment by segment, the least mean of `mean` neighbouring segments.
     std::vector<float> p(kSimulated);
-    for (float& v : p) v = static_cast<float>(chiSquareMean(rng, effective));
-    std::vector<float> least, fluctuation;
-    track(p, least, fluctuation);
-    double power = 0.0, low = 0.0, lowSquares = 0.0, ratios = 0.0;
-    int lows = 0, pairs = 0;
-    for (int m = 0; m < kSimulated; ++m) {
-        power += p[m];
-        if (m >= kSpan && m < kSimulated - kSpan) {
-            low += least[m];
-            lowSquares += static_cast<double>(least[m]) * least[m];
-            ++lows;
+    for (float& v : p) {
+        if (segments == 0) {
+            v = static_cast<float>(chiSquareMean(rng, std::max(1, (2 * dof) / 3)));
+            continue;
         }
-        if (m >= kLag) {
-            const double r = std::log(static_cast<double>(p[m]) / p[m - kLag]);
-            ratios += r * r;
-            ++pairs;
+        double least = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < segments / mean; ++i) least = std::min(least, chiSquareMean(rng, dof * mean));
+        v = static_cast<float>(least);
+    }
+    std::vector<float> least, fluctuation;
+    std::vector<int> measured;
+    track(p, segments == 0, least, measured, fluctuation);
+    // The bias for each number of measurements a minimum was taken over (fewer near a recording's ends
+    // and in short ones): the noise's power, 1, over the mean of such minima.
+    AdaptiveNoise::BandStatistics statistics;
+    const std::vector<float> smoothed = smoothPowers(p, segments == 0);
+    const int widest = 2 * kSpan + 1;
+    statistics.bias.assign(widest + 1, 1.0f);
+    std::vector<double> sums(widest + 1, 0.0);
+    int starts = 0;
+    for (int from = 0; from + widest <= kSimulated; from += 16, ++starts) {
+        float low = std::numeric_limits<float>::infinity();
+        for (int c = 1; c <= widest; ++c) {
+            low = std::min(low, smoothed[from + c - 1]);
+            sums[c] += low;
         }
     }
-    power /= kSimulated;
+    double low = 0.0, lowSquares = 0.0, ratios = 0.0;
+    int lows = 0, pairs = 0;
+    for (int m = kSpan; m < kSimulated - kSpan; ++m) {
+        low += least[m];
+        lowSquares += static_cast<double>(least[m]) * least[m];
+        ++lows;
+    }
+    for (int m = kLag; m < kSimulated; ++m) {
+        const double r = std::log(static_cast<double>(p[m]) / p[m - kLag]);
+        ratios += r * r;
+        ++pairs;
+    }
     const double meanLow = low / lows;
-    const double spread = std::sqrt(std::max(0.0, lowSquares / lows - meanLow * meanLow)) / meanLow;
-    return {static_cast<float>(power / meanLow), static_cast<float>(ratios / pairs), static_cast<float>(spread)};
+    for (int c = 1; c <= widest; ++c) statistics.bias[c] = static_cast<float>(starts / sums[c]);
+    statistics.bias[widest] = static_cast<float>(1.0 / meanLow);
+    statistics.fluctuation = static_cast<float>(ratios / pairs);
+    statistics.spread = static_cast<float>(std::sqrt(std::max(0.0, lowSquares / lows - meanLow * meanLow)) / meanLow);
+    return statistics;
 }
 
 }  // namespace
 
-AdaptiveNoise::BandStatistics AdaptiveNoise::bandStatistics(int dof) {
+AdaptiveNoise::BandStatistics AdaptiveNoise::bandStatistics(int dof, int segments, int mean) {
     static std::mutex lock;
-    static std::map<int, BandStatistics> known;
+    static std::map<std::tuple<int, int, int>, BandStatistics> known;
     std::lock_guard<std::mutex> guard(lock);
-    auto it = known.find(dof);
-    if (it == known.end()) it = known.emplace(dof, simulate(dof)).first;
+    const auto key = std::make_tuple(dof, segments, mean);
+    auto it = known.find(key);
+    if (it == known.end()) it = known.emplace(key, simulate(dof, segments, mean)).first;
     return it->second;
+}
+
+AdaptiveNoise::Span AdaptiveNoise::centralSpan(int level) const {
+    if (level < kTaperedLevels) return {0, 0};
+    const int segments = g_.segments(level) / 2;
+    return {segments, std::min(kSegmentMean, segments)};
 }
 
 AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
@@ -157,7 +238,9 @@ AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
         const int len = g_.segmentLength(j);
         for (int from = 0; from < len;) {
             const int to = std::min(len, from + std::max(kMinBand, from / kBandPerCoefficient));
-            bands_.push_back({j, from, to, bandStatistics((to - from) * g_.segments(j))});
+            const Span span = centralSpan(j);
+            const int dof = span.segments ? to - from : (to - from) * g_.segments(j);
+            bands_.push_back({j, from, to, bandStatistics(dof, span.segments, span.mean)});
             from = to;
         }
         levelBands_.push_back(static_cast<int>(bands_.size()));
@@ -190,16 +273,36 @@ void AdaptiveNoise::measure(const float* window) {
         return;
     }
     median_.push_back(selectRank(window, n, n / 2, histogram_.data(), folded_.data()));
+    const int tapered = std::min(kTaperedLevels, g_.levels);
     for (int i = 0; i < n; ++i) tapered_[i] = window[i] * taper_[i];
-    analyse(g_, tapered_.data(), tree_.data(), folded_.data(), scratch_);
+    analyseLevels(g_, tapered_.data(), 0, tapered, tree_.data(), folded_.data(), scratch_);
+    analyseLevels(g_, window, tapered, g_.levels, tree_.data(), folded_.data(), scratch_);
     for (const Band& band : bands_) {
         const int len = g_.segmentLength(band.level);
         const float* level = tree_.data() + static_cast<size_t>(band.level) * n;
-        double sum = 0.0;
-        for (int m = 0; m < g_.segments(band.level); ++m) {
+        const int width = band.to - band.from;
+        auto segmentPower = [&](int m) {
+            double sum = 0.0;
             for (int k = band.from; k < band.to; ++k) sum += static_cast<double>(level[m * len + k]) * level[m * len + k];
+            return sum / width;
+        };
+        if (band.level < tapered) {
+            double sum = 0.0;
+            for (int m = 0; m < g_.segments(band.level); ++m) sum += segmentPower(m);
+            power_.push_back(static_cast<float>(sum / (kTaperPower * g_.segments(band.level))));
+            continue;
         }
-        power_.push_back(static_cast<float>(sum / (kTaperPower * (band.to - band.from) * g_.segments(band.level))));
+        // The segments of the window's middle half, each measured once by one window; the least mean
+        // of neighbouring ones finds a pause shorter than the window.
+        const int segments = g_.segments(band.level);
+        const Span span = centralSpan(band.level);
+        double least = std::numeric_limits<double>::infinity();
+        for (int first = segments / 4; first + span.mean <= segments / 4 + span.segments; first += span.mean) {
+            double sum = 0.0;
+            for (int i = first; i < first + span.mean; ++i) sum += segmentPower(i);
+            least = std::min(least, sum / span.mean);
+        }
+        power_.push_back(static_cast<float>(least));
     }
 }
 
@@ -211,12 +314,13 @@ bool AdaptiveNoise::finish() {
     std::vector<float> noise(static_cast<size_t>(count) * bands);
     std::vector<char> steady(noise.size());
     std::vector<float> p(count), least, fluctuation;
+    std::vector<int> measured;
     for (int b = 0; b < bands; ++b) {
         for (int m = 0; m < count; ++m) p[m] = power_[static_cast<size_t>(m) * bands + b];
-        track(p, least, fluctuation);
+        track(p, centralSpan(bands_[b].level).segments == 0, least, measured, fluctuation);
         const BandStatistics& s = bands_[b].noise;
         for (int m = 0; m < count; ++m) {
-            noise[static_cast<size_t>(m) * bands + b] = s.bias * least[m];
+            noise[static_cast<size_t>(m) * bands + b] = s.bias[measured[m]] * least[m];
             steady[static_cast<size_t>(m) * bands + b] = fluctuation[m] < kSteady * s.fluctuation;
         }
     }
@@ -266,6 +370,21 @@ bool AdaptiveNoise::finish() {
             }
         }
     }
+    // The levels measured whole see no pause shorter than a window: each is held to no more than the
+    // next finer level at the same frequency, from the finest measured whole up. Allowing 2 or 4 times
+    // that (for brown noise's steep lowest coefficients) cost more where a signal held the coarse
+    // levels' minimum (shared bench, coloured mean +6.24 dB held to the finer level, +5.33 at twice,
+    // +4.54 at four times; chord in white noise at 20 dB +4.81, +0.41, -8.49).
+    for (int m = 0; m < count; ++m) {
+        float* row = estimate_.data() + static_cast<size_t>(m) * bands;
+        for (int j = std::min(kTaperedLevels, g_.levels - 1) - 1; j >= 0; --j) {
+            for (int b = levelBands_[j]; b < levelBands_[j + 1]; ++b) {
+                const int k = (bands_[b].from + bands_[b].to - 1) / 4;  // the band's centre at level j + 1
+                const float finer = deviationAt(row, j + 1, k);
+                if (finer > 0.0f) row[b] = std::min(row[b], finer);
+            }
+        }
+    }
     // A window's level over noise alone, from how much it moves between disjoint windows: for white
     // noise little, for brown noise its slow wander; a smooth signal's level moves little too.
     levelDeviation_.assign(count, 0.0f);
@@ -284,6 +403,15 @@ bool AdaptiveNoise::finish() {
     power_.shrink_to_fit();
     finished_ = true;
     return true;
+}
+
+float AdaptiveNoise::deviationAt(const float* bandDeviations, int level, int k) const {
+    size_t c = 0;
+    for (int j = 0; j < level; ++j) c += g_.segmentLength(j);
+    c += static_cast<size_t>(std::clamp(k, 0, g_.segmentLength(level) - 1));
+    const int left = leftBand_[c];
+    const float w = rightWeight_[c];
+    return w > 0.0f ? (1.0f - w) * bandDeviations[left] + w * bandDeviations[left + 1] : bandDeviations[left];
 }
 
 void AdaptiveNoise::levelsFor(int64_t index, NoiseLevels& levels) const {

@@ -1,10 +1,13 @@
 // The noise of a recording followed through the recording itself, blind, per band of coefficients of
-// every tree level: minimum statistics (the least smoothed power of a band within about a second and a
-// half around a window, corrected for the bias of a minimum), so coloured noise and noise that changes
-// are followed where one deviation per window is not. A per-band floor alone took a sustained tone or a
-// smooth low-frequency signal for noise and removed it; here a band whose power is steadier from one
-// window to the next disjoint one than noise alone would leave it is not measured, and takes the level
-// of its level's nearest bands that fluctuate as noise does.
+// every tree level: minimum statistics (the least power of a band within some seconds around a window,
+// corrected for the bias of a minimum), so coloured noise and noise that changes are followed where
+// one deviation per window is not. Finer levels are measured segment by segment, so a pause shorter
+// than a window (between words) counts; the coarsest levels, measured whole, are held to the finer
+// level's level at the same frequency. A per-band floor alone took a sustained tone or a smooth
+// low-frequency signal for noise and removed it; here a band whose power is steadier from one window
+// to the next disjoint one than noise alone would leave it takes the level of its level's nearest
+// bands that fluctuate as noise does. Sustained harmonic music and smooth signals still hold some
+// bands up (qwcore/README.md has the figures), so it is a choice, not the default.
 #pragma once
 
 #include "qwcore/LocalCosine.h"
@@ -39,14 +42,17 @@ public:
     static constexpr int kStride = 4;
 
     // What noise alone makes of a band measuring `dof` squared coefficients a window, found by running
-    // the estimator on simulated chi-square powers: the bias of the minimum, the mean squared log ratio
-    // of two disjoint windows' powers, and the relative spread of the corrected estimate.
+    // the estimator on simulated chi-square powers: the bias of a minimum over c measurements (bias[c]),
+    // the mean squared log ratio of two disjoint windows' powers, and the relative spread of the
+    // corrected estimate over a whole span.
     struct BandStatistics {
-        float bias;
+        std::vector<float> bias;
         float fluctuation;
         float spread;
     };
-    static BandStatistics bandStatistics(int dof);
+    // segments: measured segment by segment, the least mean of `mean` neighbouring ones of that many;
+    // 0: the band's power over the whole window through the taper.
+    static BandStatistics bandStatistics(int dof, int segments, int mean);
 
 private:
     struct Band {
@@ -55,6 +61,14 @@ private:
         BandStatistics noise;
     };
     void measure(const float* window);
+    struct Span {
+        int segments;  // measured one by one: the window's middle half; 0: the whole window at once
+        int mean;      // neighbouring segments averaged
+    };
+    Span centralSpan(int level) const;
+    // The deviation at coefficient k of `level`, interpolated between the bands' deviations as
+    // levelsFor does.
+    float deviationAt(const float* bandDeviations, int level, int k) const;
 
     TreeGeometry g_;
     int reachLog2_;

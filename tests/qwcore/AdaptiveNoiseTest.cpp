@@ -66,12 +66,12 @@ TEST(AdaptiveNoise, BrownNoiseKeepsItsShapeAndARisingLevelIsFollowed)
     EXPECT_GT(shape.deviations(0)[2], 10.0f * shape.deviations(0)[200]);
     EXPECT_GT(shape.deviations(0)[200], 10.0f * shape.deviations(0)[3000]);
 
-    // White noise whose deviation doubles after two seconds: windows near either end.
-    std::vector<float> rising = gaussian(4 * 44100, 300.0, 6);
+    // White noise whose deviation doubles after eight seconds: windows a second from either end.
+    std::vector<float> rising = gaussian(16 * 44100, 300.0, 6);
     for (size_t i = rising.size() / 2; i < rising.size(); ++i) rising[i] *= 2.0f;
     qw::AdaptiveNoise before(kN, 4), after(kN, 4);
-    const qw::NoiseLevels early = follow(before, rising, 20);
-    const qw::NoiseLevels late = follow(after, rising, 330);
+    const qw::NoiseLevels early = follow(before, rising, 86);
+    const qw::NoiseLevels late = follow(after, rising, 15 * 86);
     EXPECT_NEAR(early.deviations(0)[1000], 300.0f, 40.0f);
     EXPECT_NEAR(late.deviations(0)[1000], 600.0f, 80.0f);
 }
