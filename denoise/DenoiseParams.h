@@ -57,7 +57,9 @@ constexpr DenoisePreset PresetOf(const DenoiseSettings& settings)
     return preset;
 }
 
-// Default 1 is the defaults; Default 2 removes more (a lower ratio stops the extraction sooner).
+// Default 1 is the defaults. Default 2 is a sparser basis search whose extraction stops sooner: on the
+// shared bench it removes what Default 1 does (the noise output within half a dB of it on every
+// family) and gains 0.1-0.7 dB less.
 inline constexpr DenoisePreset kDefault1 = PresetOf(DenoiseSettings{});
 inline constexpr DenoisePreset kDefault2 = [] {
     DenoisePreset preset = kDefault1;

@@ -2,6 +2,7 @@
 
 #include "qwcore/Denoiser.h"
 #include "qwcore/Kernels.h"
+#include "qwcore/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,10 +226,8 @@ AdaptiveNoise::Span AdaptiveNoise::centralSpan(int level) const {
 }
 
 AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
-    : g_(n, bellReachLog2), reachLog2_(bellReachLog2), tree_(static_cast<size_t>(g_.levels) * n), folded_(n),
-      histogram_(kSelectHistogram), scratch_(n) {
+    : g_(n, bellReachLog2), reachLog2_(bellReachLog2) {
     taper_.resize(n);
-    tapered_.resize(n);
     for (int i = 0; i < n; ++i) {
         const double s = std::sin(M_PI * (i + 0.5) / n);
         taper_[i] = static_cast<float>(s * s);
@@ -260,26 +259,57 @@ AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
     }
 }
 
+AdaptiveNoise::Scratch::Scratch(const TreeGeometry& g)
+    : tapered(g.n), tree(static_cast<size_t>(g.levels) * g.n), folded(g.n), histogram(kSelectHistogram), dct(g.n) {}
+
 void AdaptiveNoise::add(const float* window) {
     if (finished_) return;
-    if (added_++ % kStride == 0) measure(window);
+    if (added_++ % kStride != 0) return;
+    pending_.insert(pending_.end(), window, window + g_.n);
+    if (pending_.size() == static_cast<size_t>(kPending) * g_.n) measurePending();
 }
 
-void AdaptiveNoise::measure(const float* window) {
+// Each window's measurement is its own, so they are made on the library's pool and kept in window order.
+void AdaptiveNoise::measurePending() {
+    const int count = static_cast<int>(pending_.size() / g_.n);
+    if (count == 0) return;
+    const size_t bands = bands_.size();
+    const size_t first = median_.size();
+    power_.resize((first + count) * bands);
+    median_.resize(first + count);
+    std::unique_lock<std::mutex> poolUse(sharedPoolUseLock(), std::try_to_lock);
+    ThreadPool* pool = poolUse.owns_lock() ? &sharedPool() : nullptr;
+    const int workers = pool ? std::min(pool->threads(), count) : 1;
+    while (static_cast<int>(scratches_.size()) < workers) scratches_.push_back(std::make_unique<Scratch>(g_));
+    auto work = [&](int w) {
+        for (int i = w; i < count; i += workers) {
+            measure(pending_.data() + static_cast<size_t>(i) * g_.n, *scratches_[w],
+                    power_.data() + (first + i) * bands, median_[first + i]);
+        }
+    };
+    if (pool) {
+        pool->run(workers, work);
+    } else {
+        work(0);
+    }
+    pending_.clear();
+}
+
+void AdaptiveNoise::measure(const float* window, Scratch& scratch, float* power, float& median) const {
     const int n = g_.n;
     if (hasZeroRun(window, n, kZeroRun)) {
-        power_.insert(power_.end(), bands_.size(), kMissing);
-        median_.push_back(std::numeric_limits<float>::quiet_NaN());
+        std::fill(power, power + bands_.size(), kMissing);
+        median = std::numeric_limits<float>::quiet_NaN();
         return;
     }
-    median_.push_back(selectRank(window, n, n / 2, histogram_.data(), folded_.data()));
+    median = selectRank(window, n, n / 2, scratch.histogram.data(), scratch.folded.data());
     const int tapered = std::min(kTaperedLevels, g_.levels);
-    for (int i = 0; i < n; ++i) tapered_[i] = window[i] * taper_[i];
-    analyseLevels(g_, tapered_.data(), 0, tapered, tree_.data(), folded_.data(), scratch_);
-    analyseLevels(g_, window, tapered, g_.levels, tree_.data(), folded_.data(), scratch_);
+    for (int i = 0; i < n; ++i) scratch.tapered[i] = window[i] * taper_[i];
+    analyseLevels(g_, scratch.tapered.data(), 0, tapered, scratch.tree.data(), scratch.folded.data(), scratch.dct);
+    analyseLevels(g_, window, tapered, g_.levels, scratch.tree.data(), scratch.folded.data(), scratch.dct);
     for (const Band& band : bands_) {
         const int len = g_.segmentLength(band.level);
-        const float* level = tree_.data() + static_cast<size_t>(band.level) * n;
+        const float* level = scratch.tree.data() + static_cast<size_t>(band.level) * n;
         const int width = band.to - band.from;
         auto segmentPower = [&](int m) {
             double sum = 0.0;
@@ -289,7 +319,7 @@ void AdaptiveNoise::measure(const float* window) {
         if (band.level < tapered) {
             double sum = 0.0;
             for (int m = 0; m < g_.segments(band.level); ++m) sum += segmentPower(m);
-            power_.push_back(static_cast<float>(sum / (kTaperPower * g_.segments(band.level))));
+            *power++ = static_cast<float>(sum / (kTaperPower * g_.segments(band.level)));
             continue;
         }
         // The segments of the window's middle half, each measured once by one window; the least mean
@@ -297,19 +327,23 @@ void AdaptiveNoise::measure(const float* window) {
         const int segments = g_.segments(band.level);
         const Span span = centralSpan(band.level);
         double least = std::numeric_limits<double>::infinity();
-        for (int first = segments / 4; first + span.mean <= segments / 4 + span.segments; first += span.mean) {
+        for (int from = segments / 4; from + span.mean <= segments / 4 + span.segments; from += span.mean) {
             double sum = 0.0;
-            for (int i = first; i < first + span.mean; ++i) sum += segmentPower(i);
+            for (int i = from; i < from + span.mean; ++i) sum += segmentPower(i);
             least = std::min(least, sum / span.mean);
         }
-        power_.push_back(static_cast<float>(least));
+        *power++ = static_cast<float>(least);
     }
 }
 
 bool AdaptiveNoise::finish() {
+    if (finished_) return false;
+    measurePending();
+    pending_.shrink_to_fit();
+    scratches_.clear();
     const int bands = static_cast<int>(bands_.size());
     const int count = static_cast<int>(median_.size());
-    if (finished_ || std::none_of(power_.begin(), power_.end(), [](float p) { return p > 0.0f; })) return false;
+    if (std::none_of(power_.begin(), power_.end(), [](float p) { return p > 0.0f; })) return false;
     // Each band's minimum and fluctuation through the run.
     std::vector<float> noise(static_cast<size_t>(count) * bands);
     std::vector<char> steady(noise.size());

@@ -14,6 +14,7 @@
 #include "qwcore/NoiseLevels.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qw {
@@ -60,7 +61,18 @@ private:
         int from, to;  // coefficients from .. to - 1 of every segment of the level
         BandStatistics noise;
     };
-    void measure(const float* window);
+    // One window's scratch for its measurement.
+    struct Scratch {
+        explicit Scratch(const TreeGeometry& g);
+        std::vector<float> tapered, tree, folded;
+        std::vector<int> histogram;
+        Dct4Scratch dct;
+    };
+    // Windows held until this many are measured at once.
+    static constexpr int kPending = 64;
+    void measurePending();
+    // Its bands' powers into power (bands_.size() of them) and its median.
+    void measure(const float* window, Scratch& scratch, float* power, float& median) const;
     struct Span {
         int segments;  // measured one by one: the window's middle half; 0: the whole window at once
         int mean;      // neighbouring segments averaged
@@ -82,10 +94,9 @@ private:
     std::vector<float> median_;          // per measured window; NaN for none
     std::vector<float> estimate_;        // per measured window, per band: the deviation, after finish()
     std::vector<float> levelDeviation_;  // per measured window, after finish()
-    std::vector<float> taper_, tapered_;
-    std::vector<float> tree_, folded_;
-    std::vector<int> histogram_;
-    Dct4Scratch scratch_;
+    std::vector<float> taper_;
+    std::vector<float> pending_;  // windows added and not yet measured
+    std::vector<std::unique_ptr<Scratch>> scratches_;
     int64_t added_ = 0;
     bool finished_ = false;
 };

@@ -22,7 +22,8 @@ struct Field {
 const Field kFields[] = {
     {"--window", &RunFieldTexts::window, "W", "Window width in samples, a power of two 16..4096 (default 1024)"},
     {"--preset", &RunFieldTexts::preset, "1|2",
-     "Start from Default 1 (the defaults) or Default 2 (removes more); other options override it"},
+     "Start from Default 1 (the defaults) or Default 2 (a sparser basis search that stops sooner; it removes "
+     "about what Default 1 does); other options override it"},
     {"--bell-reach-log2", &RunFieldTexts::bellReach, "N", "Log2 of bell reach, 2..12 and 2..log2(W)+2 (default 4)"},
     {"--energy-threshold", &RunFieldTexts::energyThreshold, "X", "Energy threshold, 0..1 (default 0.0001)"},
     {"--entropy", &RunFieldTexts::entropy, "X", "Entropy, 0..1 (default 0.5)"},
