@@ -170,6 +170,12 @@ BOOL CWaveOverview::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     return m_pView->OnMouseWheel(nFlags, zDelta, CPoint(x, pt.y));
 }
 
+void CWaveOverview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pView)
+        m_pView->OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
 CString CWaveOverview::GetAccessibleName() const
 {
     const CWaveDeskDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;

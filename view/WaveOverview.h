@@ -26,6 +26,8 @@ public:
     // The wheel over the strip acts on the view, Ctrl+wheel about the frame under the pointer
     // where the view shows it, else about the view's edge nearest to it.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    // Keys pressed while the strip has the focus are the view's.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // The file was read again: the next paint reads the envelope afresh.
     void DropEnvelope() { m_pEnvelopeSource = nullptr; }
     // "Overview of" the recording, and where the window stands in it.

@@ -862,6 +862,8 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     EXPECT_EQ(qbar->value(), 0);
     overview->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0u, unsigned(short(-120))), MAKELPARAM(10u, 10u));
     EXPECT_EQ(view->m_nFirstFrame, view->GetScreenDpi() * view->m_nFramesPerPixel) << "the wheel over the strip scrolls the view";
+    QTest::keyClick(overview->GetSafeHwnd(), Qt::Key_Right);
+    EXPECT_EQ(view->m_nFirstFrame, 2 * view->GetScreenDpi() * view->m_nFramesPerPixel) << "and so do its keys";
     QTest::keyClick(viewWidget, Qt::Key_Home);
     qbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(view->m_nFirstFrame, width * view->m_nFramesPerPixel) << "a page click is Forward one screen";
