@@ -41,7 +41,7 @@ void CWaveDeskView::KeepPlayError(const CString& text)
     const CWaveDeskDoc* pDoc = GetDocument();
     std::fprintf(stderr, "Playing %s: %s\n", pDoc ? pDoc->GetPathName().c_str() : "", text.c_str());
     if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-        pMain->SetMessageText(("Cannot play " + (pDoc ? pDoc->GetTitle() : CString()) + ": " + text).c_str());
+        pMain->SetIdleMessageText("Cannot play " + (pDoc ? pDoc->GetTitle() : CString()) + ": " + text);
 }
 
 void CWaveDeskView::SetPlayState(WORD nState)
@@ -113,10 +113,13 @@ void CWaveDeskView::Play(BOOL bAll)
         const long long end = static_cast<long long>(m_nSelStart) + m_nSelLength;
         play = CString("play ") + kAlias + " from " + std::to_string(m_nSelStart) + " to " + std::to_string(end) + " notify";
     }
-    if (SendPlayCommand(play))
+    if (SendPlayCommand(play)) {
         ClosePlayDevice();
-    else
-        SetPlayState(3);
+        return;
+    }
+    SetPlayState(3);
+    if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pMain->SetIdleMessageText("");  // an earlier failure's reason no longer holds
 }
 
 void CWaveDeskView::StopPlaying()

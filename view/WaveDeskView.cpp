@@ -126,8 +126,8 @@ void CWaveDeskView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     if (g_pActiveView == this)
         ShowPosition(TRUE);
     if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pMain && pDoc)
-        pMain->SetMessageText((pDoc->FileLost() ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
-                                                : pDoc->GetPathName() + " changed on disk and was read again.").c_str());
+        pMain->SetIdleMessageText(pDoc->FileLost() ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
+                                                   : pDoc->GetPathName() + " changed on disk and was read again.");
 }
 
 void CWaveDeskView::ShowPosition(BOOL bForce) const

@@ -281,6 +281,14 @@ void CStatusBar::ShowIdleMessage()
     if (auto* sb = qobject_cast<QStatusBar*>(m_hWnd)) sb->clearMessage();
 }
 
+void CStatusBar::SetIdleMessage(const CString& text)
+{
+    const int pane = CommandToIndex(ID_SEPARATOR);
+    if (pane < 0) return;
+    m_panes[size_t(pane)]->setText(ToQ(text.empty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : text));
+    ShowIdleMessage();
+}
+
 namespace {
 
 // A dialog bar's client: its template's size when there is room, cut at the right (never squeezed)

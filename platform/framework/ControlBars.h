@@ -74,6 +74,8 @@ public:
     BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
     // The idle text again.
     void ShowIdleMessage();
+    // Makes text the idle text, shown now and whenever no prompt is up; empty restores "Ready".
+    void SetIdleMessage(const CString& text);
 
 private:
     std::vector<UINT> m_ids;

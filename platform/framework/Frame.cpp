@@ -167,6 +167,11 @@ void CFrameWnd::SetMessageText(LPCTSTR lpszText)
     if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) bar->SetPaneText(0, lpszText);
 }
 
+void CFrameWnd::SetIdleMessageText(const CString& text)
+{
+    if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) bar->SetIdleMessage(text);
+}
+
 void CFrameWnd::SetMessageText(UINT nID) { SetMessageText(AfxPromptPart(nID, false).c_str()); }
 
 void CFrameWnd::EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }

@@ -59,6 +59,9 @@ public:
     // Status bar message pane; nID a string id (its prompt before "\n").
     void SetMessageText(LPCTSTR lpszText);
     void SetMessageText(UINT nID);
+    // What the message pane shows from now on while no prompt is up (a prompt of a menu item or
+    // button under the mouse covers it for as long as it is there); empty restores "Ready".
+    void SetIdleMessageText(const CString& text);
 
     void EnableDocking(DWORD dwDockStyle);
     // Docks at the bar's CBRS_ALIGN side (nDockBarID 0: its own); a bottom bar sits above the

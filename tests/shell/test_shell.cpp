@@ -890,6 +890,11 @@ TEST_F(Shell, APlayThatCannotStartSaysWhyInTheStatusBar)
     const CString message = m_frame->m_wndStatusBar.GetPaneText(0);
     EXPECT_EQ(message.rfind("Cannot play quiet.wav: ", 0), 0u) << message;
     EXPECT_GT(message.size(), std::string("Cannot play quiet.wav: ").size()) << "and the reason";
+    // A button's prompt covers it while the mouse is over the button, and it is there again after.
+    m_frame->SetMessageText(ID_PLAY_ALL);
+    EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "Play whole wave");
+    m_frame->m_wndStatusBar.ShowIdleMessage();
+    EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), message);
     unsetenv("SDL_AUDIODRIVER");
 }
 
