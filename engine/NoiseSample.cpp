@@ -1,31 +1,15 @@
 #include "NoiseSample.h"
 
 #include "FloatBuffer.h"
+#include "RunFiles.h"
 #include "WindowGeometry.h"
 #include "wave/SampleConversion.h"
-#include "wave/SampleFormat.h"
-#include "wave/WaveData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// Reads whole samples of the data into destination, scaled by scale; returns how many.
-int32_t ReadScaled(WaveDataReader& reader, int sampleBytes, double scale, float* destination, int32_t count,
-                   std::vector<unsigned char>& bytes)
-{
-    bytes.resize(static_cast<size_t>(count) * sampleBytes);
-    const int32_t got = static_cast<int32_t>(reader.Read(bytes.data(), static_cast<UINT>(bytes.size())) / sampleBytes);
-    for (int32_t k = 0; k < got; ++k)
-        destination[k] = static_cast<float>(scale * DecodeSample(bytes.data() + size_t(k) * sampleBytes, sampleBytes));
-    return got;
-}
-
-}  // namespace
 
 CNoiseSample::CNoiseSample(const QwEntryPoints& library) : m_library(library) {}
 
@@ -70,11 +54,11 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         return name + " is " + what + "; only a regular file can be read.";
     try {
         CFile file(path, CFile::modeRead | CFile::shareDenyNone);
-        WaveFileInfo info{};
-        std::optional<WaveDataReader> reader = WaveDataReader::Open(file, &info);
-        if (!reader)
+        std::optional<CWaveSource> source = CWaveSource::Open(file);
+        if (!source)
             return name + " is not a WAV file.";
-        if (auto why = CheckDenoiseFormat(info, ReadSampleFormat(file, info)))
+        const WaveFileInfo& info = source->Info();
+        if (auto why = CheckDenoiseFormat(info, source->SampleFormat()))
             return name + ": " + *why;
         // Channels as the engine reads the samples, by the frame size: a header's channel count
         // may say 0 where its frames hold one sample.
@@ -87,11 +71,11 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         };
         if (info.nSamplesPerSec != input.nSamplesPerSec || channels != inputChannels)
             return name + " has " + shape(info, channels) + "; the input has " + shape(input, inputChannels) + ".";
-        if (firstFrame < 0 || firstFrame >= reader->FrameCount())
-            return name + " starts after the data's end (frame " + std::to_string(reader->FrameCount()) + ").";
-        const int64_t available = reader->FrameCount() - firstFrame;
+        if (firstFrame < 0 || firstFrame >= source->FrameCount())
+            return name + " starts after the data's end (frame " + std::to_string(source->FrameCount()) + ").";
+        const int64_t available = source->FrameCount() - firstFrame;
         const int64_t taken = frames < 0 ? available : std::min(frames, available);
-        reader->SeekFrame(firstFrame);
+        source->SeekFrame(firstFrame);
 
         // Windows as a run cuts them, H apart in the stream of interleaved samples.
         const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
@@ -113,11 +97,13 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         if (!profile || !window.Allocate(n))
             return std::string("There is not enough memory to measure the noise sample.");
         const double scale = std::ldexp(1.0, inputSampleBytes * 8 - sampleBytes * 8);
-        std::vector<unsigned char> bytes;
+        std::vector<int32_t> samples(static_cast<size_t>(n));
         int64_t left = taken * channels;
         auto read = [&](float* to, int32_t count) {
             const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, left));
-            const int32_t got = ReadScaled(*reader, sampleBytes, scale, to, wanted, bytes);
+            const int32_t got = source->ReadSamples(samples.data(), wanted);
+            std::transform(samples.data(), samples.data() + got, to,
+                           [scale](int32_t v) { return static_cast<float>(scale * v); });
             left -= got;
             return got;
         };
