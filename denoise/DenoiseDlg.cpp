@@ -75,7 +75,7 @@ BEGIN_MESSAGE_MAP(CDenoiseDlg, CDialog)
     ON_BN_CLICKED(IDC_NOISE_FORGET, OnNoiseForget)
 END_MESSAGE_MAP()
 
-CDenoiseDlg::CDenoiseDlg(const ViewState& view, const CString& inputPath, CWnd* pParent)
+CDenoiseDlg::CDenoiseDlg(const ViewRunState& view, const CString& inputPath, CWnd* pParent)
     : CDialog(IDD_DENOISE_SETTINGS, pParent),
       m_strInputPath(inputPath),
       m_dEnergyThreshold(view.m_params.dEnergyThreshold),

@@ -6,9 +6,9 @@
 #include "DenoiseDlgResource.h"
 #include "denoise/DenoiseParams.h"
 #include "denoise/OutputPaths.h"
+#include "denoise/ViewRunState.h"
 #include "engine/DenoiseEngine.h"
 #include "platform/framework/Dialog.h"
-#include "view/ViewState.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +17,7 @@ class CDenoiseDlg : public CDialog, private IDenoiseProgress, private IMessagePu
 public:
     // The working copy of the opening view's selection, width and parameters, and its document's path;
     // pParent is the opening view's window.
-    CDenoiseDlg(const ViewState& view, const CString& inputPath, CWnd* pParent);
+    CDenoiseDlg(const ViewRunState& view, const CString& inputPath, CWnd* pParent);
     ~CDenoiseDlg() override;
 
     CString m_strInputPath;

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 // The signal window width: a power of two that the position bar's spin keeps within these bounds.
-inline constexpr int kDefaultWindowWidth = 1024;
 inline constexpr int kMinWindowWidth = static_cast<int>(kViewWindowWidths.low);
 inline constexpr int kMaxWindowWidth = static_cast<int>(kViewWindowWidths.high);
 
