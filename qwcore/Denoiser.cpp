@@ -1,6 +1,7 @@
 #include "qwcore/Denoiser.h"
 
 #include "qwcore/Kernels.h"
+#include "qwcore/PilotPower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,9 +298,11 @@ void WindowDenoiser::wienerStep(Slot& s) {
         const float* __restrict c = leafCoefs(g_, s.treeX.data(), leaf);
         const float* __restrict pilot = s.pilot.data() + leaf.index * len;
         float* __restrict to = s.coefs.data() + leaf.index * len;
+        // The signal's power from the pilot, smoothed across neighbours, into the output's place.
+        smoothPilotPower(pilot, len, to);
         auto weigh = [&](auto noise) {
             for (int k = 0; k < len; ++k) {
-                const float p = pilot[k] * pilot[k];
+                const float p = to[k];
                 const float sum = p + noise(k);
                 const float weighed = c[k] * (p / sum);  // taken whatever sum is, so the loop is a vector one
                 to[k] = sum > 0.0f ? weighed : 0.0f;     // both underflow on values near 1e-20
