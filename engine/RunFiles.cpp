@@ -8,10 +8,10 @@
 std::optional<CWaveSource> CWaveSource::Open(CFile& file)
 {
     WaveFileInfo info{};
-    std::optional<WaveDataReader> data = WaveDataReader::Open(file, &info);
+    WORD sampleFormat = 0;
+    std::optional<WaveDataReader> data = WaveDataReader::Open(file, &info, &sampleFormat);
     if (!data)
         return std::nullopt;
-    const WORD sampleFormat = ReadSampleFormat(file, info);
     return CWaveSource(info, sampleFormat, std::move(*data));
 }
 

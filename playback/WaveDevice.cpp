@@ -3,7 +3,6 @@
 #include "WaveDevice.h"
 
 #include "wave/SampleConversion.h"
-#include "wave/SampleFormat.h"
 
 #include <SDL2/SDL.h>
 
@@ -63,9 +62,8 @@ MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& 
     WaveFileInfo& info = opened->m_info;
     WORD sampleFormat = 0;
     try {
-        opened->m_data = WaveDataReader::Open(opened->m_file, &info);
+        opened->m_data = WaveDataReader::Open(opened->m_file, &info, &sampleFormat);
         if (!opened->m_data) return MCIERR_INVALID_FILE;
-        sampleFormat = ReadSampleFormat(opened->m_file, info);
     } catch (const CFileException&) {
         return MCIERR_FILE_READ;
     }

@@ -1,16 +1,8 @@
-// Which sample encoding a WAV file holds, looking through the extensible format to its sub-format.
+// The format of the outputs a run writes, from its input's header record.
 #pragma once
 
 #include "platform/base/File.h"
 #include "wave/WaveFileInfo.h"
-
-inline constexpr WORD kWaveFormatPcm = 1;
-inline constexpr WORD kWaveFormatExtensible = 0xFFFE;
-
-// wFormatTag, or for the extensible format the code of its sub-format GUID as found in the file's
-// first "fmt " chunk (0 when that chunk is too short or missing). Restores the file position.
-// Read errors propagate as CFileException.
-WORD ReadSampleFormat(CFile& file, const WaveFileInfo& info);
 
 // The format tag the written outputs carry. Their 16-byte format chunk cannot hold the extensible
 // format's extension, so an extensible input (whose sub-format the engine checked is PCM) gives

@@ -1,7 +1,6 @@
 #include "SampleSource.h"
 
 #include "SampleConversion.h"
-#include "SampleFormat.h"
 #include "WaveHeader.h"
 
 #include <fcntl.h>
@@ -85,7 +84,8 @@ WaveSampleSource::WaveSampleSource(std::string path, int fd) : m_path(std::move(
 std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path, WaveFileInfo* info)
 {
     std::unique_ptr<WaveSampleSource> source(new WaveSampleSource(path, OpenRegularFile(path)));
-    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks))
+    WORD sampleFormat = 0;
+    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks, &sampleFormat))
         return nullptr;
     if (info)
         *info = source->m_info;
@@ -94,7 +94,7 @@ std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path
         return source;  // a header without frames: no picture
     source->m_reader.emplace(source->m_file, header.nBlockAlign, source->m_chunks);
     source->m_frameCount = source->m_reader->FrameCount();
-    source->m_encoding = DrawableEncoding(header, ReadSampleFormat(source->m_file, header));
+    source->m_encoding = DrawableEncoding(header, sampleFormat);
     if (!source->m_encoding)
         return source;
     source->m_summary = std::make_unique<PeakSummary>(header.nChannels, source->m_frameCount);

@@ -34,7 +34,7 @@ struct SampleEncoding {
     bool isFloat;  // IEEE 754 single precision, else integer PCM
 };
 
-// The encoding of a file with this header and format code (see ReadSampleFormat), when drawable.
+// The encoding of a file with this header and format code (as ReadWaveHeader finds it), when drawable.
 std::optional<SampleEncoding> DrawableEncoding(const WaveFileInfo& info, WORD formatCode);
 
 class WaveSampleSource {

@@ -16,12 +16,12 @@ WaveDataReader::WaveDataReader(CFile& file, WORD blockAlign, const std::vector<W
     }
 }
 
-std::optional<WaveDataReader> WaveDataReader::Open(CFile& file, WaveFileInfo* info)
+std::optional<WaveDataReader> WaveDataReader::Open(CFile& file, WaveFileInfo* info, WORD* sampleFormat)
 {
     WaveFileInfo header{};
     std::vector<WaveDataChunk> chunks;
     file.SeekToBegin();
-    if (!ReadWaveHeader(file, header, chunks))
+    if (!ReadWaveHeader(file, header, chunks, sampleFormat))
         return std::nullopt;
     if (info)
         *info = header;

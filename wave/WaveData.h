@@ -33,8 +33,9 @@ public:
     WaveDataReader(CFile& file, WORD blockAlign, const std::vector<WaveDataChunk>& chunks);
 
     // Reads the header of file (at any position) and returns a reader over its data at frame 0,
-    // filling *info when given; nothing when the file is not a WAV file. File errors propagate.
-    static std::optional<WaveDataReader> Open(CFile& file, WaveFileInfo* info = nullptr);
+    // filling *info and *sampleFormat (ReadWaveHeader) when given; nothing when the file is not a WAV
+    // file. File errors propagate.
+    static std::optional<WaveDataReader> Open(CFile& file, WaveFileInfo* info = nullptr, WORD* sampleFormat = nullptr);
 
     int64_t FrameCount() const { return m_frameCount; }
 

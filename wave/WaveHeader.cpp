@@ -16,6 +16,8 @@ constexpr char kData[4] = {'d', 'a', 't', 'a'};
 constexpr int64_t kFirstChunk = 12;
 constexpr int64_t kAfterHead = static_cast<int64_t>(kWaveHeadBytes);
 constexpr size_t kFormatFieldBytes = 16;  // wFormatTag..wBitsPerSample
+constexpr DWORD kExtensibleFormatBytes = 40;
+constexpr size_t kSubFormatOffset = 24;  // in the "fmt " body; the GUID starts with the format code
 
 DWORD GetU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24; }
 WORD GetU16(const unsigned char* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
@@ -70,12 +72,13 @@ private:
 
 struct ChunkScan {
     bool formatFound = false;
+    WORD subFormat = 0;  // of the first "fmt " chunk, when it is long enough for the extensible format
     DWORD dataOffset = kNoData;
     std::vector<WaveDataChunk> dataChunks;  // the non-empty ones
 };
 
-// Walks the chunks from `start`. A "fmt " chunk met after byte 12 supplies the format fields; every
-// "data" chunk is listed. Chunks that begin at or after riffEnd (when it is known) are walked only
+// Walks the chunks from `start`. The first "fmt " chunk supplies the sub-format code and, met after
+// byte 12, the format fields; every "data" chunk is listed. Chunks that begin at or after riffEnd (when it is known) are walked only
 // until a data chunk has been found, so bytes appended after the RIFF chunk gain no frames while a
 // RIFF size too small to reach the data still finds it. Returns false when a skip fails.
 bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffEnd, WaveFileInfo& info,
@@ -91,6 +94,9 @@ bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffE
 
         if (std::memcmp(header, kFmt, 4) == 0 && !scan.formatFound) {
             scan.formatFound = true;
+            unsigned char extensible[kSubFormatOffset + 2];
+            if (size >= kExtensibleFormatBytes && cursor.Copy(body, extensible, sizeof extensible) == sizeof extensible)
+                scan.subFormat = GetU16(extensible + kSubFormatOffset);
             if (position != kFirstChunk && size >= kFormatFieldBytes) {
                 unsigned char fields[kFormatFieldBytes];
                 const int64_t read = cursor.Copy(body, fields, sizeof fields);
@@ -128,7 +134,7 @@ BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info) {
     return ReadWaveHeader(file, info, ignored);
 }
 
-BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks) {
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks, WORD* sampleFormat) {
     WaveFileInfo local{};
     unsigned char head[kWaveHeadBytes];
     if (file.Read(head, sizeof head) < sizeof head) return FALSE;
@@ -152,6 +158,7 @@ BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>&
     if (scan.dataOffset == kNoData && !formatEndsHead) {
         ChunkScan fallback;
         fallback.formatFound = true;  // keep the format already taken
+        fallback.subFormat = scan.subFormat;
         if (!ScanChunks(cursor, kAfterHead, riffEnd, local, fallback)) return FALSE;
         if (fallback.dataOffset != kNoData) scan = std::move(fallback);
     }
@@ -163,6 +170,7 @@ BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>&
     local.dwFrameCount = static_cast<DWORD>(std::min<uint64_t>(frames, kNoData));
     info = local;
     dataChunks = std::move(scan.dataChunks);
+    if (sampleFormat) *sampleFormat = local.wFormatTag == kWaveFormatExtensible ? scan.subFormat : local.wFormatTag;
     return TRUE;
 }
 

@@ -14,8 +14,12 @@
 // size is plausible: not 0, not all ones, not beyond the file, and reaching a data chunk.
 BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info);
 
-// The same, and on TRUE also lists the non-empty "data" chunks in file order for WaveDataReader.
-BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks);
+// The same, and on TRUE also lists the non-empty "data" chunks in file order for WaveDataReader and,
+// when sampleFormat is given, stores there the sample encoding: wFormatTag, or for the extensible
+// format the code of its sub-format GUID from the first "fmt " chunk of the walk (0 when that chunk
+// is too short to hold one, or the walk meets none).
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks,
+                    WORD* sampleFormat = nullptr);
 
 // Writes the 36 bytes RIFF..wBitsPerSample at the current position, with RIFF size dwDataBytes + 36.
 void WriteWaveHeader(CFile& file, DWORD dwDataBytes, WORD wFormatTag, WORD nChannels, DWORD nSamplesPerSec,

@@ -135,4 +135,45 @@ TEST(WriteWaveHeader, RoundTripsThroughTheReader) {
     }
 }
 
+// A format chunk's body: tag, mono 16-bit 8 kHz fields, then (for `size` of 40) the extensible
+// extension whose GUID starts with subFormat.
+std::string FormatBody(uint16_t tag, uint32_t size = 16, uint16_t subFormat = 0)
+{
+    std::string body = U16(tag) + U16(1) + U32(8000) + U32(16000) + U16(2) + U16(16);
+    if (size >= 40)
+        body += U16(22) + U16(16) + U32(4) + U16(subFormat) + std::string(14, '\x01');
+    body.resize(size, '\0');
+    return body;
+}
+
+TEST(ReadWaveHeader, TellsTheSampleEncodingFromTheSameWalk) {
+    const std::string data = Chunk("data", "abcd");
+    const struct {
+        const char* name;
+        std::string bytes;
+        WORD expected;
+    } cases[] = {
+        {"pcm", Riff(Chunk("fmt ", FormatBody(1)) + data), 1},
+        {"float tag", Riff(Chunk("fmt ", FormatBody(3)) + data), 3},
+        {"pcm tag with a 40-byte chunk", Riff(Chunk("fmt ", FormatBody(1, 40, 3)) + data), 1},
+        {"extensible pcm", Riff(Chunk("fmt ", FormatBody(0xFFFE, 40, 1)) + data), 1},
+        {"extensible float", Riff(Chunk("fmt ", FormatBody(0xFFFE, 40, 3)) + data), 3},
+        {"extensible too short", Riff(Chunk("fmt ", FormatBody(0xFFFE, 18)) + data), 0},
+        {"extensible after junk", Riff(Chunk("JUNK", "12") + Chunk("fmt ", FormatBody(0xFFFE, 40, 3)) + data), 3},
+        {"first format chunk counts",
+         Riff(Chunk("fmt ", FormatBody(0xFFFE, 40, 1)) + Chunk("fmt ", FormatBody(0xFFFE, 40, 3)) + data), 1},
+        {"misstated format size", Riff(Chunk("fmt ", FormatBody(0xFFFE), 0) + data), 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        CFile file(dir.Write("case.wav", c.bytes), CFile::modeRead);
+        WaveFileInfo info{};
+        std::vector<WaveDataChunk> chunks;
+        WORD sampleFormat = 0x5A5A;
+        ASSERT_TRUE(ReadWaveHeader(file, info, chunks, &sampleFormat)) << c.name;
+        EXPECT_EQ(sampleFormat, c.expected) << c.name;
+        EXPECT_EQ(info.dwFrameCount, 2u) << c.name << ": the sub-format changes nothing of the record";
+    }
+}
+
 }  // namespace
