@@ -39,6 +39,31 @@ void DecodeFrames(const unsigned char* bytes, int64_t frames, int blockAlign, in
     }
 }
 
+// Adds frames frames of blockAlign bytes to spans[0..channels), one encoding at a time so that
+// each sample's decoding is straight-line code.
+template <int kBytes, bool kFloat>
+void AddEncodedSpans(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleSpan* spans)
+{
+    for (int64_t f = 0; f < frames; ++f) {
+        const unsigned char* frame = bytes + f * blockAlign;
+        for (int c = 0; c < channels; ++c) {
+            const unsigned char* sample = frame + c * kBytes;
+            spans[c].Add(kFloat ? DecodeFloat(sample) : static_cast<float>(DecodeSample(sample, kBytes)));
+        }
+    }
+}
+
+void AddSpansOf(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding, SampleSpan* spans)
+{
+    switch (encoding.isFloat ? 0 : encoding.bytes) {
+    case 0: AddEncodedSpans<4, true>(bytes, frames, blockAlign, channels, spans); break;
+    case 1: AddEncodedSpans<1, false>(bytes, frames, blockAlign, channels, spans); break;
+    case 2: AddEncodedSpans<2, false>(bytes, frames, blockAlign, channels, spans); break;
+    case 3: AddEncodedSpans<3, false>(bytes, frames, blockAlign, channels, spans); break;
+    default: AddEncodedSpans<4, false>(bytes, frames, blockAlign, channels, spans); break;
+    }
+}
+
 // A descriptor of a regular file at path, opened without waiting for a writer (a FIFO would block
 // the open itself).
 int OpenRegularFile(const std::string& path)
@@ -131,16 +156,18 @@ void WaveSampleSource::WaitForSummary()
         m_builder.join();
 }
 
+int64_t WaveSampleSource::ReadBytes(WaveDataReader& reader, int64_t first, int64_t count, std::vector<unsigned char>& bytes)
+{
+    bytes.resize(static_cast<size_t>(count * m_info.nBlockAlign));
+    std::lock_guard lock(m_fileMutex);
+    reader.SeekFrame(first);
+    return reader.Read(bytes.data(), static_cast<UINT>(bytes.size())) / m_info.nBlockAlign;
+}
+
 int64_t WaveSampleSource::ReadDecoded(WaveDataReader& reader, int64_t first, int64_t count, float* out)
 {
-    std::vector<unsigned char> bytes(static_cast<size_t>(count * m_info.nBlockAlign));
-    UINT got;
-    {
-        std::lock_guard lock(m_fileMutex);
-        reader.SeekFrame(first);
-        got = reader.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    }
-    const int64_t frames = got / m_info.nBlockAlign;
+    std::vector<unsigned char>& bytes = &reader == &*m_reader ? m_bytes : m_builderBytes;
+    const int64_t frames = ReadBytes(reader, first, count, bytes);
     DecodeFrames(bytes.data(), frames, m_info.nBlockAlign, Channels(), *m_encoding, out);
     return frames;
 }
@@ -161,18 +188,21 @@ int64_t WaveSampleSource::ReadFrames(int64_t first, int64_t count, float* out)
     return done;
 }
 
-void WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans)
+int64_t WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans, int64_t split, SampleSpan* after)
 {
-    m_frames.resize(static_cast<size_t>(kReadFrames * Channels()));
-    while (first < end) {
-        const int64_t got = ReadFrames(first, std::min(kReadFrames, end - first), m_frames.data());
-        if (got == 0)
-            return;
-        for (int64_t f = 0; f < got; ++f)
-            for (int c = 0; c < Channels(); ++c)
-                spans[c].Add(m_frames[static_cast<size_t>(f * Channels() + c)]);
-        first += got;
+    int64_t done = 0;
+    while (first + done < end) {
+        const int64_t want = std::min(kReadFrames, end - first - done);
+        const int64_t got = ReadBytes(*m_reader, first + done, want, m_bytes);
+        const int64_t before = std::clamp<int64_t>(split - first - done, 0, got);
+        const int blockAlign = m_info.nBlockAlign;
+        AddSpansOf(m_bytes.data(), before, blockAlign, Channels(), *m_encoding, spans);
+        AddSpansOf(m_bytes.data() + before * blockAlign, got - before, blockAlign, Channels(), *m_encoding, after);
+        done += got;
+        if (got < want)
+            break;  // the file ends before the data its header declares
     }
+    return done;
 }
 
 int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
@@ -181,6 +211,15 @@ int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, in
         return 0;
     constexpr int64_t kBlock = PeakSummary::kBaseBlock;
     const int64_t summarised = m_summary->SummarisedFrames();
+    // A column's frames after its last summarised block, held back to be read with the next
+    // column's frames before its first one: both lie in one base block, so one read serves them.
+    int64_t tailFrom = 0, tailEnd = 0;
+    SampleSpan* tailSpans = nullptr;
+    auto flushTail = [&] {
+        if (tailSpans)
+            AddFrameSpans(tailFrom, tailEnd, tailSpans, tailEnd, tailSpans);
+        tailSpans = nullptr;
+    };
     int column = 0;
     for (; column < columns; ++column) {
         const int64_t start = first + column * framesPerColumn;
@@ -191,16 +230,25 @@ int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, in
         std::fill(spans, spans + Channels(), SampleSpan{});
         const int64_t inner = (start + kBlock - 1) / kBlock * kBlock;
         const int64_t innerEnd = std::min(end / kBlock * kBlock, summarised);
-        if (innerEnd > inner) {
-            AddFrameSpans(start, inner, spans);
-            m_summary->AddSpans(inner, innerEnd, spans);
-            AddFrameSpans(innerEnd, end, spans);
-        } else {
-            AddFrameSpans(start, end, spans);
+        if (innerEnd <= inner) {
+            flushTail();
+            if (AddFrameSpans(start, end, spans, end, spans) == 0)
+                break;  // the file ends before the data its header declares
+            continue;
         }
-        if (spans[0].IsEmpty())
-            break;  // the file ends before the data its header declares
+        if (tailSpans && tailEnd == start) {
+            AddFrameSpans(tailFrom, inner, tailSpans, start, spans);
+            tailSpans = nullptr;
+        } else {
+            flushTail();
+            AddFrameSpans(start, inner, spans, inner, spans);
+        }
+        m_summary->AddSpans(inner, innerEnd, spans);
+        tailFrom = innerEnd;
+        tailEnd = end;
+        tailSpans = spans;
     }
+    flushTail();
     return column;
 }
 

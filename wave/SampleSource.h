@@ -74,9 +74,13 @@ public:
 
 private:
     WaveSampleSource(std::string path, int fd);
-    // Adds frames first..end to spans[0..Channels()).
-    void AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans);
-    // Reads frames through reader, under the file's lock (the worker reads the same file).
+    // Adds frames first..split to spans and split..end to after (each Channels() long); returns
+    // the frames read, fewer where the file ends.
+    int64_t AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans, int64_t split, SampleSpan* after);
+    // Reads up to count frames' bytes through reader into bytes, under the file's lock (the worker
+    // reads the same file); returns the whole frames read.
+    int64_t ReadBytes(WaveDataReader& reader, int64_t first, int64_t count, std::vector<unsigned char>& bytes);
+    // The same, decoded.
     int64_t ReadDecoded(WaveDataReader& reader, int64_t first, int64_t count, float* out);
     void BuildSummary();
 
@@ -88,8 +92,8 @@ private:
     std::optional<WaveDataReader> m_reader;  // the UI thread's
     std::optional<SampleEncoding> m_encoding;
     int64_t m_frameCount = 0;
-    std::vector<unsigned char> m_bytes;  // the UI thread's read buffer
-    std::vector<float> m_frames;
+    std::vector<unsigned char> m_bytes;         // the UI thread's read buffer
+    std::vector<unsigned char> m_builderBytes;  // the worker's
     std::unique_ptr<PeakSummary> m_summary;
     std::atomic<bool> m_stop{false};
     std::thread m_builder;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +31,7 @@ constexpr int kRate = 44100;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 400;
 constexpr int kZooms[] = {1, 128, 16384};
-constexpr int64_t kMaxChunkFrames = int64_t{1} << 30;  // a data chunk's size stays below 4 GB
+constexpr int64_t kMaxChunkBytes = int64_t{1} << 31;  // a data chunk's size field holds below 4 GB
 
 struct Recording {
     std::string name;
@@ -53,15 +54,13 @@ void PutU32(std::string& s, uint32_t v)
 void Make(Recording& rec)
 {
     const int blockAlign = 2 * rec.channels;
+    const int64_t chunkFrames = kMaxChunkBytes / blockAlign;
     CFile file(rec.path, CFile::modeCreate | CFile::modeWrite);
     WriteWaveHeader(file, 0, 1, static_cast<WORD>(rec.channels), kRate, kRate * blockAlign, static_cast<WORD>(blockAlign), 16);
-    file.Seek(4, CFile::begin);
-    const uint32_t riffSize = rec.frames * blockAlign < UINT32_MAX - 36 ? static_cast<uint32_t>(rec.frames * blockAlign + 36) : UINT32_MAX;
-    file.Write(&riffSize, 4);
     int64_t offset = kWaveHeadBytes;
     std::vector<int64_t> chunkStarts;  // the file offset of each chunk's first frame
-    for (int64_t done = 0; done < rec.frames; done += kMaxChunkFrames) {
-        const int64_t frames = std::min(kMaxChunkFrames, rec.frames - done);
+    for (int64_t done = 0; done < rec.frames; done += chunkFrames) {
+        const int64_t frames = std::min(chunkFrames, rec.frames - done);
         std::string header = "data";
         PutU32(header, static_cast<uint32_t>(frames * blockAlign));
         file.Seek(offset, CFile::begin);
@@ -70,20 +69,24 @@ void Make(Recording& rec)
         offset += 8 + frames * blockAlign;
     }
     file.SetLength(offset);
+    // All ones where the file is too long for the size field: the reader then walks the file.
+    const uint32_t riffSize = offset - 8 < UINT32_MAX ? static_cast<uint32_t>(offset - 8) : UINT32_MAX;
+    file.Seek(4, CFile::begin);
+    file.Write(&riffSize, 4);
 
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 2000.0);
     const int64_t end = std::min(rec.frames, rec.firstFrame + int64_t{kWidth} * kZooms[std::size(kZooms) - 1]);
     std::vector<int16_t> block;
     for (int64_t f = rec.firstFrame; f < end;) {
-        const int64_t chunk = f / kMaxChunkFrames;
-        const int64_t n = std::min({int64_t{1} << 16, end - f, (chunk + 1) * kMaxChunkFrames - f});
+        const int64_t chunk = f / chunkFrames;
+        const int64_t n = std::min({int64_t{1} << 16, end - f, (chunk + 1) * chunkFrames - f});
         block.resize(static_cast<size_t>(n * rec.channels));
         for (int64_t k = 0; k < n; ++k)
             for (int c = 0; c < rec.channels; ++c)
                 block[static_cast<size_t>(k * rec.channels + c)] = static_cast<int16_t>(
                     std::lround(12000.0 * std::sin(2 * M_PI * (440.0 + 110 * c) * (f + k) / kRate) + noise(random)));
-        file.Seek(chunkStarts[static_cast<size_t>(chunk)] + (f - chunk * kMaxChunkFrames) * blockAlign, CFile::begin);
+        file.Seek(chunkStarts[static_cast<size_t>(chunk)] + (f - chunk * chunkFrames) * blockAlign, CFile::begin);
         file.Write(block.data(), static_cast<UINT>(block.size() * 2));
         f += n;
     }
@@ -95,8 +98,10 @@ void Open(Recording& rec)
 {
     const auto start = std::chrono::steady_clock::now();
     rec.source = WaveSampleSource::Open(rec.path);
-    if (!rec.source || rec.source->FrameCount() != rec.frames)
+    if (!rec.source || rec.source->FrameCount() != rec.frames) {
+        std::fprintf(stderr, "%s: not read as written\n", rec.name.c_str());
         std::abort();
+    }
     rec.source->WaitForSummary();
     rec.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
