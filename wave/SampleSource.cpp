@@ -205,11 +205,39 @@ int64_t WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* 
     return done;
 }
 
+int WaveSampleSource::StreamColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
+{
+    const int64_t end = std::min(first + columns * framesPerColumn, m_frameCount);
+    if (first >= end)
+        return 0;
+    const int holding = static_cast<int>((end - first + framesPerColumn - 1) / framesPerColumn);
+    std::fill(out, out + static_cast<size_t>(holding) * Channels(), SampleSpan{});
+    int64_t position = first;
+    while (position < end) {
+        const int64_t want = std::min(kReadFrames, end - position);
+        const int64_t got = ReadBytes(*m_reader, position, want, m_bytes);
+        for (int64_t done = 0; done < got;) {
+            const int64_t column = (position + done - first) / framesPerColumn;
+            const int64_t n = std::min(got - done, first + (column + 1) * framesPerColumn - (position + done));
+            AddSpansOf(m_bytes.data() + done * m_info.nBlockAlign, n, m_info.nBlockAlign, Channels(), *m_encoding,
+                       out + column * Channels());
+            done += n;
+        }
+        position += got;
+        if (got < want)
+            break;  // the file ends before the data its header declares
+    }
+    return static_cast<int>((position - first + framesPerColumn - 1) / framesPerColumn);
+}
+
 int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
 {
     if (!m_encoding || first < 0 || framesPerColumn < 1)
         return 0;
     constexpr int64_t kBlock = PeakSummary::kBaseBlock;
+    // Columns narrower than a summary block hold few frames: one pass over them all.
+    if (framesPerColumn < kBlock)
+        return StreamColumnSpans(first, framesPerColumn, columns, out);
     const int64_t summarised = m_summary->SummarisedFrames();
     // A column's frames after its last summarised block, held back to be read with the next
     // column's frames before its first one: both lie in one base block, so one read serves them.

@@ -74,6 +74,8 @@ public:
 
 private:
     WaveSampleSource(std::string path, int fd);
+    // ReadColumnSpans from the frames alone, read in one pass.
+    int StreamColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out);
     // Adds frames first..split to spans and split..end to after (each Channels() long); returns
     // the frames read, fewer where the file ends.
     int64_t AddFrameSpans(int64_t first, int64_t end, SampleSpan* spans, int64_t split, SampleSpan* after);

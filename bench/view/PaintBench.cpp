@@ -1,7 +1,10 @@
 // One paint of the waveform view, 1280 x 400 pixels, of a one-minute, a one-hour and a ten-hour
 // recording (44.1 kHz 16-bit, mono and stereo) side by side, at 1, 128 and 16384 frames per pixel,
 // and at vertical zoom 1 and 10 side by side; then what the peak summary of each costs to build
-// and to keep. The minute is painted from its start, the others from their middle. The files are
+// and to keep. The minute is painted from its start, the others from their middle at a multiple of
+// 16384 frames (where scrolling by screens from the start lands), and at the widest zoom also 777
+// frames on (where a click in the overview may land: a column's ends then fall inside summary
+// blocks and are read from the frames). The files are
 // sparse but for the stretches painted, which hold a tone with noise (they are in the page cache
 // when timed); the ten-hour stereo file, past what one data chunk can declare, has two.
 // Counters: frames = frames a paint covers; summary_MB and file_MB = the summary's and the data's size.
@@ -106,10 +109,10 @@ void Open(Recording& rec)
     rec.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void PaintOneScreen(benchmark::State& state, Recording* rec, int framesPerPixel, int vertZoom)
+void PaintOneScreen(benchmark::State& state, Recording* rec, int framesPerPixel, int vertZoom, int shift)
 {
     ViewState view;
-    view.m_nFirstFrame = static_cast<int>(rec->firstFrame);
+    view.m_nFirstFrame = static_cast<int>(rec->firstFrame + shift);
     view.m_nFramesPerPixel = framesPerPixel;
     view.m_nVertZoom = vertZoom;
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -149,8 +152,8 @@ int main(int argc, char** argv)
     for (int channels : {1, 2}) {
         const std::string layout = channels == 1 ? "/mono" : "/stereo";
         recordings.push_back({"minute" + layout, channels, int64_t{kRate} * 60, 0, {}, nullptr});
-        recordings.push_back({"hour" + layout, channels, int64_t{kRate} * 3600, int64_t{kRate} * 1800, {}, nullptr});
-        recordings.push_back({"10hours" + layout, channels, int64_t{kRate} * 36000, int64_t{kRate} * 18000, {}, nullptr});
+        recordings.push_back({"hour" + layout, channels, int64_t{kRate} * 3600, int64_t{kRate} * 1800 / 16384 * 16384, {}, nullptr});
+        recordings.push_back({"10hours" + layout, channels, int64_t{kRate} * 36000, int64_t{kRate} * 18000 / 16384 * 16384, {}, nullptr});
     }
     for (Recording& rec : recordings) {
         rec.path = folder + "/" + std::to_string(recordings.size()) + "-" + std::to_string(&rec - recordings.data()) + ".wav";
@@ -160,7 +163,12 @@ int main(int argc, char** argv)
     for (int zoom : kZooms)
         for (Recording& rec : recordings)
             benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/" + rec.name).c_str(),
-                                         PaintOneScreen, &rec, zoom, 1)
+                                         PaintOneScreen, &rec, zoom, 1, 0)
+                ->Unit(benchmark::kMicrosecond);
+    for (Recording& rec : recordings)
+        if (rec.firstFrame != 0)
+            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:16384/unaligned/" + rec.name).c_str(), PaintOneScreen, &rec,
+                                         16384, 1, 777)
                 ->Unit(benchmark::kMicrosecond);
     // Vertical zoom 10 sends most of the trace beyond the clip.
     for (int zoom : {1, 128})
@@ -168,7 +176,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/vert:" + std::to_string(vertZoom) +
                                           "/" + recordings[0].name)
                                              .c_str(),
-                                         PaintOneScreen, &recordings[0], zoom, vertZoom)
+                                         PaintOneScreen, &recordings[0], zoom, vertZoom, 0)
                 ->Unit(benchmark::kMicrosecond);
     for (const Recording& rec : recordings)
         benchmark::RegisterBenchmark(("SummaryBuild/" + rec.name).c_str(), SummaryBuild, &rec)

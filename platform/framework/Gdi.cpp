@@ -249,12 +249,23 @@ void CDC::PlotLine(CPoint from, CPoint to, QRgb rgb, const QRegion& clip)
     // The steps whose major coordinate lies within the bounds.
     const int64_t first = std::max<int64_t>(majorSign > 0 ? int64_t{low} - majorFrom : int64_t{majorFrom} - high, 0);
     const int64_t last = std::min<int64_t>(majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low, major - 1);
+    // m and its remainder carried from step to step, as the division would give them.
+    const int64_t twiceMajor = 2 * major;
+    int64_t m = (2 * first * minor + major) / twiceMajor;
+    int64_t remainder = (2 * first * minor + major) % twiceMajor;
+    // Once, not per pixel: scanLine() checks whether the image must be detached each time.
+    uchar* const bits = m_pImage->bits();
+    const qsizetype stride = m_pImage->bytesPerLine();
     for (int64_t i = first; i <= last; ++i) {
-        const int64_t m = (2 * i * minor + major) / (2 * major);
         const int px = static_cast<int>(steep ? from.x + sx * m : from.x + sx * i);
         const int py = static_cast<int>(steep ? from.y + sy * i : from.y + sy * m);
         if (single ? bounds.contains(px, py) : clip.contains(QPoint(px, py)))
-            reinterpret_cast<QRgb*>(m_pImage->scanLine(py))[px] = rgb;
+            reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
+        remainder += 2 * minor;
+        if (remainder >= twiceMajor) {
+            remainder -= twiceMajor;
+            ++m;
+        }
     }
 }
 
