@@ -161,10 +161,9 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
                 qw::WorkspaceLease workspace(n, reach);
                 qw::NoiseLevels followed;
                 if (adaptive) followed.shape(adaptive->geometry());
-                qw::NoiseFloorHistory::Cursor cursor;
                 for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
                     if (adaptive) adaptive->levelsFor(indices[i], followed);
-                    workspace->denoise(chunk[i], set, history.floor(floors[i], cursor), surveys[i],
+                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i],
                                        adaptive ? &followed : profile, nullptr);
                 }
             });

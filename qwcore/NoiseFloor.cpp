@@ -48,28 +48,6 @@ float NoiseFloorHistory::floor(const View& view) const {
     return view.estimate > 0.0f ? std::min(view.estimate, q) : q;
 }
 
-float NoiseFloorHistory::floor(const View& view, Cursor& cursor) const {
-    if (view.end < 0) return view.estimate;
-    if (view.known == 0) return 0.0f;
-    const int from = view.end - view.known;
-    std::vector<float>& sorted = cursor.sorted_;
-    if (sorted.empty() || from < cursor.from_ || from > cursor.end_ || view.end < cursor.end_) {
-        sorted.assign(estimates_.begin() + from, estimates_.begin() + view.end);
-        std::sort(sorted.begin(), sorted.end());
-    } else {
-        for (int i = cursor.from_; i < from; ++i) {
-            sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), estimates_[i]));
-        }
-        for (int i = cursor.end_; i < view.end; ++i) {
-            sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), estimates_[i]), estimates_[i]);
-        }
-    }
-    cursor.from_ = from;
-    cursor.end_ = view.end;
-    const float q = sorted[static_cast<size_t>(kFloorQuantile * (view.known - 1))];
-    return view.estimate > 0.0f ? std::min(view.estimate, q) : q;
-}
-
 float updateNoiseFloor(float* work1, int work1Length, float windowEstimate) {
     NoiseFloorHistory history(work1, work1Length);
     return history.floor(history.record(windowEstimate));

@@ -34,17 +34,6 @@ public:
     // alone when it gave none; 0 while nothing is known. Reads the history only.
     float floor(const View& view) const;
 
-    // The estimates of the last view a thread asked for, in order: the floors of windows one after
-    // another move them along instead of selecting again (W 16: the selection was a fifth of a run).
-    class Cursor {
-        friend class NoiseFloorHistory;
-        int from_ = 0;
-        int end_ = 0;
-        std::vector<float> sorted_;
-    };
-    // The same value as floor(view).
-    float floor(const View& view, Cursor& cursor) const;
-
 private:
     float* work1_;
     int capacity_;

@@ -1,6 +1,5 @@
 // The run-wide floor taken in two halves (recorded in window order, each window's quantile later, on
-// any thread, alone or carried from the window before) gives every window what one call after another
-// gives it.
+// any thread) gives every window what one call after another gives it.
 #include "qwcore/NoiseFloor.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +31,6 @@ TEST(NoiseFloorHistory, EachWindowSeesWhatOneCallAfterAnotherSees) {
                 views.push_back(history.record(estimates[i]));
             for (size_t k = views.size(); k-- > 0;)  // backwards: the order of the quantiles is free
                 EXPECT_EQ(history.floor(views[k]), expected[first + k]) << "window " << first + k;
-            // A cursor carried from window to window, one that skips windows, and one taken backwards.
-            for (size_t stride : {1, 3}) {
-                qw::NoiseFloorHistory::Cursor cursor;
-                for (size_t k = 0; k < views.size(); k += stride)
-                    EXPECT_EQ(history.floor(views[k], cursor), expected[first + k]) << "window " << first + k;
-            }
-            qw::NoiseFloorHistory::Cursor backwards;
-            for (size_t k = views.size(); k-- > 0;)
-                EXPECT_EQ(history.floor(views[k], backwards), expected[first + k]) << "window " << first + k;
         }
         EXPECT_EQ(batched, oneByOne);
     }
