@@ -45,12 +45,20 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     CFont* previous = dc.SelectObject(&font);
     dc.SetTextColor(kLabelColour);
     const int pitch = std::max(dc.GetDeviceCaps(LOGPIXELSX), 1);
+    // On paper a label wider than the ticks' pitch would run into the next: that one is left out.
+    int upperFree = 0, lowerFree = 0;
+    auto label = [&](int x, int y, const CString& text, int& free) {
+        if (dc.IsPrinting() && x < free)
+            return;
+        dc.TextOut(x, y, text);
+        free = x + dc.GetTextExtent(text).cx + kLabelInset;
+    };
     for (int x = 0; x < client.right; x += pitch) {
         const int64_t frame = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, x);
-        dc.TextOut(x + kLabelInset, 0, FormatString("%lld", static_cast<long long>(frame)));
+        label(x + kLabelInset, 0, FormatString("%lld", static_cast<long long>(frame)), upperFree);
         dc.MoveTo(x, 0);
         dc.LineTo(x, kTickLength);
-        dc.TextOut(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)));
+        label(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)), lowerFree);
         dc.MoveTo(x, client.bottom);
         dc.LineTo(x, client.bottom - kTickLength);
     }
