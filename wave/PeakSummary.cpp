@@ -1,3 +1,5 @@
+// The peak summary: base blocks filled from the frames in order, each finished block folded into the
+// levels above it, and a span looked up as the longest blocks that tile it.
 #include "PeakSummary.h"
 
 #include <algorithm>

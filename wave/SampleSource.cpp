@@ -1,3 +1,5 @@
+// The sample source: the held file read under one lock by the UI thread and the summary's worker,
+// frames decoded one encoding at a time, column spans from the summary and the frames at its edges.
 #include "SampleSource.h"
 
 #include "SampleConversion.h"

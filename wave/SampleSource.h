@@ -63,8 +63,8 @@ public:
     int64_t ReadFrames(int64_t first, int64_t count, float* out);
 
     // The span of each of columns runs of framesPerColumn frames from first on, into
-    // out[column * Channels() + channel]; returns the columns that hold any frame (the rest of out
-    // is left alone). The summary answers what it covers; the frames the rest.
+    // out[column * Channels() + channel]; returns the columns that hold any frame (out beyond them
+    // holds nothing of use). The summary answers what it covers; the frames the rest.
     int ReadColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out);
 
     // The summary so far: frames 0..SummarisedFrames() are covered; complete when IsComplete().

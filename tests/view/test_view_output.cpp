@@ -24,6 +24,7 @@
 #include <QPrinter>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -374,6 +375,7 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         {"a folder that does not exist", {"/pt", "WAVE", "PDF", "", "OUT/missing/out.pdf"}, "Could not start print job"},
         {"a recording that cannot be opened", {"/pt", "OUT/missing.wav", "PDF", "", "OUT"}, "missing.wav"},
         {"a file that is not a recording", {"/pt", "TEXT", "PDF", "", "OUT"}, "cannot be loaded"},
+        {"a FIFO that nobody writes to", {"/pt", "FIFO", "PDF", "", "OUT"}, "Failed to open"},
     };
     if (QPrinterInfo::availablePrinters().isEmpty())
         cases.push_back({"no printer installed", {"/p", "WAVE"}, "No printer is installed"});
@@ -385,6 +387,10 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         for (CString arg : c.args) {
             if (arg == "WAVE") arg = wave;
             if (arg == "TEXT") arg = dir.Write("notes.wav", "notes, not samples, and more than thirty-six bytes of them");
+            if (arg == "FIFO") {
+                arg = dir.Path("pipe.wav");
+                ::mkfifo(arg.c_str(), 0600);
+            }
             if (arg.starts_with("OUT")) arg = dir.Path("out.pdf") + arg.substr(3);
             args.push_back(arg);
         }
@@ -402,8 +408,8 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
         EXPECT_EQ(TempDir::Read(wave), before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("out.pdf"))) << c.name;
-        const bool text = c.args[1] == "TEXT";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), text ? 2 : 1) << c.name << ": no file left behind";
+        const bool made = c.args[1] == "TEXT" || c.args[1] == "FIFO";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), made ? 2 : 1) << c.name << ": no file left behind";
     }
 }
 
