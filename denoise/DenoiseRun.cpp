@@ -155,8 +155,8 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
             MessageBox((e.GetErrorMessage() + " " + kMsgRunFileError).c_str(), kCaptionRunFileError, MB_OK);
             return;
         }
-        CRunOutput coherent(coherentFile->File(), source->Info());
-        CRunOutput noise(noiseFile->File(), source->Info());
+        CRunOutput coherent(coherentFile->File(), source->Info(), source->SampleFormat());
+        CRunOutput noise(noiseFile->File(), source->Info(), source->SampleFormat());
 
         EnableRunControls(TRUE);
         m_bRunning = true;

@@ -4,8 +4,8 @@
 
 #include <new>
 
-CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample)
-    : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample)
+CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples)
+    : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample), m_float(floatSamples)
 {
 }
 
@@ -25,8 +25,13 @@ void CBlockWriter::Write(int32_t first, int32_t count)
     const float* values = m_values[m_side].get() + first;
     const int32_t* minuends = m_minuends[m_side].get() + first;
     m_job.Start([this, values, minuends, count] {
-        m_coherentBytes += WriteSamples(m_coherent, values, nullptr, count, m_bits);
-        m_noiseBytes += WriteSamples(m_noise, values, minuends, count, m_bits);
+        if (m_float) {
+            m_coherentBytes += WriteFloatSamples(m_coherent, values, nullptr, count);
+            m_noiseBytes += WriteFloatSamples(m_noise, values, minuends, count);
+        } else {
+            m_coherentBytes += WriteSamples(m_coherent, values, nullptr, count, m_bits);
+            m_noiseBytes += WriteSamples(m_noise, values, minuends, count, m_bits);
+        }
         // Written back as the run goes, beside the library's work: replacing an output by rename made
         // the file system write both out at the end (0.06 s each for a 10-minute file on ext4).
         m_coherent->StartWriteBack();

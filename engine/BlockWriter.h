@@ -11,8 +11,9 @@
 
 class CBlockWriter {
 public:
-    // Both files are used by the writer alone from the first Write to Finish.
-    CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample);
+    // Both files are used by the writer alone from the first Write to Finish. floatSamples: 32-bit
+    // float samples, the minuends their bits.
+    CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples);
 
     // Two sides of `samples` values and minuends each; false when memory runs out.
     bool Allocate(size_t samples);
@@ -37,6 +38,7 @@ private:
     CFile* m_coherent;
     CFile* m_noise;
     int16_t m_bits;
+    bool m_float;
     std::unique_ptr<float[]> m_values[2];
     std::unique_ptr<int32_t[]> m_minuends[2];
     int m_side = 0;

@@ -48,12 +48,14 @@ std::string DenoiseResult::Cause() const
 std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat)
 {
     const int sampleBytes = SampleBytes(info.wBitsPerSample);
-    if (sampleFormat != kWaveFormatPcm || sampleBytes == 0) {
+    const bool pcm = sampleFormat == kWaveFormatPcm && sampleBytes != 0;
+    const bool float32 = sampleFormat == kWaveFormatFloat && info.wBitsPerSample == 32;
+    if (!pcm && !float32) {
         std::string format = std::to_string(info.wFormatTag);
         if (info.wFormatTag == kWaveFormatExtensible)
             format += " (sub-format " + std::to_string(sampleFormat) + ")";
-        return "Only integer PCM files of 8, 16, 24 or 32 bits can be denoised; this file has format " + format +
-               " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
+        return "Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float files can be denoised; this file "
+               "has format " + format + " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
     }
     if (info.nBlockAlign == 0 || info.nBlockAlign % sampleBytes != 0)
         return "The file's frame size (" + std::to_string(info.nBlockAlign) + " bytes) is not a whole number of " +

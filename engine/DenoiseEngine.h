@@ -62,8 +62,8 @@ struct DenoiseResult {
 };
 
 // Why the engine cannot process a file of this format faithfully, or nothing when it can: the
-// samples must be integer PCM of 8, 16, 24 or 32 bits (sampleFormat as ReadWaveHeader finds it, so an
-// extensible header counts by its sub-format) and frames whole samples. Callers check this before
+// samples must be integer PCM of 8, 16, 24 or 32 bits or 32-bit float (sampleFormat as ReadWaveHeader
+// finds it, so an extensible header counts by its sub-format) and frames whole samples. Callers check this before
 // creating any output.
 std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sampleFormat);
 

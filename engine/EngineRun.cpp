@@ -2,8 +2,10 @@
 
 #include "Bell.h"
 #include "wave/SampleConversion.h"
+#include "wave/SampleFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -42,8 +44,8 @@ CEngineRun::CEngineRun(const QwEntryPoints& library, const DenoiseSettings& sett
                        CFile* pNoise, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
     : m_library(library), m_settings(settings), m_progress(progress), m_running(running), m_input(input),
       m_pCoherent(pCoherent), m_pNoise(pNoise), m_pnCoherentBytes(pnCoherentBytes), m_pnNoiseBytes(pnNoiseBytes),
-      m_bits(static_cast<int16_t>(input.Info().wBitsPerSample)), m_block(library, settings, pump),
-      m_followed(library), m_writer(pCoherent, pNoise, m_bits)
+      m_bits(static_cast<int16_t>(input.Info().wBitsPerSample)), m_float(input.SampleFormat() == kWaveFormatFloat),
+      m_block(library, settings, pump), m_followed(library), m_writer(pCoherent, pNoise, m_bits, m_float)
 {
     *m_pnCoherentBytes = 0;
     *m_pnNoiseBytes = 0;
@@ -79,7 +81,13 @@ std::optional<DenoiseResult> CEngineRun::Open(int64_t firstFrame, uint32_t nFram
     m_g = WindowGeometry::ForWidth(m_settings.nWindowWidth, m_block.StepsPerBlock());
     if (m_settings.bFollowNoise && !noiseSample) {
         try {
-            auto read = [this](int32_t* to, int32_t count) { return m_input.ReadSamples(to, count); };
+            // Followed as integers: rounding float samples at the stream's scale only touches the estimate.
+            auto read = [this](int32_t* to, int32_t count) {
+                const int32_t got = m_input.ReadSamples(to, count);
+                if (m_float)
+                    std::transform(to, to + got, to, [](int32_t v) { return std::lrint(FloatSampleValue(v)); });
+                return got;
+            };
             const auto why = m_followed.Follow(read, m_expectedFrames * m_samplesPerFrame, m_settings);
             if (why && *why != CNoiseSample::kSilent)
                 return Failure(m_block.Batched() ? DenoiseStatus::noMemory : DenoiseStatus::badSettings, *why);
@@ -121,7 +129,10 @@ void CEngineRun::ReadStream(int32_t offset, int32_t count)
         m_read += got;
     }
     std::fill(samples + got, samples + count, 0);
-    std::transform(samples, samples + count, m_stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
+    if (m_float)
+        std::transform(samples, samples + count, m_stream.get() + offset, FloatSampleValue);
+    else
+        std::transform(samples, samples + count, m_stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
 }
 
 void CEngineRun::Refill()

@@ -54,6 +54,7 @@ private:
     DWORD* m_pnCoherentBytes;
     DWORD* m_pnNoiseBytes;
     const int16_t m_bits;
+    const bool m_float;  // 32-bit float samples, carried as their bits beside the stream's values
 
     CWindowBlock m_block;
     CNoiseSample m_followed;

@@ -11,6 +11,17 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The bits of the integer scale a run sees the samples at: float samples are read at 16-bit scale
+// (FloatSampleValue).
+int ScaleBits(const WaveFileInfo& info, WORD sampleFormat)
+{
+    return sampleFormat == kWaveFormatFloat ? 16 : info.wBitsPerSample;
+}
+
+}  // namespace
+
 CNoiseSample::CNoiseSample(const QwEntryPoints& library) : m_library(library) {}
 
 bool CNoiseSample::Fits(const DenoiseSettings& settings) const
@@ -65,6 +76,7 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         const int sampleBytes = SampleBytes(info.wBitsPerSample);
         const int channels = info.nBlockAlign / sampleBytes;
         const int inputSampleBytes = SampleBytes(input.wBitsPerSample);
+        const WORD inputSampleFormat = input.wFormatTag;
         const int inputChannels = inputSampleBytes ? input.nBlockAlign / inputSampleBytes : 0;
         auto shape = [](const WaveFileInfo& i, int c) {
             return std::to_string(i.nSamplesPerSec) + " Hz, " + std::to_string(c) + (c == 1 ? " channel" : " channels");
@@ -96,14 +108,16 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         FloatBuffer window;
         if (!profile || !window.Allocate(n))
             return std::string("There is not enough memory to measure the noise sample.");
-        const double scale = std::ldexp(1.0, inputSampleBytes * 8 - sampleBytes * 8);
+        const bool floatSamples = source->SampleFormat() == kWaveFormatFloat;
+        const double scale = std::ldexp(1.0, ScaleBits(input, inputSampleFormat) - ScaleBits(info, source->SampleFormat()));
         std::vector<int32_t> samples(static_cast<size_t>(n));
         int64_t left = taken * channels;
         auto read = [&](float* to, int32_t count) {
             const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, left));
             const int32_t got = source->ReadSamples(samples.data(), wanted);
-            std::transform(samples.data(), samples.data() + got, to,
-                           [scale](int32_t v) { return static_cast<float>(scale * v); });
+            std::transform(samples.data(), samples.data() + got, to, [scale, floatSamples](int32_t v) {
+                return static_cast<float>(scale * (floatSamples ? FloatSampleValue(v) : v));
+            });
             left -= got;
             return got;
         };

@@ -1,8 +1,10 @@
 #include "RunFiles.h"
 
+#include "SoundFile.h"
 #include "wave/SampleConversion.h"
 #include "wave/SampleFormat.h"
 
+#include <cstring>
 #include <utility>
 
 std::optional<CWaveSource> CWaveSource::Open(CFile& file)
@@ -22,12 +24,34 @@ CWaveSource::CWaveSource(const WaveFileInfo& info, WORD sampleFormat, WaveDataRe
 
 std::optional<std::string> CWaveSource::Refusal(int64_t firstFrame, uint32_t nFrames) const
 {
-    if (auto why = CheckDenoiseFormat(m_info, m_sampleFormat))
+    return RunRefusal(*this, firstFrame, nFrames);
+}
+
+std::optional<std::string> RunRefusal(const ISampleSource& input, int64_t firstFrame, uint32_t nFrames)
+{
+    const WaveFileInfo& info = input.Info();
+    if (auto why = CheckDenoiseFormat(info, input.SampleFormat()))
         return why;
-    if (auto why = CheckDenoiseData(FrameCount(), firstFrame))
+    if (auto why = CheckDenoiseData(input.FrameCount(), firstFrame))
         return why;
-    return CheckDenoiseLength(DenoiseFrameCount(FrameCount() - firstFrame, nFrames, m_info.nBlockAlign),
-                              m_info.nBlockAlign);
+    return CheckDenoiseLength(DenoiseFrameCount(input.FrameCount() - firstFrame, nFrames, info.nBlockAlign),
+                              info.nBlockAlign);
+}
+
+std::unique_ptr<ISampleSource> OpenRunInput(CFile& file, std::string* why)
+{
+    if (std::optional<CWaveSource> wave = CWaveSource::Open(file))
+        return std::make_unique<CWaveSource>(std::move(*wave));
+    // A RIFF WAVE file the WAV reader refuses stays refused: its rules are the WAV reader's.
+    char start[12] = {};
+    file.SeekToBegin();
+    if (file.Read(start, sizeof start) == sizeof start && std::memcmp(start, "RIFF", 4) == 0 &&
+        std::memcmp(start + 8, "WAVE", 4) == 0) {
+        if (why)
+            *why = kMsgNotWave;
+        return nullptr;
+    }
+    return CSoundFileSource::Open(file, why);
 }
 
 int32_t CWaveSource::ReadSamples(int32_t* destination, int32_t count)
@@ -35,14 +59,15 @@ int32_t CWaveSource::ReadSamples(int32_t* destination, int32_t count)
     return ::ReadSamples(m_data, destination, count, static_cast<int16_t>(m_info.wBitsPerSample));
 }
 
-CRunOutput::CRunOutput(CFile& file, const WaveFileInfo& format) : m_file(file), m_format(format)
+CRunOutput::CRunOutput(CFile& file, const WaveFileInfo& format, WORD sampleFormat)
+    : m_file(file), m_format(format), m_sampleFormat(sampleFormat)
 {
-    WriteOutputHeader(m_file, 0, m_format);
+    WriteOutputHeader(m_file, 0, m_format, m_sampleFormat);
 }
 
 void CRunOutput::Complete()
 {
-    WriteOutputHeader(m_file, m_dataBytes, m_format);
+    WriteOutputHeader(m_file, m_dataBytes, m_format, m_sampleFormat);
     m_file.SetLength(int64_t{kWrittenHeaderBytes} + m_dataBytes);
 }
 

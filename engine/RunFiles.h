@@ -7,6 +7,7 @@
 #include "SampleSource.h"
 #include "wave/WaveData.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,12 +42,21 @@ private:
     WaveDataReader m_data;
 };
 
+// Why a run of nFrames frames (0: to the end) from firstFrame cannot split input (its format, its data,
+// then more frames than an output can hold), or nothing. Callers ask before creating any output.
+std::optional<std::string> RunRefusal(const ISampleSource& input, int64_t firstFrame, uint32_t nFrames);
+
+// The input of a run in file (open for reading): a WAV file through CWaveSource, any other container
+// libsndfile reads through CSoundFileSource (SoundFile.h). Nothing, and what was found in why, when it
+// is neither. File errors propagate.
+std::unique_ptr<ISampleSource> OpenRunInput(CFile& file, std::string* why);
+
 // One output of a run: a WAV file in the input's format whose header counts what the run wrote.
 class CRunOutput {
 public:
     // Writes the provisional header (no samples yet) at the start of file; the samples follow it.
-    // File errors propagate.
-    CRunOutput(CFile& file, const WaveFileInfo& format);
+    // sampleFormat is the input's (ISampleSource::SampleFormat). File errors propagate.
+    CRunOutput(CFile& file, const WaveFileInfo& format, WORD sampleFormat);
 
     CFile& File() const { return m_file; }
     // The sample bytes the engine counted; 0 until a run sets it.
@@ -58,6 +68,7 @@ public:
 private:
     CFile& m_file;
     const WaveFileInfo& m_format;
+    WORD m_sampleFormat;
     DWORD m_dataBytes = 0;
 };
 

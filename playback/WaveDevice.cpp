@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr WORD kWaveFormatFloat = 3;
 constexpr int kMaxOutputChannels = 8;  // what SDL's conversion handles
 
 // Buffers of 20 to 32 ms: SDL drains two buffers in real time when an output closes, and its

@@ -3,6 +3,7 @@
 #include "SampleConversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,8 @@ int RequireSampleBytes(int bitsPerSample) {
     if (bytes == 0) throw std::invalid_argument("unsupported sample width " + std::to_string(bitsPerSample));
     return bytes;
 }
+
+constexpr float kFloatScale = 32768.0f;
 
 int64_t HighestSample(int bytes) { return (int64_t{1} << (8 * bytes - 1)) - 1; }
 
@@ -52,7 +55,48 @@ void EncodeRun(const float* values, const int32_t* minuends, int count, unsigned
     }
 }
 
+void EncodeFloatRun(const float* values, const int32_t* minuends, int count, unsigned char* to) {
+    for (int k = 0; k < count; ++k) {
+        const float written = values[k] / kFloatScale;
+        const float sample = minuends ? std::bit_cast<float>(minuends[k]) - written : written;
+        EncodeSample(to + k * 4, std::bit_cast<int32_t>(sample), 4);
+    }
+}
+
+// Writes count samples of `bytes` bytes each, encoded chunk by chunk by encode(values, minuends, n, to);
+// on a file error the file is cut back to where the call began.
+template <typename Encode>
+int32_t WriteEncoded(CFile* file, const float* values, const int32_t* minuends, int32_t count, int bytes,
+                     Encode encode) {
+    if (count <= 0) return 0;
+    const int chunkSamples = kChunkBytes / bytes;
+    unsigned char buffer[kChunkBytes];
+    const int64_t start = file->GetPosition();
+    try {
+        for (int32_t done = 0; done < count;) {
+            const int n = std::min(chunkSamples, count - done);
+            encode(values + done, minuends ? minuends + done : nullptr, n, buffer);
+            file->Write(buffer, static_cast<UINT>(n * bytes));
+            done += n;
+        }
+    } catch (const CFileException&) {
+        // A partial write (a full disk takes what fits) would leave bytes the header does not count.
+        try {
+            file->SetLength(start);
+            file->Seek(start, CFile::begin);
+        } catch (const CFileException&) {
+        }
+        throw;
+    }
+    return count * bytes;
+}
+
 }  // namespace
+
+float FloatSampleValue(int32_t bits) {
+    const float v = std::bit_cast<float>(bits);
+    return std::isfinite(v) ? v * kFloatScale : 0.0f;
+}
 
 int32_t DecodeSample(const unsigned char* p, int bytes) {
     switch (bytes) {
@@ -94,30 +138,17 @@ int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, 
                      int16_t bitsPerSample) {
     if (count <= 0) return 0;
     const int bytes = RequireSampleBytes(bitsPerSample);
-    const int chunkSamples = kChunkBytes / bytes;
-    unsigned char buffer[kChunkBytes];
-    const int64_t start = file->GetPosition();
-    try {
-        for (int32_t done = 0; done < count;) {
-            const int n = std::min(chunkSamples, count - done);
-            const int32_t* from = minuends ? minuends + done : nullptr;
-            switch (bytes) {
-            case 1: EncodeRun<1>(values + done, from, n, buffer); break;
-            case 2: EncodeRun<2>(values + done, from, n, buffer); break;
-            case 3: EncodeRun<3>(values + done, from, n, buffer); break;
-            default: EncodeRun<4>(values + done, from, n, buffer); break;
-            }
-            file->Write(buffer, static_cast<UINT>(n * bytes));
-            done += n;
-        }
-    } catch (const CFileException&) {
-        // A partial write (a full disk takes what fits) would leave bytes the header does not count.
-        try {
-            file->SetLength(start);
-            file->Seek(start, CFile::begin);
-        } catch (const CFileException&) {
-        }
-        throw;
-    }
-    return count * bytes;
+    return WriteEncoded(file, values, minuends, count, bytes,
+                        [bytes](const float* v, const int32_t* m, int n, unsigned char* to) {
+                            switch (bytes) {
+                            case 1: EncodeRun<1>(v, m, n, to); break;
+                            case 2: EncodeRun<2>(v, m, n, to); break;
+                            case 3: EncodeRun<3>(v, m, n, to); break;
+                            default: EncodeRun<4>(v, m, n, to); break;
+                            }
+                        });
+}
+
+int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count) {
+    return WriteEncoded(file, values, minuends, count, 4, EncodeFloatRun);
 }

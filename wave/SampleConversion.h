@@ -20,6 +20,11 @@ int32_t DecodeSample(const unsigned char* p, int bytes);
 // propagate as CFileException.
 int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, int16_t bitsPerSample);
 
+// The engine's value of a 32-bit float sample given by its bits (as ReadSamples returns them): scaled
+// by 2^15, which is exact, so that the library sees the magnitudes of 16-bit audio. NaN and the
+// infinities become silence; the noise output keeps them.
+float FloatSampleValue(int32_t bits);
+
 // Writes count samples. Without minuends each is values[k] rounded (halves upward) and saturated
 // at the sample range: the sample "as written". With minuends (the input's own samples) each is
 // minuends[k] minus that written value, in integers and saturated, so a file written from values
@@ -28,3 +33,8 @@ int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, i
 // uncounted bytes stay behind, and the error propagates as CFileException.
 int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count,
                      int16_t bitsPerSample);
+
+// WriteSamples for 32-bit float samples: each coherent sample is values[k] scaled back (exactly), the
+// noise the minuend's float minus it, so that the two add up to the input within one unit in the last
+// place. Same counts and error behaviour.
+int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count);

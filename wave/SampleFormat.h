@@ -5,13 +5,13 @@
 #include "wave/WaveFileInfo.h"
 
 // The format tag the written outputs carry. Their 16-byte format chunk cannot hold the extensible
-// format's extension, so an extensible input (whose sub-format the engine checked is PCM) gives
-// plain PCM outputs; any other tag is repeated.
-inline WORD OutputFormatTag(WORD inputTag)
+// format's extension, so an extensible input gives outputs tagged with its sub-format (PCM or float,
+// which the engine checked); any other tag is repeated.
+inline WORD OutputFormatTag(WORD inputTag, WORD sampleFormat)
 {
-    return inputTag == kWaveFormatExtensible ? kWaveFormatPcm : inputTag;
+    return inputTag == kWaveFormatExtensible ? sampleFormat : inputTag;
 }
 
 // Writes, at the file's start, the 44-byte header of an output that repeats input's format
-// (through OutputFormatTag) and states dwDataBytes of samples.
-void WriteOutputHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input);
+// (through OutputFormatTag, sampleFormat the input's encoding) and states dwDataBytes of samples.
+void WriteOutputHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input, WORD sampleFormat);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr WORD kWaveFormatFloat = 3;
 constexpr int kMaxChannels = 8;
 constexpr int64_t kReadFrames = 4096;          // frames per read on the UI thread
 constexpr int64_t kBuilderReadBytes = 1 << 20;  // bytes per read of the worker, between which a paint may read

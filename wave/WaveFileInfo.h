@@ -24,6 +24,7 @@ struct WaveFileInfo {
 inline constexpr DWORD kNoData = 0xFFFFFFFFu;
 // Format tags the readers tell apart; an extensible file's encoding is its sub-format's (ReadWaveHeader).
 inline constexpr WORD kWaveFormatPcm = 1;
+inline constexpr WORD kWaveFormatFloat = 3;
 inline constexpr WORD kWaveFormatExtensible = 0xFFFE;
 inline constexpr size_t kWaveHeadBytes = 36;  // fields ckidRiff..wBitsPerSample, one read
 inline constexpr size_t kWrittenHeaderBytes = 44;

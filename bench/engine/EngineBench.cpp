@@ -129,7 +129,8 @@ void RunEngine(const Fixture& f, const QwEntryPoints& library = *qwEntryPoints()
         throw std::runtime_error("fixture unreadable");
     CFile coherentFile(f.coherent, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
     CFile noiseFile(f.noise, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
-    CRunOutput coherent(coherentFile, source->Info()), noise(noiseFile, source->Info());
+    CRunOutput coherent(coherentFile, source->Info(), source->SampleFormat()),
+        noise(noiseFile, source->Info(), source->SampleFormat());
     const DenoiseResult result = RunFiles(engine, *source, 0, 0, coherent, noise);
     if (!result.Succeeded())
         throw std::runtime_error(result.Message());

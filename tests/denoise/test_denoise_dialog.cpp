@@ -601,7 +601,7 @@ TEST_F(DenoiseDialog, AFormatTheEngineCannotSplitFaithfullyIsRefusedBeforeAnyOut
 {
     WavLayout floats;
     floats.formatTag = 3;  // IEEE float
-    floats.bits = 32;
+    floats.bits = 64;
     floats.samples.assign(4000, 0);
     m_dir.Write("in.wav", WavBytes(floats));
     CWaveDeskDoc doc;
@@ -754,7 +754,7 @@ TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandL
     CFile noiseFile(m_dir.Path("an.wav"), CFile::modeCreate | CFile::modeWrite);
     WaveFileInfo info{};
     ASSERT_TRUE(m_doc.GetWaveInfo(info));
-    CRunOutput coherent(coherentFile, info), noise(noiseFile, info);
+    CRunOutput coherent(coherentFile, info, info.wFormatTag), noise(noiseFile, info, info.wFormatTag);
     m_dlg->m_bRunning = true;  // as the run sets it; the engine stops where it finds it cleared
     const DenoiseResult result = m_dlg->Denoise(&input, &coherentFile, &noiseFile, &info, 2000, 0,
                                                 &coherent.DataBytes(), &noise.DataBytes());

@@ -59,8 +59,8 @@ inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPat
     constexpr UINT kOutput = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
     CFile coherentFile(coherentPath, kOutput);
     CFile noiseFile(noisePath, kOutput);
-    CRunOutput coherent(coherentFile, source->Info());
-    CRunOutput noise(noiseFile, source->Info());
+    CRunOutput coherent(coherentFile, source->Info(), source->SampleFormat());
+    CRunOutput noise(noiseFile, source->Info(), source->SampleFormat());
     RunOutcome out;
     out.result = RunFiles(engine, *source, start, nFrames, coherent, noise);
     out.coherentBytes = coherent.DataBytes();

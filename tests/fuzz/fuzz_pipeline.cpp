@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         return 0;
     const WaveFileInfo& info = source->Info();
     CFile coherentFile(MemoryFile({}), "coherent.wav"), noiseFile(MemoryFile({}), "noise.wav");
-    CRunOutput coherent(coherentFile, info), noise(noiseFile, info);
+    CRunOutput coherent(coherentFile, info, source->SampleFormat()), noise(noiseFile, info, source->SampleFormat());
 
     Quiet host;
     const std::atomic<bool> running{true};

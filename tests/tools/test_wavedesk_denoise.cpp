@@ -2,6 +2,7 @@
 // output paths that leave the input untouched, a run's outputs, and failed or stopped runs that
 // leave earlier outputs as they were.
 #include "TempDir.h"
+#include "ToolRun.h"
 #include "WavFixture.h"
 #include "wave/WaveHeader.h"
 
@@ -20,38 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs the tool in folder dir with the given arguments (and environment assignments before them).
-ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args, const std::string& env = "")
-{
-    std::string command = "cd ";
-    command += Quote(dir.Path(""));
-    command += " && " + env + " " + Quote(WAVEDESK_DENOISE);
-    for (const std::string& a : args)
-        command += " " + Quote(a);
-    command += " >" + Quote(dir.Path(".stdout")) + " 2>" + Quote(dir.Path(".stderr")) + " </dev/null";
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempDir::Read(dir.Path(".stdout"));
-    run.err = TempDir::Read(dir.Path(".stderr"));
-    fs::remove(dir.Path(".stdout"));
-    fs::remove(dir.Path(".stderr"));
-    return run;
-}
 
 std::vector<std::string> Listing(const TempDir& dir)
 {
@@ -271,7 +240,7 @@ TEST(Tool, FileErrorsExitWith1)
     TempDir dir;
     WavLayout floatSpec;
     floatSpec.formatTag = 3;
-    floatSpec.bits = 32;
+    floatSpec.bits = 64;
     floatSpec.samples.assign(100, 0);
     dir.Write("float.wav", WavBytes(floatSpec));
     dir.Write("text.wav", "not a wave file at all, just text");
@@ -301,10 +270,10 @@ TEST(Tool, FileErrorsExitWith1)
         std::string env = "";  // shell commands before the tool's
     };
     const Case cases[] = {
-        {{"float.wav", "c.wav", "n.wav"}, "Only integer PCM files"},
+        {{"float.wav", "c.wav", "n.wav"}, "float.wav: Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float"},
         {{"huge.wav", "c.wav", "n.wav"},
          "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 bytes)"},
-        {{"text.wav", "c.wav", "n.wav"}, "This file cannot be loaded. Maybe not a .WAV file."},
+        {{"text.wav", "c.wav", "n.wav"}, "text.wav: not an audio file that can be read (Format not recognised.)"},
         {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found"},
         {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav"},
         {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav was not found"},

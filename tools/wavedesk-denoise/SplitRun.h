@@ -15,8 +15,13 @@ inline constexpr int kExitFileError = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
 
+// The container and encoding of the outputs: the input's where it is lossless (a float WAV for a lossy
+// one), always WAV, or FLAC at the input's width.
+enum class OutputFormat { same, wav, flac };
+
 struct RunRequest {
     DenoiseSettings settings;
+    OutputFormat format = OutputFormat::same;
     uint32_t start = 0;
     uint32_t nFrames = 0;  // 0: the whole file
     std::string noiseSample;  // a WAV file of the noise alone; empty: the blind estimate

@@ -45,6 +45,7 @@ struct Options {
     std::array<std::string, std::size(kFields)> fieldTexts;
     std::string noiseSample, noiseFrom;
     std::string noiseMode = "blind";
+    std::string format = "same";
     int threads = 0;
 };
 
@@ -61,6 +62,12 @@ void AddFileOptions(CLI::App& app, Options& o)
                    "without its extension; a file that fails is reported and the others are still done")
         ->type_name("DIR");
     app.add_flag("--force", o.force, "With --out-dir, replace outputs that exist (by default that file fails)");
+    app.add_option("--format", o.format,
+                   "The outputs' container: same (the default) keeps a lossless input's container and sample format "
+                   "(FLAC, AIFF, W64, RF64, CAF, WAV) and gives a float WAV for a lossy one (Ogg, MP3); wav; flac "
+                   "(integer samples of up to 24 bits)")
+        ->type_name("same|wav|flac")
+        ->check(CLI::IsMember({"same", "wav", "flac"}));
 }
 
 std::vector<CLI::Option*> AddRunFields(CLI::App& app, Options& o)
@@ -131,6 +138,7 @@ int RunCommand(const CLI::App& app, const Options& o)
     request.nFrames = choice.nFrames;
     request.noiseSample = o.noiseSample;
     request.settings.bFollowNoise = o.noiseMode == "adaptive";
+    request.format = o.format == "wav" ? OutputFormat::wav : o.format == "flac" ? OutputFormat::flac : OutputFormat::same;
     if (app.count("--noise-from") > 0) {
         const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(o.noiseFrom);
         if (!range) {
@@ -148,12 +156,34 @@ int RunCommand(const CLI::App& app, const Options& o)
     return SplitCommand(request, o.files[0], o.files[1], o.files[2], o.quiet);
 }
 
+// A parse error in the tool's own words: the parser's texts speak of its own counts and types.
+std::string OptionErrorText(const CLI::ParseError& e)
+{
+    const std::string what = e.what();
+    const std::string option = what.substr(0, what.find(':'));
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        if (what.find("At Most") != std::string::npos)
+            return option + " takes one value; it was given more than one.";
+        return option + " needs a value.";
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::string marker = "not expected: ";
+        const size_t at = what.find(marker);
+        return "unexpected arguments: " + (at == std::string::npos ? what : what.substr(at + marker.size())) + ".";
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
+        return what.back() == '.' ? what : what + ".";
+    return what;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Splits a WAV recording (8-, 16-, 24- or 32-bit integer PCM) into a coherent file and a noise "
-                 "file, the input minus the coherent part. Both outputs have the input's format and length.",
+    CLI::App app{"Splits a recording (WAV of 8-, 16-, 24- or 32-bit integers or 32-bit floats, FLAC, AIFF, W64, RF64, "
+                 "CAF, Ogg, MP3 ...) into a coherent file and a noise file, the input minus the coherent part. Both "
+                 "outputs have the input's length and, unless --format says otherwise, its container and sample "
+                 "format where that is lossless.",
                  kProgram};
     app.get_formatter()->column_width(34);
     Options options;
@@ -165,7 +195,7 @@ int main(int argc, char** argv)
     } catch (const CLI::Success& e) {  // --help or --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        Complain(e.what());
+        Complain(OptionErrorText(e));
         std::fprintf(stderr, "Run with --help for more information.\n");
         return kExitBadArguments;
     }
