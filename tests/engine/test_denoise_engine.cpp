@@ -483,9 +483,10 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
     DenoiseSettings badReach = SettingsForWidth(16);
     badReach.nBellReachLog2 = 7;
     const Case cases[] = {
-        {"float samples", SettingsForWidth(16), 3, 32, DenoiseStatus::unsupportedFormat},
+        {"64-bit float samples", SettingsForWidth(16), 3, 64, DenoiseStatus::unsupportedFormat},
         {"12-bit samples", SettingsForWidth(16), 1, 12, DenoiseStatus::unsupportedFormat},
-        {"extensible float", SettingsForWidth(16), 1, 32, DenoiseStatus::unsupportedFormat, 3},
+        {"extensible 64-bit float", SettingsForWidth(16), 1, 64, DenoiseStatus::unsupportedFormat, 3},
+        {"extensible A-law", SettingsForWidth(16), 1, 16, DenoiseStatus::unsupportedFormat, 6},
         {"time shift of the width", SettingsForWidth(16, 16), 1, 16, DenoiseStatus::badSettings},
         {"negative time shift", SettingsForWidth(16, -1), 1, 16, DenoiseStatus::badSettings},
         {"width not a power of two", SettingsForWidth(48), 1, 16, DenoiseStatus::badSettings},

@@ -590,7 +590,7 @@ TEST(Tool, OutDirSplitsEveryFileReportsFailuresAndDoesTheRest)
     dir.Write("sub/b.wav", ToneWav(2500, 2));
     ToolRun run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav", "bad.wav", "sub/b.wav"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("bad.wav: This file cannot be loaded. Maybe not a .WAV file."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wavedesk-denoise: bad.wav: not an audio file that can be read"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("1 of 3 files failed; 2 split into out."), std::string::npos) << run.err;
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(dir.Path("out")))

@@ -4,6 +4,7 @@
 #include "qwcore/qwcore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,6 +18,22 @@ namespace {
 constexpr const char* kProgram = "wavedesk-denoise";
 
 std::string Stem(const std::string& input) { return fs::path(input).stem().string(); }
+
+// The outputs' extension: the input's own where the outputs keep its container, else the format's.
+std::string OutputExtension(const BatchRequest& request, const std::string& input)
+{
+    if (request.run.format == OutputFormat::flac)
+        return ".flac";
+    if (request.run.format == OutputFormat::same) {
+        std::string extension = fs::path(input).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const char* kept : {".flac", ".aif", ".aiff", ".aifc", ".w64", ".rf64", ".caf"})
+            if (extension == kept)
+                return extension;
+    }
+    return ".wav";
+}
 
 // One file of the batch: its failure's message, or nothing when it was done or stopped.
 std::optional<std::string> SplitOne(const BatchRequest& request, const std::string& input, IDenoiseProgress& progress,
@@ -39,7 +56,7 @@ std::optional<std::string> SplitOne(const BatchRequest& request, const std::stri
 
 std::string BatchOutputPath(const BatchRequest& request, const std::string& input, const char* kind)
 {
-    return (fs::path(request.outDir) / (Stem(input) + "." + kind + ".wav")).string();
+    return (fs::path(request.outDir) / (Stem(input) + "." + kind + OutputExtension(request, input))).string();
 }
 
 std::optional<std::string> CheckBatch(const BatchRequest& request)
@@ -104,8 +121,11 @@ BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, cons
                 continue;
             }
             ++(failure ? failed : done);
-            if (failure)
-                progress.Say(std::string(kProgram) + ": " + input + ": " + *failure);
+            if (failure) {
+                // Said once: messages about the input itself already start with its name.
+                const bool named = failure->rfind(input + ": ", 0) == 0;
+                progress.Say(std::string(kProgram) + ": " + (named ? "" : input + ": ") + *failure);
+            }
             progress.FileFinished(i);
         }
     };

@@ -1,5 +1,6 @@
-// Many inputs split into one folder, NAME.coherent.wav and NAME.noise.wav for each (NAME: the
-// input's file name without its extension). The batch is checked as a whole before anything runs;
+// Many inputs split into one folder, NAME.coherent.EXT and NAME.noise.EXT for each (NAME: the
+// input's file name without its extension; EXT: .wav, or the input's own where the outputs keep its
+// container). The batch is checked as a whole before anything runs;
 // then the files are split by several workers at once when there are files enough to keep the cores
 // busy, each file a run of its own that replaces its outputs only when it succeeded. A file that
 // fails is reported and the others are still done.
