@@ -123,8 +123,10 @@ std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path
     source->m_encoding = DrawableEncoding(header, sampleFormat);
     if (!source->m_encoding)
         return source;
-    source->m_summary = std::make_unique<PeakSummary>(header.nChannels, source->m_frameCount);
-    if (source->m_frameCount * header.nChannels <= kForegroundSummarySamples)
+    // Room for the frames the file holds, not the ones a lying header declares beyond its end.
+    const int64_t held = std::min(source->m_frameCount, source->m_reader->FrameAt(source->m_file.GetLength()));
+    source->m_summary = std::make_unique<PeakSummary>(header.nChannels, held);
+    if (held * header.nChannels <= kForegroundSummarySamples)
         source->BuildSummary();
     else
         source->m_builder = std::thread([s = source.get()] {

@@ -100,6 +100,25 @@ TEST(SampleSource, FramesComeAsTheFileStoresThem)
     EXPECT_EQ(std::vector<float>(frames, frames + 6), (std::vector<float>{0.5f, -1.0f, 0.25f, 0.0f, 0.0f, 0.0f}));
 }
 
+// A data chunk that declares 4 GB in a file of a few kilobytes: the frames end where the file does,
+// and the summary takes room for those alone.
+TEST(SampleSource, AHeaderDeclaringMoreThanTheFileHoldsCostsOnlyWhatItHolds)
+{
+    TempDir dir;
+    WavLayout layout;
+    layout.samples.assign(3000, 1000);
+    layout.samples[2000] = 30000;
+    layout.declaredDataBytes = 0xFFFFFFFE;
+    std::unique_ptr<WaveSampleSource> source = WaveSampleSource::Open(dir.Write("liar.wav", WavBytes(layout)));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->FrameCount(), 0x7FFFFFFF);
+    EXPECT_LT(source->Summary().Bytes(), 1000u);
+    SampleSpan spans[4];
+    ASSERT_EQ(source->ReadColumnSpans(0, 1024, 4, spans), 3) << "the columns the file holds";
+    EXPECT_EQ(spans[1].high, 30000.0f);
+    EXPECT_EQ(spans[2].low, 1000.0f);
+}
+
 TEST(SampleSource, RefusesAFifoWithoutWaitingForAWriter)
 {
     TempDir dir;
