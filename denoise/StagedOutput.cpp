@@ -151,6 +151,21 @@ std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second)
     return RenameBoth(first, second);
 }
 
+std::optional<std::string> CommitOne(StagedOutput& output)
+{
+    if (auto refusal = CheckOutputTarget(output.m_target))
+        return *refusal + kMsgNothingReplaced;
+    try {
+        output.m_file.Close();
+    } catch (const CFileException& e) {
+        return e.GetErrorMessage() + kMsgNothingReplaced;
+    }
+    if (const int error = output.RenameIn())
+        return output.m_target + " could not be replaced: " + Reason(error) + "." + kMsgNothingReplaced;
+    output.Finish();
+    return std::nullopt;
+}
+
 void StagedOutput::Discard()
 {
     if (m_temporary.empty()) {

@@ -25,6 +25,7 @@ public:
 
 private:
     friend std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second);
+    friend std::optional<std::string> CommitOne(StagedOutput& output);
     friend std::optional<std::string> RenameBoth(StagedOutput& first, StagedOutput& second);
     // Renames the temporary over the destination, by exchange where there is one, so that PutBack
     // can undo it; 0 or the error.
@@ -46,6 +47,9 @@ private:
 // and if the second rename fails the first target gets its earlier file back. Nothing, or the
 // sentence that says what failed and what was left.
 std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second);
+
+// CommitBoth for a run whose other output is a stream, not a file.
+std::optional<std::string> CommitOne(StagedOutput& output);
 
 // The renames of CommitBoth without its checks: the place where a rename that fails after the
 // checks passed is undone.

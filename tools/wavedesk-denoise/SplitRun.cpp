@@ -1,10 +1,12 @@
 #include "SplitRun.h"
 
+#include "denoise/DenoiseRules.h"
 #include "denoise/OutputPaths.h"
 #include "denoise/StagedOutput.h"
 #include "StopSignals.h"
 
 #include "ScratchFile.h"
+#include "StandardStreams.h"
 
 #include "engine/NoiseSample.h"
 #include "engine/RunFiles.h"
@@ -48,31 +50,72 @@ std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, Output
 }
 
 // One output: staged beside its target, the engine's WAV written straight into it or, for another
-// container, into a scratch file that is copied over when the run is done.
+// container, into a scratch file that is copied over when the run is done. The coherent output "-"
+// is a scratch WAV that goes to standard output.
 class PlannedOutput {
 public:
-    PlannedOutput(const std::string& target, const ISampleSource& source, SoundFormat format)
-        : m_staged(target), m_format(format)
+    PlannedOutput(const std::string& target, const std::string& scratchFolder, const ISampleSource& source,
+                  SoundFormat format)
+        : m_format(target == kStreamPath ? 0 : format)
     {
-        if (format != 0)
-            m_scratch = OpenScratchFile(std::filesystem::path(target).parent_path().string(), target);
-        m_run.emplace(m_scratch ? *m_scratch : m_staged.File(), source.Info(), source.SampleFormat());
+        if (target == kStreamPath) {
+            m_scratch = OpenScratchFile(scratchFolder, "standard output");
+        } else {
+            m_staged.emplace(target);
+            if (m_format != 0)
+                m_scratch = OpenScratchFile(std::filesystem::path(target).parent_path().string(), target);
+        }
+        m_run.emplace(m_scratch ? *m_scratch : m_staged->File(), source.Info(), source.SampleFormat());
     }
     CRunOutput& Run() { return *m_run; }
-    StagedOutput& Staged() { return m_staged; }
+    // Null for standard output.
+    StagedOutput* Staged() { return m_staged ? &*m_staged : nullptr; }
     // The scratch WAV into the staged file's container; nothing for a WAV output.
     void Convert()
     {
-        if (m_scratch)
-            CopyToSoundFile(*m_scratch, m_staged.File(), m_format);
+        if (m_staged && m_scratch)
+            CopyToSoundFile(*m_scratch, m_staged->File(), m_format);
     }
+    // The WAV stream onto standard output, for "-"; nothing, or why it failed.
+    std::optional<std::string> Deliver() { return m_staged ? std::nullopt : CopyToStandardOutput(*m_scratch); }
 
 private:
-    StagedOutput m_staged;
+    std::optional<StagedOutput> m_staged;
     SoundFormat m_format;
     std::unique_ptr<CFile> m_scratch;
     std::optional<CRunOutput> m_run;
 };
+
+// The run's paths checked before anything is opened: "-" is a stream, never a file of that name.
+std::optional<SplitOutcome> CheckPaths(const std::string& inputPath, const std::string& coherentPath,
+                                       const std::string& noisePath, bool noiseFromInput)
+{
+    const bool fromStream = inputPath == kStreamPath, toStream = coherentPath == kStreamPath;
+    if (noisePath == kStreamPath)
+        return Failure(kExitBadArguments, "the noise output must be a file; only COHERENT can be - (standard output).");
+    if (fromStream && noiseFromInput)
+        return Failure(kExitBadArguments, "--noise-from reads the input again; give the input as a file, not -.");
+    if (toStream)
+        if (auto refusal = CheckStandardOutput())
+            return Failure(kExitBadArguments, *refusal);
+    // A stream clashes with no file; the paths that are files are checked as always.
+    if (!fromStream && !toStream) {
+        if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath))
+            return Failure(kExitBadArguments, *refusal);
+    } else if (!toStream && NameSameFile(noisePath, coherentPath)) {
+        return Failure(kExitBadArguments, kMsgNoiseIsCoherent);
+    } else if (!fromStream && NameSameFile(noisePath, inputPath)) {
+        return Failure(kExitBadArguments, kMsgNoiseIsInput);
+    }
+    if (!fromStream)
+        if (auto refusal = CheckInputFile(inputPath))
+            return Failure(kExitFileError, *refusal);
+    for (const std::string* target : {&coherentPath, &noisePath})
+        if (*target != kStreamPath)
+            if (auto refusal = CheckOutputTarget(*target))
+                return Failure(kExitFileError, *refusal);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -89,21 +132,29 @@ std::optional<std::string> CheckInputFile(const std::string& path)
 SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
                        const std::string& noisePath, IDenoiseProgress& progress, const std::atomic<bool>& running)
 {
-    if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath))
-        return Failure(kExitBadArguments, *refusal);
-    if (auto refusal = CheckInputFile(inputPath))
-        return Failure(kExitFileError, *refusal);
-    for (const std::string* target : {&coherentPath, &noisePath})
-        if (auto refusal = CheckOutputTarget(*target))
-            return Failure(kExitFileError, *refusal);
+    if (auto refusal = CheckPaths(inputPath, coherentPath, noisePath, request.noiseFromLength > 0))
+        return *refusal;
+    // Scratch files go where the noise output goes: a file system with room for a recording.
+    const std::string scratchFolder = std::filesystem::path(noisePath).parent_path().string();
     try {
-        CFile input(inputPath, kInputMode);
+        std::unique_ptr<CFile> input;
+        if (inputPath == kStreamPath) {
+            input = SpoolStandardInput(scratchFolder, running);
+            if (!input) {
+                SplitOutcome outcome;
+                outcome.stopped = true;
+                return outcome;
+            }
+        } else {
+            input = std::make_unique<CFile>(inputPath, kInputMode);
+        }
+        const std::string inputName = inputPath == kStreamPath ? "standard input" : inputPath;
         std::string why;
-        std::unique_ptr<ISampleSource> source = OpenRunInput(input, &why);
+        std::unique_ptr<ISampleSource> source = OpenRunInput(*input, &why);
         if (!source)
-            return Failure(kExitFileError, inputPath + ": not an audio file that can be read (" + why + ")");
+            return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
         if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
-            return Failure(kExitFileError, inputPath + ": " + *refusal);
+            return Failure(kExitFileError, inputName + ": " + *refusal);
         const std::optional<SoundFormat> format = OutputSoundFormat(*source, request.format, &why);
         if (!format)
             return Failure(kExitBadArguments, why);
@@ -118,8 +169,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
                                                   request.noiseFromLength))
                 return Failure(kExitFileError, *why);
 
-        PlannedOutput coherent(coherentPath, *source, *format);
-        PlannedOutput noise(noisePath, *source, *format);
+        PlannedOutput coherent(coherentPath, scratchFolder, *source, *format);
+        PlannedOutput noise(noisePath, scratchFolder, *source, *format);
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
@@ -147,10 +198,15 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             outcome.stopped = true;
             return outcome;
         }
-        if (auto why = CommitBoth(noise.Staged(), coherent.Staged()))
-            return Failure(kExitFileError, *why);
+        // The stream first: a reader that goes away leaves the noise file as it was.
+        if (auto why = coherent.Deliver())
+            return Failure(kExitFileError, *why + kMsgNothingReplaced);
+        const std::optional<std::string> committed = coherent.Staged() ? CommitBoth(*noise.Staged(), *coherent.Staged())
+                                                                        : CommitOne(*noise.Staged());
+        if (committed)
+            return Failure(kExitFileError, *committed);
         hold.Committed();
-        input.Close();
+        input->Close();
         outcome.frames = coherent.Run().DataBytes() / info.nBlockAlign;
         return outcome;
     } catch (const CFileException& e) {

@@ -54,8 +54,9 @@ void AddFileOptions(CLI::App& app, Options& o)
     app.add_option("--info", o.infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
         ->type_name("FILE");
     app.add_option("FILE", o.files,
-                   "INPUT COHERENT NOISE: the WAV file to denoise (only read) and the two outputs (created or "
-                   "replaced); with --out-dir, the WAV files to denoise")
+                   "INPUT COHERENT NOISE: the recording to denoise (only read; - reads standard input) and the two "
+                   "outputs (created or replaced; a COHERENT of - writes a WAV stream to standard output); with "
+                   "--out-dir, the recordings to denoise")
         ->type_name("");
     app.add_option("--out-dir", o.outDir,
                    "Split every FILE into DIR/NAME.coherent.wav and DIR/NAME.noise.wav, NAME the file's name "
