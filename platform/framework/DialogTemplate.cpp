@@ -145,11 +145,15 @@ Control MakeEdit(const DialogItem& item, QWidget* parent)
 Control MakeStatic(const DialogItem& item, QWidget* parent, const CRect& px, CSize base)
 {
     auto* l = new QLabel(ToQ(item.text), parent);
-    l->setWordWrap(px.Height() > base.cy * 3 / 2);
+    const bool wraps = px.Height() > base.cy * 3 / 2;
+    l->setWordWrap(wraps);
     l->setTextFormat(Qt::PlainText);
     if (item.style & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     int align = (item.style & 0x3) == SS_CENTER ? Qt::AlignHCenter : (item.style & 0x3) == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
-    l->setAlignment(Qt::Alignment(align) | Qt::AlignTop);
+    // A framed label indents its text from the edges it is aligned to, the top included: in a
+    // one-line sunken box (10 dialog units) that pushed the descenders out of sight.
+    const bool oneLineInFrame = (item.style & SS_SUNKEN) && !wraps;
+    l->setAlignment(Qt::Alignment(align) | (oneLineInFrame ? Qt::AlignVCenter : Qt::AlignTop));
     return {l, new AutoControl<CStatic>};
 }
 

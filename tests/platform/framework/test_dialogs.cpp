@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,12 +20,13 @@
 
 namespace {
 
-enum : UINT { IDD_TEST = 300, IDC_INT = 1001, IDC_REAL = 1002, IDC_TEXT = 1003, IDC_WIDTH = 1010, IDC_SPIN = 1011 };
+enum : UINT { IDD_TEST = 300, IDC_INT = 1001, IDC_REAL = 1002, IDC_TEXT = 1003, IDC_NOTE = 1004, IDC_WIDTH = 1010, IDC_SPIN = 1011 };
 
 constexpr DialogItem kItems[] = {
     {DialogItem::Edit, IDC_INT, "", 10, 10, 50, 12, WS_TABSTOP | WS_BORDER},
     {DialogItem::Edit, IDC_REAL, "", 10, 30, 50, 12, WS_TABSTOP | WS_BORDER},
     {DialogItem::Static, IDC_TEXT, "", 10, 50, 100, 12, SS_SUNKEN},
+    {DialogItem::Static, IDC_NOTE, "", 60, 86, 100, 10, SS_SUNKEN},
     {DialogItem::Edit, IDC_WIDTH, "", 10, 70, 36, 12, WS_TABSTOP | WS_BORDER | ES_READONLY},
     {DialogItem::UpDown, IDC_SPIN, nullptr, 36, 70, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS},
     {DialogItem::PushButton, IDOK, "OK", 120, 10, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
@@ -114,6 +117,33 @@ TEST_F(Dialogs, TemplateMakesControlsAtTheirPlaces)
     QRect spin = dlg.GetDlgItem(IDC_SPIN)->m_hWnd->geometry();
     EXPECT_EQ(buddy.right() + 1, spin.left());
     EXPECT_EQ(spin.right() + 1, AfxDialogUnitsToPixels(CRect(10, 70, 46, 82), base).right);
+}
+
+// Rows of a label's inside (its frame left out) that hold dark pixels: the text's ink.
+int InkRows(QLabel& label)
+{
+    const QImage image = label.grab().toImage();
+    const int frame = label.frameWidth();
+    int rows = 0;
+    for (int y = frame; y < image.height() - frame; ++y)
+        for (int x = frame; x < image.width() - frame; ++x)
+            if (qGray(image.pixel(x, y)) < 96) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+TEST_F(Dialogs, AOneLineSunkenStaticShowsItsTextWhole)
+{
+    // Descenders included: the text in a 10-unit box has the ink of the same text with room to spare.
+    dlg.SetDlgItemText(IDC_NOTE, "estimated from the recording, gjpqy");
+    auto* boxed = static_cast<QLabel*>(dlg.GetDlgItem(IDC_NOTE)->m_hWnd);
+    QLabel roomy(boxed->text());
+    roomy.setFont(boxed->font());
+    roomy.resize(boxed->width(), boxed->height() * 3);
+    EXPECT_GT(InkRows(roomy), 0);
+    EXPECT_EQ(InkRows(*boxed), InkRows(roomy));
 }
 
 TEST_F(Dialogs, StoringFailsWithTheFrameworkMessageAndSelectsTheOffendingEdit)
