@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+class QCloseEvent;
 class QMenu;
 
 inline QString ToQ(const CString& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -49,6 +50,10 @@ public:
     static DWORD& Style(CWnd* wnd) { return wnd->m_dwStyle; }
     static DWORD& ExStyle(CWnd* wnd) { return wnd->m_dwExStyle; }
 };
+
+// A close asked of a frame's widget (title bar, window manager, Qt) is refused and becomes WM_CLOSE
+// to its CWnd once the event has returned, so the frame's own handler decides whether it closes.
+void AfxCloseByMessage(QWidget* widget, QCloseEvent* e);
 
 // Lets assistive technology ask a plain window's CWnd for its name and description; once.
 void AfxInstallAccessibleWindows();

@@ -1,7 +1,9 @@
 // The plain widget that stands for a window, and the proxy that delivers posted messages.
 #include "platform/framework/AfxImpl.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -9,6 +11,15 @@ QEvent::Type AfxMessageEvent::type()
 {
     static const QEvent::Type t = QEvent::Type(QEvent::registerEventType());
     return t;
+}
+
+void AfxCloseByMessage(QWidget* widget, QCloseEvent* e)
+{
+    e->ignore();
+    QPointer<QWidget> self = widget;
+    QMetaObject::invokeMethod(widget, [self] {
+        if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_CLOSE);
+    }, Qt::QueuedConnection);
 }
 
 AfxWndProxy::AfxWndProxy(QWidget* widget, CWnd* wnd) : QObject(widget), m_pWnd(wnd) {}

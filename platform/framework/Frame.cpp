@@ -2,8 +2,6 @@
 #include "platform/framework/AfxImpl.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QMetaObject>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -12,11 +10,7 @@ AfxMainWindow::AfxMainWindow(CFrameWnd* frame) : m_pFrame(frame) {}
 
 void AfxMainWindow::closeEvent(QCloseEvent* e)
 {
-    e->ignore();
-    QPointer<QWidget> self = this;
-    QMetaObject::invokeMethod(this, [self] {
-        if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_CLOSE);
-    }, Qt::QueuedConnection);
+    AfxCloseByMessage(this, e);
 }
 
 bool AfxMainWindow::event(QEvent* e)

@@ -1,18 +1,13 @@
 // Document windows: MDI children in the main frame's area.
 #include "platform/framework/AfxImpl.h"
 
-#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMetaObject>
 
 void AfxMdiSubWindow::closeEvent(QCloseEvent* e)
 {
-    e->ignore();
-    QPointer<QWidget> self = this;
-    QMetaObject::invokeMethod(this, [self] {
-        if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_CLOSE);
-    }, Qt::QueuedConnection);
+    AfxCloseByMessage(this, e);
 }
 
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
