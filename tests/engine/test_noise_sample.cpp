@@ -26,6 +26,17 @@ std::vector<int32_t> BrownNoise(int samples, unsigned seed, double scale)
     return v;
 }
 
+// The header record of an input of 16-bit mono samples at 8 kHz.
+WaveFileInfo Mono16At8000()
+{
+    WaveFileInfo info{};
+    info.nSamplesPerSec = 8000;
+    info.nChannels = 1;
+    info.nBlockAlign = 2;
+    info.wBitsPerSample = 16;
+    return info;
+}
+
 DenoiseSettings Width256()
 {
     DenoiseSettings s;
@@ -37,11 +48,7 @@ DenoiseSettings Width256()
 TEST(NoiseSample, RefusesWhatCannotBeUsedAndSaysWhy)
 {
     TempDir dir;
-    WaveFileInfo input{};
-    input.nSamplesPerSec = 8000;
-    input.nChannels = 1;
-    input.nBlockAlign = 2;
-    input.wBitsPerSample = 16;
+    WaveFileInfo input = Mono16At8000();
     const int enough = 4 * 256 * 10;
     struct Case {
         const char* name;
@@ -89,11 +96,8 @@ TEST(NoiseSample, AHeaderThatCountsNoChannelsIsReadByItsFrameSize)
     std::string bytes = WavBytes(layout);
     bytes[22] = bytes[23] = 0;  // nChannels of the format chunk; the frames still hold one sample
     const std::string path = dir.Write("no-channels.wav", bytes);
-    WaveFileInfo input{};
-    input.nSamplesPerSec = 8000;
+    WaveFileInfo input = Mono16At8000();
     input.nChannels = 0;
-    input.nBlockAlign = 2;
-    input.wBitsPerSample = 16;
     CNoiseSample sample(*qwEntryPoints());
     EXPECT_EQ(sample.Load(path, input, Width256()), std::nullopt);
     input.nChannels = 2;
@@ -130,11 +134,7 @@ TEST(NoiseSample, ARunWithItRemovesColouredNoiseTheBlindRunLeavesAndSplitsExactl
     const std::string noisePath = dir.Write("noise-only.wav", WavBytes(noiseOnly));
 
     const DenoiseSettings settings = Width256();
-    WaveFileInfo info{};
-    info.nSamplesPerSec = 8000;
-    info.nChannels = 1;
-    info.nBlockAlign = 2;
-    info.wBitsPerSample = 16;
+    WaveFileInfo info = Mono16At8000();
     CNoiseSample sample(*qwEntryPoints());
     ASSERT_EQ(sample.Load(noisePath, info, settings), std::nullopt);
 

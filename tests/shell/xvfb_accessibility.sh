@@ -35,11 +35,8 @@ PY
 
 export XDG_CONFIG_HOME=$work/config
 sox -n -r 22050 -c 1 -b 16 "$work/voice.wav" synth 3 sine 440 vol 0.5
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
-sleep 1
-export DISPLAY=$display
-openbox &
+source "$(dirname "$0")/xvfb_screen.sh"
+start_screen
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 sleep 1
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

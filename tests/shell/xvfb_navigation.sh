@@ -15,15 +15,8 @@ export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 sox -n -r 1000 -c 1 -b 8 "$work/ten-hours-1000-1-8.wav" synth 36000 sine 37 tremolo 0.0004 90
 sox -n -r 8000 -c 1 -b 16 "$work/one-minute-8000-1-16.wav" synth 60 sine 150 tremolo 1.3 80
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
-sleep 1
-export DISPLAY=$display
-openbox &
-sleep 1
-
-shot() { import -window root "$out/$1.png"; }
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
+source "$(dirname "$0")/xvfb_screen.sh"
+start_screen
 
 "$build/shell/wavedesk" "$work/ten-hours-1000-1-8.wav" &
 app=$!

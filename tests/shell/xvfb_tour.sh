@@ -14,15 +14,8 @@ sox -n -r 22050 -c 1 -b 16 "$work/tone-22050-1-16.wav" synth 3 sine 440 vol 0.5
 sox -n -r 44100 -c 1 -b 16 "$work/sweep-44100-1-16.wav" synth 2 sine 100-2000 vol 0.5
 echo "plain text, not a recording" > "$work/notes.txt"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
-sleep 1
-export DISPLAY=$display
-openbox &
-sleep 1
-
-shot() { import -window root "$out/$1.png"; }
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
+source "$(dirname "$0")/xvfb_screen.sh"
+start_screen
 typepath() { xdotool type --delay 20 "$1"; sleep 0.3; xdotool key Return; sleep 1.2; }
 
 "$build/shell/wavedesk" &
