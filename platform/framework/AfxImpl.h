@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+class QAction;
 class QCloseEvent;
 class QMenu;
 
@@ -51,9 +52,15 @@ public:
     static DWORD& ExStyle(CWnd* wnd) { return wnd->m_dwExStyle; }
 };
 
+// Sends message to the CWnd bound to widget once the current event is over, as the window system
+// posts it (nothing when the window is gone by then): a command or a close may destroy the window
+// whose event asked for it.
+void AfxSendLater(QWidget* widget, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // A close asked of a frame's widget (title bar, window manager, Qt) is refused and becomes WM_CLOSE
-// to its CWnd once the event has returned, so the frame's own handler decides whether it closes.
+// to its CWnd, so the frame's own handler decides whether it closes.
 void AfxCloseByMessage(QWidget* widget, QCloseEvent* e);
+// Shows a command's state, as an update handler set it, on a menu item's or tool bar button's action.
+void AfxApplyCommandState(QAction* action, const CCmdUI& state);
 
 // Lets assistive technology ask a plain window's CWnd for its name and description; once.
 void AfxInstallAccessibleWindows();

@@ -13,13 +13,18 @@ QEvent::Type AfxMessageEvent::type()
     return t;
 }
 
+void AfxSendLater(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QPointer<QWidget> target = widget;
+    QMetaObject::invokeMethod(widget, [target, message, wParam, lParam] {
+        if (CWnd* w = CWnd::FromHandle(target)) w->SendMessage(message, wParam, lParam);
+    }, Qt::QueuedConnection);
+}
+
 void AfxCloseByMessage(QWidget* widget, QCloseEvent* e)
 {
     e->ignore();
-    QPointer<QWidget> self = widget;
-    QMetaObject::invokeMethod(widget, [self] {
-        if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_CLOSE);
-    }, Qt::QueuedConnection);
+    AfxSendLater(widget, WM_CLOSE);
 }
 
 AfxWndProxy::AfxWndProxy(QWidget* widget, CWnd* wnd) : QObject(widget), m_pWnd(wnd) {}

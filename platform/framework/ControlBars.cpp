@@ -172,11 +172,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
         state.m_nID = id;
         state.m_nIndex = UINT(i);
         state.DoUpdate(pTarget, bDisableIfNoHndler);
-        if (state.m_bEnableChanged) a->setEnabled(state.m_bEnabled);
-        if (state.m_bCheckChanged) {
-            a->setCheckable(true);
-            a->setChecked(state.m_nCheck != 0);
-        }
+        AfxApplyCommandState(a, state);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QShortcut>
 
 namespace {
@@ -15,19 +14,7 @@ const char* kDynamicProperty = kDynamicProperty;
 // Commands run once the event that asked for them is over, as the window system posts them.
 void PostCommand(QWidget* frameWidget, UINT nID, UINT nCode)
 {
-    QPointer<QWidget> target = frameWidget;
-    QMetaObject::invokeMethod(frameWidget, [target, nID, nCode] {
-        if (CWnd* w = CWnd::FromHandle(target)) w->SendMessage(WM_COMMAND, MAKEWPARAM(nID, nCode), 0);
-    }, Qt::QueuedConnection);
-}
-
-void ApplyState(QAction* a, const CCmdUI& state)
-{
-    if (state.m_bEnableChanged) a->setEnabled(state.m_bEnabled);
-    if (state.m_bCheckChanged) {
-        a->setCheckable(true);
-        a->setChecked(state.m_nCheck != 0);
-    }
+    AfxSendLater(frameWidget, WM_COMMAND, MAKEWPARAM(nID, nCode));
 }
 
 // "&New\tCtrl+N": the text before the tab names the item; the key after it is shown as the item's
@@ -47,6 +34,15 @@ QAction* AddItem(QMenu* menu, const char* text)
 QString MenuEscape(const CString& s) { return ToQ(s).replace('&', QStringLiteral("&&")); }
 
 }  // namespace
+
+void AfxApplyCommandState(QAction* action, const CCmdUI& state)
+{
+    if (state.m_bEnableChanged) action->setEnabled(state.m_bEnabled);
+    if (state.m_bCheckChanged) {
+        action->setCheckable(true);
+        action->setChecked(state.m_nCheck != 0);
+    }
+}
 
 int AfxQtKey(UINT vk)
 {
@@ -210,7 +206,7 @@ void CFrameWnd::UpdateMenu(QMenu* menu)
         CCmdUI state;
         state.m_nID = id.toUInt();
         state.DoUpdate(this, TRUE);
-        ApplyState(a, state);
+        AfxApplyCommandState(a, state);
     }
 }
 
