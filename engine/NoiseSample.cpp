@@ -29,6 +29,13 @@ bool CNoiseSample::Fits(const DenoiseSettings& settings) const
     return m_profile && settings.nWindowWidth == m_windowWidth && settings.nBellReachLog2 == m_bellReachLog2;
 }
 
+void CNoiseSample::Keep(OwnedProfile profile, const DenoiseSettings& settings)
+{
+    m_profile = std::move(profile);
+    m_windowWidth = settings.nWindowWidth;
+    m_bellReachLog2 = settings.nBellReachLog2;
+}
+
 std::optional<std::string> CNoiseSample::Load(const std::string& path, const WaveFileInfo& input,
                                               const DenoiseSettings& settings)
 {
@@ -132,9 +139,7 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         if (!batch->finishNoiseProfile(profile.get()))
             return name + " ended early: " + std::to_string(added) + " of the " +
                    std::to_string(batch->minNoiseWindows) + " windows it needs could be read.";
-        m_profile = std::move(profile);
-        m_windowWidth = settings.nWindowWidth;
-        m_bellReachLog2 = settings.nBellReachLog2;
+        Keep(std::move(profile), settings);
         return std::nullopt;
     } catch (const CFileException& e) {
         return "The noise sample could not be read: " + e.GetErrorMessage();
@@ -181,8 +186,6 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
     }
     if (!batch->finishNoiseProfile(profile.get()))
         return std::string(kSilent);
-    m_profile = std::move(profile);
-    m_windowWidth = settings.nWindowWidth;
-    m_bellReachLog2 = settings.nBellReachLog2;
+    Keep(std::move(profile), settings);
     return std::nullopt;
 }

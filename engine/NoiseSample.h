@@ -49,6 +49,8 @@ private:
                                        const DenoiseSettings& settings, int64_t firstFrame, int64_t frames,
                                        const std::string& name);
     using OwnedProfile = std::unique_ptr<QwNoiseProfile, void (*)(QwNoiseProfile*)>;
+    // Makes profile the one Profile() gives, for runs with these settings.
+    void Keep(OwnedProfile profile, const DenoiseSettings& settings);
     const QwEntryPoints& m_library;
     OwnedProfile m_profile{nullptr, nullptr};
     int32_t m_windowWidth = 0;
