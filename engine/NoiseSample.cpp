@@ -160,9 +160,13 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
     const WindowGeometry g = WindowGeometry::ForWidth(settings.nWindowWidth);
     const int32_t n = g.windowLength;
     const int32_t hop = g.hop;
-    FloatBuffer window;
-    std::vector<int32_t> samples(static_cast<size_t>(n));
-    if (!profile || !window.Allocate(n))
+    // A stretch of the stream holds this many hops beyond one window, so it moves once per stretch,
+    // not once per window.
+    constexpr int32_t kHops = 256;
+    const int32_t length = n + kHops * hop;
+    FloatBuffer stretch;
+    std::vector<int32_t> samples(static_cast<size_t>(length));
+    if (!profile || !stretch.Allocate(length))
         return std::string("There is not enough memory to follow the noise.");
     int64_t left = totalSamples;
     auto take = [&](float* to, int32_t count) {
@@ -173,15 +177,17 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
         std::fill(to + got, to + count, 0.0f);
     };
     const int32_t lead = g.coreStart + settings.nTimeShift;
-    std::fill(window.get(), window.get() + lead, 0.0f);
-    take(window.get() + lead, n - lead);
+    std::fill(stretch.get(), stretch.get() + lead, 0.0f);
+    take(stretch.get() + lead, length - lead);
     const int64_t windows = 2 * int64_t{DenoiseStepCount(totalSamples, settings.nWindowWidth, settings.nTimeShift)};
-    for (int64_t k = 0; k < windows; ++k) {
-        if (k > 0) {
-            std::copy(window.get() + hop, window.get() + n, window.get());
-            take(window.get() + n - hop, hop);
+    int32_t at = 0;  // where window k starts in the stretch
+    for (int64_t k = 0; k < windows; ++k, at += hop) {
+        if (at + n > length) {
+            std::copy(stretch.get() + at, stretch.get() + length, stretch.get());
+            take(stretch.get() + (length - at), at);
+            at = 0;
         }
-        if (!batch->addNoiseWindow(profile.get(), window.get()))
+        if (!batch->addNoiseWindow(profile.get(), stretch.get() + at))
             return std::string("There is not enough memory to follow the noise.");
     }
     if (!batch->finishNoiseProfile(profile.get()))

@@ -456,24 +456,30 @@ void AdaptiveNoise::levelsFor(int64_t index, NoiseLevels& levels) const {
     const float t = index / kStride < count ? static_cast<float>(index % kStride) / kStride : 0.0f;
     const float* a = estimate_.data() + m * bands;
     const float* b = estimate_.data() + next * bands;
-    float deviation[1024];
+    // One more than the bands, so that the last coefficients' right neighbour (weight 0) is readable.
+    float deviation[1025];
     std::vector<float> wide;
     float* d = deviation;
-    if (bands > 1024) {
-        wide.resize(bands);
+    if (bands + 1 > 1025) {
+        wide.resize(bands + 1);
         d = wide.data();
     }
     for (int i = 0; i < bands; ++i) d[i] = (1.0f - t) * a[i] + t * b[i];
+    d[bands] = d[bands - 1];
     size_t c = 0;
     for (int j = 0; j < g_.levels; ++j) {
-        float* to = levels.deviations(j);
-        for (int k = 0; k < g_.segmentLength(j); ++k, ++c) {
-            const int left = leftBand_[c];
-            const float w = rightWeight_[c];
-            to[k] = w > 0.0f ? (1.0f - w) * d[left] + w * d[left + 1] : d[left];
-        }
+        float* __restrict to = levels.deviations(j);
+        const int* __restrict left = leftBand_.data() + c;
+        const float* __restrict w = rightWeight_.data() + c;
+        const int len = g_.segmentLength(j);
+        for (int k = 0; k < len; ++k) to[k] = (1.0f - w[k]) * d[left[k]] + w[k] * d[left[k] + 1];
+        c += static_cast<size_t>(len);
     }
-    levels.sumWindowEnergy(g_.n);
+    // Four sums side by side: one running sum of n squares was a fifth of this function's time.
+    const float* level0 = levels.deviations(0);
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < g_.n; ++k) sums[k & 3] += static_cast<double>(level0[k]) * level0[k];
+    levels.setWindowEnergy((sums[0] + sums[1]) + (sums[2] + sums[3]));
     levels.setLevelDeviation((1.0f - t) * levelDeviation_[m] + t * levelDeviation_[next]);
 }
 

@@ -27,6 +27,7 @@ public:
 
     // Sets windowEnergy from level 0's deviations.
     void sumWindowEnergy(int n);
+    void setWindowEnergy(double energy) { windowEnergy_ = energy; }
     void setLevelDeviation(float deviation) { levelDeviation_ = deviation; }
 
 private:
