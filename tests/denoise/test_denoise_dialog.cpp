@@ -769,7 +769,8 @@ TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandL
 
 // Denoise > Learn Noise from Selection: refused below the frames a sample needs, with that minimum in
 // the message; the learnt frames show in the dialog, last with the view's settings, run as the
-// command line's --noise-from does, and are forgotten by "Estimate"; "Follow" is the third choice.
+// command line's --noise-from does, and are forgotten by "Estimate"; "Follow" is the third choice and
+// runs as --noise adaptive does.
 TEST_F(DenoiseDialog, TheLearntNoiseShowsLastsRunsAsTheCommandLinesAndIsForgottenOnRequest)
 {
     CCmdUI update;
@@ -816,7 +817,13 @@ TEST_F(DenoiseDialog, TheLearntNoiseShowsLastsRunsAsTheCommandLinesAndIsForgotte
     EXPECT_EQ(m_view.m_params.nNoiseChoice, kNoiseAdaptive);
     Configure(m_view, [](CDenoiseDlg& d) {
         EXPECT_EQ(d.GetDlgItem(IDC_NOISE_CHOICE)->GetWindowText(), "followed through the recording");
+        dynamic_cast<CButton*>(d.GetDlgItem(IDC_DENOISE_ALL))->Click();
     });
+    const std::string adaptive = Quote(WAVEDESK_DENOISE) + " --quiet --noise adaptive " + Quote(m_input) + " " +
+                                 Quote(m_dir.Path("ac.wav")) + " " + Quote(m_dir.Path("an.wav"));
+    ASSERT_EQ(std::system(adaptive.c_str()), 0) << adaptive;
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("c.wav")) == TempDir::Read(m_dir.Path("ac.wav"))) << "Follow";
+    EXPECT_TRUE(TempDir::Read(m_dir.Path("n.wav")) == TempDir::Read(m_dir.Path("an.wav")));
 }
 
 }  // namespace
