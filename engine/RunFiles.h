@@ -31,6 +31,8 @@ public:
     const WaveFileInfo& Info() const override { return m_info; }
     WORD SampleFormat() const override { return m_sampleFormat; }
     int64_t FrameCount() const override { return m_data.FrameCount(); }
+    // The whole frames the file holds (WaveDataReader::HeldFrameCount).
+    int64_t HeldFrameCount() const { return m_data.HeldFrameCount(); }
     void SeekFrame(int64_t frame) override { m_data.SeekFrame(frame); }
     int32_t ReadSamples(int32_t* destination, int32_t count) override;
 

@@ -266,6 +266,21 @@ SoundFormat SameOutputFormat(SoundFormat inputFormat)
     return sf_format_check(&probe) ? container | pcm : SF_FORMAT_WAV | pcm;
 }
 
+SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat)
+{
+    if (sampleFormat == kWaveFormatFloat)
+        return SF_FORMAT_WAV | (info.wBitsPerSample == 64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
+    if (sampleFormat != kWaveFormatPcm)
+        return SF_FORMAT_WAV;
+    switch (info.wBitsPerSample) {
+    case 8: return SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    case 16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case 24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case 32: return SF_FORMAT_WAV | SF_FORMAT_PCM_32;
+    default: return SF_FORMAT_WAV;
+    }
+}
+
 std::optional<SoundFormat> FlacFormat(int bits)
 {
     switch (bits) {

@@ -97,6 +97,9 @@ private:
 // same): the container and encoding for lossless inputs, a float WAV for lossy ones. WAV gives WAV.
 SoundFormat SameOutputFormat(SoundFormat inputFormat);
 
+// The libsndfile code of the WAV files the WAV writers make for samples of this format.
+SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat);
+
 // FLAC at this integer width (8, 16 or 24 bits), or nothing for a width FLAC cannot hold.
 std::optional<SoundFormat> FlacFormat(int bits);
 // Whether format is a WAV container, which the WAV writers make themselves.

@@ -52,6 +52,13 @@ int64_t WaveDataReader::FrameAt(int64_t filePosition) const
     return m_chunks[i].firstFrame + std::min(frame, FramesOf(i));
 }
 
+int64_t WaveDataReader::HeldFrameCount() const
+{
+    const int64_t length = m_file->GetLength();
+    // The frame that would hold the byte at the file's end is the first one not held whole.
+    return length >= FrameOffset(m_frameCount) ? m_frameCount : FrameAt(length);
+}
+
 int64_t WaveDataReader::FrameOffset(int64_t frame) const
 {
     if (m_chunks.empty())

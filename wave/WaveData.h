@@ -38,6 +38,9 @@ public:
     static std::optional<WaveDataReader> Open(CFile& file, WaveFileInfo* info = nullptr, WORD* sampleFormat = nullptr);
 
     int64_t FrameCount() const { return m_frameCount; }
+    // The whole frames the file holds: FrameCount, or fewer where the file ends before the chunks
+    // it declares. File errors propagate.
+    int64_t HeldFrameCount() const;
 
     // The frame that holds the file byte at filePosition; for a position outside every chunk's
     // frames, the first frame after it (FrameCount when none follows).

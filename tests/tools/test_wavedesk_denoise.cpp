@@ -608,7 +608,7 @@ TEST(Tool, OutDirSplitsEveryFileReportsFailuresAndDoesTheRest)
     const std::string noise = TempDir::Read(dir.Path("out/a.noise.wav"));
     run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("out/a.coherent.wav exists; --force replaces it."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("out/a.coherent.wav exists; --force replaces it, --skip-existing keeps it when complete."), std::string::npos) << run.err;
     EXPECT_EQ(TempDir::Read(dir.Path("out/a.coherent.wav")), "kept");
     EXPECT_EQ(TempDir::Read(dir.Path("out/a.noise.wav")), noise);
     ASSERT_EQ(RunTool(dir, {"--quiet", "--force", "--out-dir", "out", "a.wav"}).exitCode, 0);
@@ -628,7 +628,7 @@ TEST(Tool, OutDirRefusesABatchThatCannotRunWholeBeforeAnyFile)
         const char* message;
     };
     const Case cases[] = {
-        {{"--out-dir", "missing", "a.wav"}, "--out-dir: missing is not a folder."},
+        {{"--out-dir", "missing", "a.wav", "a.wav"}, "a.wav and a.wav would write the same outputs in missing."},
         {{"--out-dir", "a.wav", "a.wav"}, "--out-dir: a.wav is not a folder."},
         {{"--out-dir", "sub", "a.wav", "sub/a.wav"}, "a.wav and sub/a.wav would write the same outputs in sub."},
         {{"--out-dir", ".", "--force", "a.wav", "a.coherent.wav"}, "is an input of this batch; it cannot be an output."},

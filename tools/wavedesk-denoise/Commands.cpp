@@ -108,17 +108,27 @@ int SplitCommand(const RunRequest& request, const std::string& inputPath, const 
     return kExitOk;
 }
 
-int BatchCommand(const BatchRequest& request, bool quiet)
+int BatchCommand(const BatchRequest& request, const std::string& reportPath, bool quiet)
 {
     if (auto refusal = CheckBatch(request)) {
         Complain(*refusal);
         return kExitBadArguments;
     }
+    std::unique_ptr<BatchReport> report;
+    if (!reportPath.empty()) {
+        std::string why;
+        report = BatchReport::Open(reportPath, &why);
+        if (!report) {
+            Complain(why);
+            return kExitBadArguments;
+        }
+    }
     const StopSignals stop;
     BatchProgress progress(stderr, !quiet && ::isatty(STDERR_FILENO), BatchWeights(request));
     const auto started = std::chrono::steady_clock::now();
-    const BatchOutcome outcome = RunBatch(request, progress, stop.Running());
+    const BatchOutcome outcome = RunBatch(request, progress, report.get(), stop.Running());
     progress.Finish();
+    const std::optional<std::string> reportFailure = report ? report->Close() : std::nullopt;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const size_t files = request.inputs.size();
     if (outcome.stopped) {
@@ -126,13 +136,19 @@ int BatchCommand(const BatchRequest& request, bool quiet)
                  Files(files) + " split, the rest left as they were.");
         return StoppedExitStatus(stop.Received());
     }
+    const std::string skipped =
+        outcome.skipped > 0 ? "; " + std::to_string(outcome.skipped) + " were done before and left as they were" : "";
     if (outcome.failed > 0) {
         Complain(std::to_string(outcome.failed) + " of " + Files(files) + " failed; " + std::to_string(outcome.done) +
-                 " split into " + request.outDir + ".");
+                 " split into " + request.outDir + skipped + ".");
+        return kExitFileError;
+    }
+    if (reportFailure) {
+        Complain(*reportFailure);
         return kExitFileError;
     }
     if (!quiet)
-        std::fprintf(stderr, "%s: %s split into %s in %.2f s\n", kProgram, Files(files).c_str(), request.outDir.c_str(),
-                     seconds);
+        std::fprintf(stderr, "%s: %s split into %s in %.2f s%s\n", kProgram, Files(outcome.done).c_str(),
+                     request.outDir.c_str(), seconds, skipped.c_str());
     return kExitOk;
 }

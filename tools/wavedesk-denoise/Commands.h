@@ -19,5 +19,6 @@ int PrintInfo(const std::string& path);
 int SplitCommand(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
                  const std::string& noisePath, bool quiet);
 
-// A checked batch into its folder, with its progress bar and summary as for one split.
-int BatchCommand(const BatchRequest& request, bool quiet);
+// A checked batch into its folder, with its progress bar and summary as for one split, and its report
+// at reportPath unless that is empty.
+int BatchCommand(const BatchRequest& request, const std::string& reportPath, bool quiet);

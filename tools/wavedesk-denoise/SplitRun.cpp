@@ -13,6 +13,7 @@
 #include "engine/SoundFile.h"
 #include "wave/SampleFormat.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -159,6 +160,9 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!format)
             return Failure(kExitBadArguments, why);
         const WaveFileInfo& info = source->Info();
+        // The coherent stream is WAV whatever the format; the noise file has the run's.
+        const std::string formatName =
+            DescribeSoundFormat(*format != 0 ? *format : WaveSoundFormat(info, source->SampleFormat()));
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
@@ -208,6 +212,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         hold.Committed();
         input->Close();
         outcome.frames = coherent.Run().DataBytes() / info.nBlockAlign;
+        outcome.audioSeconds = static_cast<double>(outcome.frames) / std::max<DWORD>(info.nSamplesPerSec, 1);
+        outcome.format = formatName;
         return outcome;
     } catch (const CFileException& e) {
         return Failure(kExitFileError, e.GetErrorMessage() + kMsgNothingReplaced);

@@ -34,6 +34,8 @@ struct SplitOutcome {
     int exitStatus = kExitOk;
     std::string message;  // why it failed; empty on success
     uint32_t frames = 0;  // frames in each output
+    double audioSeconds = 0;  // those frames at the input's rate
+    std::string format = {};  // the outputs' container and encoding, for a split that succeeded
     double seconds = 0;   // the engine's time
     bool stopped = false; // the running flag was cleared: nothing replaced
 };

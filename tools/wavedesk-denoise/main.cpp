@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -40,6 +41,8 @@ struct Options {
     std::string infoPath, outDir;
     std::vector<std::string> files;
     bool force = false;
+    bool skipExisting = false, recursive = false, nulSeparated = false;
+    std::string filesFrom, report, shard;
     bool quiet = false;
     RunFieldTexts texts;
     std::array<std::string, std::size(kFields)> fieldTexts;
@@ -63,6 +66,22 @@ void AddFileOptions(CLI::App& app, Options& o)
                    "without its extension; a file that fails is reported and the others are still done")
         ->type_name("DIR");
     app.add_flag("--force", o.force, "With --out-dir, replace outputs that exist (by default that file fails)");
+    app.add_flag("--skip-existing", o.skipExisting,
+                 "With --out-dir, count a file whose two outputs exist and are complete as done and leave them; "
+                 "incomplete ones are replaced (run a batch again to finish it)");
+    app.add_flag("-r,--recursive", o.recursive,
+                 "With --out-dir, split the recordings in folders given as FILE and below them, their outputs in "
+                 "the same subfolders under DIR");
+    app.add_option("--files-from", o.filesFrom, "With --out-dir, also split the files listed in LIST, one path a line "
+                   "(- reads standard input)")
+        ->type_name("LIST");
+    app.add_flag("-0,--null", o.nulSeparated, "The paths of --files-from end with NUL, not a newline (find -print0)");
+    app.add_option("--report", o.report, "With --out-dir, write one JSON object a line for each input to REPORT: "
+                   "input, outputs, format, frames, seconds of audio, wall time, status, error (- for standard output)")
+        ->type_name("REPORT");
+    app.add_option("--shard", o.shard, "With --out-dir, split only the inputs at positions I, I + N, I + 2N ... "
+                   "of their sorted list (from 0), for array jobs of a cluster scheduler")
+        ->type_name("I/N");
     app.add_option("--format", o.format,
                    "The outputs' container: same (the default) keeps a lossless input's container and sample format "
                    "(FLAC, AIFF, W64, RF64, CAF, WAV) and gives a float WAV for a lossy one (Ogg, MP3); wav; flac "
@@ -119,7 +138,12 @@ int RunCommand(const CLI::App& app, const Options& o)
         return PrintInfo(o.infoPath);
     }
     const bool batch = app.count("--out-dir") > 0;
-    if (batch ? o.files.empty() : o.files.size() != 3) {
+    for (const char* option : {"--skip-existing", "--recursive", "--files-from", "--null", "--report", "--shard"})
+        if (!batch && app.count(option) > 0) {
+            Complain(std::string(option) + " goes with --out-dir.");
+            return kExitBadArguments;
+        }
+    if (batch ? o.files.empty() && o.filesFrom.empty() : o.files.size() != 3) {
         Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE; run with --help for more "
                  "information.");
         return kExitBadArguments;
@@ -150,8 +174,23 @@ int RunCommand(const CLI::App& app, const Options& o)
         request.noiseFromStart = range->first;
         request.noiseFromLength = range->second;
     }
-    if (batch)
-        return BatchCommand({request, o.outDir, o.files, o.force, o.threads}, o.quiet);
+    if (batch) {
+        InputSelection selection{o.files, o.filesFrom, o.nulSeparated, o.recursive, o.outDir};
+        if (!o.shard.empty()) {
+            const auto shard = ReadShard(o.shard);
+            if (!shard) {
+                Complain("--shard: expected I/N, two whole numbers with I from 0 to N - 1; got \"" + o.shard + "\".");
+                return kExitBadArguments;
+            }
+            std::tie(selection.shardIndex, selection.shardCount) = *shard;
+        }
+        BatchRequest batchRequest{request, o.outDir, {}, o.force, o.skipExisting, o.threads};
+        if (auto refusal = GatherInputs(selection, batchRequest.inputs)) {
+            Complain(*refusal);
+            return kExitBadArguments;
+        }
+        return BatchCommand(batchRequest, o.report, o.quiet);
+    }
     if (o.threads > 0)
         qwSetThreadCount(o.threads);
     return SplitCommand(request, o.files[0], o.files[1], o.files[2], o.quiet);
