@@ -93,7 +93,7 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
     }
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.wav", "c.wav"},
                                                  {"in.wav", "c.wav", "n.wav", "extra.wav"},
-                                                 {"--info", "in.wav", "c.wav"}}) {
+                                                 {"--info", "--out-dir", "out", "in.wav"}, {"--json", "in.wav"}}) {
         const ToolRun run = RunTool(dir, args);
         EXPECT_EQ(run.exitCode, 2) << args.size();
         EXPECT_FALSE(run.err.empty());
@@ -134,7 +134,42 @@ TEST(Tool, InfoPrintsTheRecordInFieldOrder)
               "nBlockAlign: 4\n"
               "wBitsPerSample: 16\n"
               "dwDataOffset: 44\n"
-              "dwFrameCount: 5\n");
+              "dwFrameCount: 5\n"
+              "container: WAV (Microsoft)\n"
+              "encoding: Signed 16 bit PCM\n"
+              "channels: 2\n"
+              "rate: 8000\n"
+              "frames declared: 5\n"
+              "frames held: 5\n"
+              "duration: 0.001 s\n");
+}
+
+TEST(Tool, InfoDescribesSeveralFilesAndWarnsOfFramesTheDataDoesNotHold)
+{
+    TempDir dir;
+    WavLayout layout;
+    layout.samples.assign(8000, 1);
+    std::string cut = WavBytes(layout);
+    cut.resize(44 + 2 * 3000);  // a second declared, 3000 frames held
+    dir.Write("cut.wav", cut);
+    dir.Write("whole.wav", WavBytes(layout));
+    ToolRun run = RunTool(dir, {"--info", "cut.wav", "whole.wav"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("file: cut.wav\n"), 0u) << run.out;
+    EXPECT_NE(run.out.find("frames declared: 8000\nframes held: 3000\nduration: 0.375 s\n\nfile: whole.wav\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "wavedesk-denoise: warning: cut.wav declares 8000 frames, but its data holds 3000.\n");
+
+    dir.Write("text.bin", "just text");
+    run = RunTool(dir, {"--info", "--json", "whole.wav", "text.bin"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "{\"file\":\"whole.wav\",\"container\":\"WAV (Microsoft)\",\"encoding\":\"Signed 16 bit PCM\","
+              "\"channels\":1,\"rate\":8000,\"frames_declared\":8000,\"frames_held\":8000,\"duration_seconds\":1.000,"
+              "\"header\":{\"wFormatTag\":1,\"nChannels\":1,\"nSamplesPerSec\":8000,\"nAvgBytesPerSec\":16000,"
+              "\"nBlockAlign\":2,\"wBitsPerSample\":16,\"dwDataOffset\":44,\"dwFrameCount\":8000}}");
+    EXPECT_NE(run.out.find("{\"file\":\"text.bin\",\"error\":\"text.bin: not an audio file"), std::string::npos) << run.out;
 }
 
 TEST(Tool, InfoRefusals)
@@ -143,7 +178,7 @@ TEST(Tool, InfoRefusals)
     dir.Write("text.wav", "RIFF\0\0\0\0AVI LIST");
     ToolRun run = RunTool(dir, {"--info", "text.wav"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "This file cannot be loaded. Maybe not a .WAV file.\n");
+    EXPECT_EQ(run.err, "wavedesk-denoise: text.wav: not an audio file that can be read (Format not recognised.)\n");
     EXPECT_TRUE(run.out.empty());
 
     run = RunTool(dir, {"--info", "missing.wav"});

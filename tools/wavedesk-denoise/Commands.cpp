@@ -4,9 +4,7 @@
 #include "StopSignals.h"
 
 #include "engine/RunFiles.h"
-#include "wave/WaveHeader.h"
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,21 +15,6 @@ namespace {
 
 // Set to any non-empty value to have the compute time printed for the shared benchmark.
 constexpr const char* kBenchEnv = "WAVEDESK_BENCH_COMPUTE";
-
-std::string TagText(const char (&tag)[4])
-{
-    std::string text;
-    for (char c : tag) {
-        if (std::isprint(static_cast<unsigned char>(c))) {
-            text += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            text += escaped;
-        }
-    }
-    return text;
-}
 
 std::string SignalName(int signal)
 {
@@ -48,39 +31,6 @@ std::string Files(size_t n) { return std::to_string(n) + (n == 1 ? " file" : " f
 }  // namespace
 
 void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
-
-int PrintInfo(const std::string& path)
-{
-    if (auto refusal = CheckInputFile(path)) {
-        Complain(*refusal);
-        return kExitFileError;
-    }
-    WaveFileInfo info{};
-    try {
-        CFile file(path, kInputMode);
-        if (!ReadWaveHeader(file, info)) {
-            std::fprintf(stderr, "%s\n", kMsgNotWave);
-            return kExitFileError;
-        }
-    } catch (const CFileException& e) {
-        Complain(e.GetErrorMessage());
-        return kExitFileError;
-    }
-    std::printf("ckidRiff: %s\n", TagText(info.ckidRiff).c_str());
-    std::printf("cksizeRiff: %u\n", info.cksizeRiff);
-    std::printf("fccWave: %s\n", TagText(info.fccWave).c_str());
-    std::printf("ckidFmt: %s\n", TagText(info.ckidFmt).c_str());
-    std::printf("cksizeFmt: %u\n", info.cksizeFmt);
-    std::printf("wFormatTag: %u\n", info.wFormatTag);
-    std::printf("nChannels: %u\n", info.nChannels);
-    std::printf("nSamplesPerSec: %u\n", info.nSamplesPerSec);
-    std::printf("nAvgBytesPerSec: %u\n", info.nAvgBytesPerSec);
-    std::printf("nBlockAlign: %u\n", info.nBlockAlign);
-    std::printf("wBitsPerSample: %u\n", info.wBitsPerSample);
-    std::printf("dwDataOffset: %u\n", info.dwDataOffset);
-    std::printf("dwFrameCount: %u\n", info.dwFrameCount);
-    return kExitOk;
-}
 
 int SplitCommand(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
                  const std::string& noisePath, bool quiet)

@@ -1,8 +1,10 @@
-// What each of the tool's commands does once its options are read: --info, one split, a batch.
+// What each of the tool's commands does once its options are read: one split, a batch (--info is
+// InfoCommand.h).
 // Each reports on stderr and returns the process's exit status.
 #pragma once
 
 #include "BatchRun.h"
+#include "InfoCommand.h"
 #include "SplitRun.h"
 
 #include <string>
@@ -11,9 +13,6 @@ inline constexpr const char* kProgram = "wavedesk-denoise";
 
 // "wavedesk-denoise: message" on stderr.
 void Complain(const std::string& message);
-
-// The header record of a WAV file, one "name: value" line per field of WaveFileInfo, in its order.
-int PrintInfo(const std::string& path);
 
 // One split, with a progress bar on a terminal unless quiet, and a summary line unless quiet.
 int SplitCommand(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,

@@ -1,5 +1,5 @@
 // wavedesk-denoise: the denoising run from the command line (the engine and library without windows),
-// and --info, the header record of a WAV file. This file wires the options to the commands.
+// and --info, what recordings hold. This file wires the options to the commands.
 #include "Commands.h"
 
 #include "denoise/RunFields.h"
@@ -38,7 +38,8 @@ const Field kFields[] = {
 
 // Every option's value as parsed.
 struct Options {
-    std::string infoPath, outDir;
+    bool info = false, json = false;
+    std::string outDir;
     std::vector<std::string> files;
     bool force = false;
     bool skipExisting = false, recursive = false, nulSeparated = false;
@@ -54,8 +55,10 @@ struct Options {
 
 void AddFileOptions(CLI::App& app, Options& o)
 {
-    app.add_option("--info", o.infoPath, "Print the header record of a WAV file, one 'name: value' line per field")
-        ->type_name("FILE");
+    app.add_flag("--info", o.info,
+                 "Print what each FILE holds, one 'name: value' line each (a WAV file's header record first): container, "
+                 "encoding, channels, rate, the frames its header declares and those its data holds, duration");
+    app.add_flag("--json", o.json, "With --info, one JSON object a line per file");
     app.add_option("FILE", o.files,
                    "INPUT COHERENT NOISE: the recording to denoise (only read; - reads standard input) and the two "
                    "outputs (created or replaced; a COHERENT of - writes a WAV stream to standard output); with "
@@ -130,12 +133,16 @@ void AddOtherOptions(CLI::App& app, Options& o)
 // What the parsed options ask for, checked, then done; the process's exit status.
 int RunCommand(const CLI::App& app, const Options& o)
 {
-    if (app.count("--info") > 0) {
-        if (!o.files.empty() || !o.outDir.empty()) {
-            Complain("--info takes one file and no other files.");
+    if (o.info) {
+        if (o.files.empty() || !o.outDir.empty()) {
+            Complain("--info takes the files to describe and no --out-dir.");
             return kExitBadArguments;
         }
-        return PrintInfo(o.infoPath);
+        return InfoCommand(o.files, o.json);
+    }
+    if (o.json) {
+        Complain("--json goes with --info.");
+        return kExitBadArguments;
     }
     const bool batch = app.count("--out-dir") > 0;
     for (const char* option : {"--skip-existing", "--recursive", "--files-from", "--null", "--report", "--shard"})
@@ -144,7 +151,7 @@ int RunCommand(const CLI::App& app, const Options& o)
             return kExitBadArguments;
         }
     if (batch ? o.files.empty() && o.filesFrom.empty() : o.files.size() != 3) {
-        Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE; run with --help for more "
+        Complain("expected INPUT COHERENT NOISE, --out-dir DIR FILE... or --info FILE...; run with --help for more "
                  "information.");
         return kExitBadArguments;
     }
