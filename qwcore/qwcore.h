@@ -56,14 +56,17 @@ using QwCostFunction = float (*)(const float* coefficients, int32_t count, float
 // of the process; a second one of a size is made only while two windows of that size are worked on at
 // once (a batch call uses one per thread, and each thread keeps the one it used last until it ends).
 // Nothing is allocated in a call after the first of its size and shift count. FFTW plans are made with
-// FFTW_ESTIMATE under the library's lock, after its own wisdom is imported into FFTW's global state
-// once; at the process's end the plans are destroyed and fftwf_cleanup is called.
+// FFTW_ESTIMATE under the library's lock, each when a call first needs it, after the library's own
+// wisdom is imported into FFTW's global state once; at the process's end the plans are destroyed and
+// fftwf_cleanup is called.
 //
 // Threads: calls for different runs (their own windows and work1) may run at once. The analyses of one
 // call run on the library's pool, the calling thread included, and are all finished when the call
 // returns; a call that finds the pool in use by another call runs alone on its own thread. The pool's
 // size is QWCORE_THREADS when set, else the cores the process may run on (its CPU affinity);
-// qwSetThreadCount changes it. Idle workers spin for at most 50 us, then sleep. The result does not
+// qwSetThreadCount changes it. Its workers start when a call first has work for more than one thread (a
+// batch call wakes one for each 32768 samples of its windows, up to the pool's size, so a short file
+// runs on the calling thread alone). Idle workers spin for at most 50 us, then sleep. The result does not
 // depend on the thread count, bit for bit. A task that throws (memory running out) ends its call only
 // after every worker has let go of it; the call then returns 0. FFTW planning is not thread-safe and
 // the library's lock covers only its own: a program that plans fftw3f transforms itself on another
