@@ -8,10 +8,12 @@
 #include "TempDir.h"
 #include "WavFixture.h"
 
+#include <bit>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -268,6 +270,41 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"selection_clipped_to_the_data_end", 16, 0, 16, 1, 200, 150, 1000, kListChunk, -1, 50},
         PassThroughCase{"extensible_pcm24_stereo", 16, 1, 24, 2, 2 * 150, 0, 0, "", -1, -1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// 32-bit float samples go through as floats: with a library that leaves every window unchanged the
+// coherent file holds x then 2x and the noise 0 then -x, exactly, as for integers; NaN and the
+// infinities are kept in the noise, never fed to the library; the outputs are float WAV files, an
+// extensible input's too.
+TEST_F(EngineTest, FloatSamplesPassThroughExactlyAndStayFloat)
+{
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const WORD subFormat : {WORD{0}, WORD{3}}) {
+        WavLayout layout;
+        layout.formatTag = 3;
+        layout.subFormat = subFormat;
+        layout.bits = 32;
+        std::vector<float> x;
+        for (int i = 0; i < 100; ++i)
+            x.push_back(i == 60 ? special[0] : i == 61 ? special[1] : 0.01f * static_cast<float>(i % 13) - 0.06f);
+        for (float v : x)
+            layout.samples.push_back(std::bit_cast<int32_t>(v));
+        const RunOutcome out = Run(SettingsForWidth(16), layout);
+        ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
+        ASSERT_EQ(coherent.samples.size(), x.size());
+        for (size_t k = 0; k < x.size(); ++k) {
+            const float c = std::bit_cast<float>(coherent.samples[k]), n = std::bit_cast<float>(noise.samples[k]);
+            if (!std::isfinite(x[k])) {
+                EXPECT_EQ(c, 0.0f) << k;
+                EXPECT_EQ(std::bit_cast<int32_t>(n), std::bit_cast<int32_t>(x[k])) << k;
+                continue;
+            }
+            EXPECT_EQ(c, k < 8 ? x[k] : 2 * x[k]) << k;
+            EXPECT_EQ(n, k < 8 ? 0.0f : -x[k]) << k;
+        }
+        const std::string bytes = TempDir::Read(dir.Path("noise.wav"));
+        EXPECT_EQ(static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8, 3) << subFormat;
+    }
+}
 
 // A run with nothing to split is a failure the user is told of, not "0 frames split".
 TEST_F(EngineTest, NothingToSplitIsReportedBeforeAnyCall)

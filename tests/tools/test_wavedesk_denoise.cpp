@@ -310,8 +310,8 @@ TEST(Tool, FileErrorsExitWith1)
          "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 bytes)"},
         {{"text.wav", "c.wav", "n.wav"}, "text.wav: not an audio file that can be read (Format not recognised.)"},
         {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found"},
-        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav"},
-        {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav was not found"},
+        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav: the folder no/such/folder does not exist."},
+        {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav: the folder no/such/folder does not exist."},
         {{"in.wav", "earlier.wav", "fifo.wav"}, "fifo.wav is a FIFO; outputs must be regular files."},
         // A FIFO to read from would wait in its open for a writer that never comes.
         {{"fifo.wav", "c.wav", "n.wav"}, "fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},

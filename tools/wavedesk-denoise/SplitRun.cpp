@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -111,10 +112,16 @@ std::optional<SplitOutcome> CheckPaths(const std::string& inputPath, const std::
     if (!fromStream)
         if (auto refusal = CheckInputFile(inputPath))
             return Failure(kExitFileError, *refusal);
-    for (const std::string* target : {&coherentPath, &noisePath})
-        if (*target != kStreamPath)
-            if (auto refusal = CheckOutputTarget(*target))
-                return Failure(kExitFileError, *refusal);
+    for (const std::string* target : {&coherentPath, &noisePath}) {
+        if (*target == kStreamPath)
+            continue;
+        // Said as what it is: the temporary beside a target in a missing folder would be "not found".
+        const std::filesystem::path folder = std::filesystem::path(*target).parent_path();
+        if (std::error_code ec; !folder.empty() && !std::filesystem::exists(folder, ec))
+            return Failure(kExitFileError, *target + ": the folder " + folder.string() + " does not exist.");
+        if (auto refusal = CheckOutputTarget(*target))
+            return Failure(kExitFileError, *refusal);
+    }
     return std::nullopt;
 }
 
@@ -193,8 +200,24 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!result.Succeeded())
             return Failure(kExitFileError, result.Cause() + kMsgNothingReplaced);
 
-        coherent.Convert();
-        noise.Convert();
+        // The two encodings side by side: encoding was a third of a FLAC run's time, the run's own cores idle.
+        std::optional<CFileException> coherentError;
+        std::thread coherentEncoding([&] {
+            try {
+                coherent.Convert();
+            } catch (const CFileException& e) {
+                coherentError = e;
+            }
+        });
+        try {
+            noise.Convert();
+        } catch (const CFileException&) {
+            coherentEncoding.join();
+            throw;
+        }
+        coherentEncoding.join();
+        if (coherentError)
+            throw *coherentError;
         // Both renames or neither: a stop from here on waits for them, and one that came before them
         // leaves both outputs as they were.
         CommitHold hold;
