@@ -5,6 +5,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +52,24 @@ QString& LastFolder()
     return folder;
 }
 
+// Qt sizes the detail view's columns for "128.88 GB", "mp3Folder" and a short American date, so
+// sizes in KiB, types such as "WAV audio" and dates in this locale came out elided. Once the folder
+// is listed those columns take the width of what they show, in a dialog with room for them.
+void FitDetailColumns(QFileDialog& dialog)
+{
+    const QRect screen = dialog.screen()->availableGeometry();
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::min(std::max(hint.width(), 820), screen.width()), std::min(std::max(hint.height(), 500), screen.height()));
+    auto* tree = dialog.findChild<QTreeView*>("treeView");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!tree || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        for (int column = 1; column < tree->header()->count(); ++column)
+            tree->resizeColumnToContents(column);
+    });
+}
+
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -83,6 +107,7 @@ int CFileDialog::DoModal()
         dialog.setDirectory(LastFolder());
     if (!m_strFileName.empty())
         dialog.selectFile(ToQ(m_strFileName));
+    FitDetailColumns(dialog);
     ++AfxModalDisableCount();
     const int result = dialog.exec();
     --AfxModalDisableCount();

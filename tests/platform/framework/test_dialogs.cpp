@@ -10,13 +10,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -310,6 +313,34 @@ TEST(FileDialog, SaveAsAddsTheExtensionAndAsksBeforeReplacingAFile)
     CFileDialog next(FALSE, "wav", "noisy.wav", OFN_OVERWRITEPROMPT, filter);
     EXPECT_EQ(next.DoModal(), IDCANCEL);
     EXPECT_EQ(folder.toStdString() + "/", dir.Path(""));
+}
+
+TEST(FileDialog, ListsSizesTypesAndDatesWhole)
+{
+    CTestApp app;
+    TempDir dir;
+    const std::string recording = dir.Write("lecture-noisy.wav", std::string(616492, 'x'));
+    // What a column's cells need, through the base, where the tree view's override is public.
+    auto needs = [](QTreeView* tree, int column) { return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column); };
+    auto fits = [&](QTreeView* tree) {
+        for (int column = 1; column < tree->header()->count(); ++column)
+            if (tree->header()->sectionSize(column) < needs(tree, column))
+                return false;
+        return tree->model()->rowCount(tree->rootIndex()) > 0;
+    };
+    AnswerNextModal([&](QWidget* w) {
+        auto* tree = w->findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        QElapsedTimer listing;
+        listing.start();
+        while (!fits(tree) && listing.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int column = 1; column < tree->header()->count(); ++column)
+            EXPECT_GE(tree->header()->sectionSize(column), needs(tree, column)) << "column " << column;
+        static_cast<QDialog*>(w)->reject();
+    });
+    CFileDialog dialog(TRUE, "wav", recording.c_str(), OFN_FILEMUSTEXIST, "Wave Files (*.wav) | *.wav||");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 }  // namespace
