@@ -24,14 +24,18 @@ int TakeNotches(int& pending, int delta)
 
 void CWaveDeskView::CreateNavigationPanes(CFrameWnd* pFrame)
 {
-    auto* pOverview = new CWaveOverview(*this);  // its window owns it
+    const CWaveDeskDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    auto pOverview = std::make_unique<CWaveOverview>(OverviewTarget{
+        *this, *pDoc, *this, [this] { return PlayPosition(); }, [this](int frame) { ScrollTo(frame); }});
     if (!pOverview->CreateChild(pFrame, CRect(0, 0, 1, kOverviewHeight), AFX_IDW_PANE_FIRST + 1))
         return;
-    m_pOverview = pOverview;
+    m_pOverview = std::move(pOverview);
     m_pScrollBar = std::make_unique<CScrollBar>();
     m_pScrollBar->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), pFrame, AFX_IDW_HSCROLL_FIRST);
     m_pScrollBar->SetOwner(this);
-    AfxStackPanes(pFrame, {{m_pOverview, kOverviewHeight}, {this, 0}, {m_pScrollBar.get(), m_pScrollBar->GetNaturalHeight()}});
+    AfxStackPanes(pFrame, {{m_pOverview.get(), kOverviewHeight}, {this, 0}, {m_pScrollBar.get(), m_pScrollBar->GetNaturalHeight()}});
     SyncScrollBar();
 }
 

@@ -18,7 +18,7 @@ void Repaint(CWnd& view)
 int64_t CWaveDeskView::FrameCount() const
 {
     const CWaveDeskDoc* pDoc = GetDocument();
-    return pDoc && pDoc->m_bLoaded ? int64_t{pDoc->m_waveInfo.dwFrameCount} : 0;
+    return pDoc ? pDoc->FrameCount() : 0;
 }
 
 int CWaveDeskView::ClientWidth() const

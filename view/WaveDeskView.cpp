@@ -45,8 +45,6 @@ CWaveDeskView::CWaveDeskView() = default;
 
 CWaveDeskView::~CWaveDeskView()
 {
-    if (m_pOverview)
-        m_pOverview->m_pView = nullptr;
     // A view closed without being told of its deactivation must not stay the spin's target.
     if (g_pActiveView == this)
         g_pActiveView = nullptr;

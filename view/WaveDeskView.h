@@ -83,7 +83,7 @@ public:
     void CreateNavigationPanes(CFrameWnd* pFrame);
     // Moves the origin to frame (the overview and the scroll bar land here) and repaints.
     void ScrollTo(int frame);
-    CWaveOverview* GetOverview() const { return m_pOverview; }
+    CWaveOverview* GetOverview() const { return m_pOverview.get(); }
     CScrollBar* GetScrollBarCtrl() const { return m_pScrollBar.get(); }
 
     // The wheel scrolls by an inch a notch, Ctrl+wheel zooms time about the pointer; the keys
@@ -143,8 +143,7 @@ private:
     // The scroll bar shows where the view stands now.
     void SyncScrollBar();
 
-    friend class CWaveOverview;
-    CWaveOverview* m_pOverview = nullptr;  // owned by its window; tells this view when it goes
+    std::unique_ptr<CWaveOverview> m_pOverview;
     std::unique_ptr<CScrollBar> m_pScrollBar;
     int m_nWheelScroll = 0;  // wheel turns not yet a whole notch (fine-grained wheels, touch pads)
     int m_nWheelZoom = 0;

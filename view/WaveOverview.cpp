@@ -1,9 +1,9 @@
 #include "WaveOverview.h"
 
 #include "OverviewRules.h"
-#include "WaveDeskView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,12 +30,13 @@ void FrameRect(CDC& dc, const CRect& r, int thickness, COLORREF colour)
 
 }  // namespace
 
-CWaveOverview::CWaveOverview(CWaveDeskView& view) : m_pView(&view) {}
+CWaveOverview::CWaveOverview(OverviewTarget target) : m_target(std::move(target)) {}
 
-CWaveOverview::~CWaveOverview()
+int CWaveOverview::ViewWidth() const
 {
-    if (m_pView)
-        m_pView->m_pOverview = nullptr;
+    CRect client;
+    m_target.window.GetClientRect(&client);
+    return client.Width();
 }
 
 const std::vector<SampleSpan>& CWaveOverview::Envelope(WaveSampleSource& source, int width)
@@ -86,7 +87,7 @@ void CWaveOverview::OnDraw(CDC* pDC)
     GetClientRect(&client);
     pDC->FillSolidRect(&client, kGround);
     pDC->FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, kEdge);
-    const int64_t frames = m_pView ? m_pView->FrameCount() : 0;
+    const int64_t frames = FrameCount();
     if (frames <= 0)
         return;
     const int width = client.Width();
@@ -94,13 +95,13 @@ void CWaveOverview::OnDraw(CDC* pDC)
     const int mid = (band.top + band.bottom) / 2;
     const double half = band.Height() / 2.0;
 
-    const ViewState& state = *m_pView;
+    const ViewState& state = m_target.state;
     if (state.m_nSelLength > 0) {
         const ColumnSpan sel = OverviewSpan(state.m_nSelStart, state.m_nSelLength, width, frames);
         pDC->FillSolidRect(sel.left, band.top, sel.right - sel.left, band.Height(), kSelection);
     }
     pDC->FillSolidRect(client.left, mid, width, 1, kCentreLine);
-    if (WaveSampleSource* source = m_pView->Samples(); source && source->IsDrawable()) {
+    if (WaveSampleSource* source = m_target.document.GetSampleSource(); source && source->IsDrawable()) {
         const std::vector<SampleSpan>& envelope = Envelope(*source, width);
         const double scale = half / std::max(source->FullScale(), 1e-30);
         for (int x = 0; x < width; ++x) {
@@ -114,10 +115,10 @@ void CWaveOverview::OnDraw(CDC* pDC)
         if (!source->Summary().IsComplete())
             SetTimer(kSummaryTimer, kSummaryPollMs);
     }
-    const int64_t shown = int64_t{m_pView->ClientWidth()} * state.m_nFramesPerPixel;
+    const int64_t shown = int64_t{ViewWidth()} * state.m_nFramesPerPixel;
     const ColumnSpan view = OverviewSpan(state.m_nFirstFrame, shown, width, frames);
     FrameRect(*pDC, CRect(view.left, client.top, view.right, client.bottom - 1), kFrameLine, kShownFrame);
-    if (const std::optional<int64_t> playing = m_pView->PlayPosition()) {
+    if (const std::optional<int64_t> playing = m_target.playPosition()) {
         const int x = std::min<int>(int(*playing * width / frames), width - kPlayMarkWidth);
         pDC->FillSolidRect(x, client.top, kPlayMarkWidth, client.Height() - 1, kPlayMark);
     }
@@ -125,16 +126,14 @@ void CWaveOverview::OnDraw(CDC* pDC)
 
 void CWaveOverview::MoveViewTo(int x)
 {
-    if (!m_pView)
-        return;
     CRect client;
     GetClientRect(&client);
-    m_pView->ScrollTo(OverviewOrigin(*m_pView, m_pView->ClientWidth(), x, client.Width(), m_pView->FrameCount()));
+    m_target.moveTo(OverviewOrigin(m_target.state, ViewWidth(), x, client.Width(), FrameCount()));
 }
 
 void CWaveOverview::OnLButtonDown(UINT, CPoint point)
 {
-    if (!m_pView || m_pView->FrameCount() == 0)
+    if (FrameCount() == 0)
         return;
     m_bDragging = true;
     SetCapture();
@@ -154,40 +153,37 @@ void CWaveOverview::OnLButtonUp(UINT, CPoint point)
     m_bDragging = false;
     ReleaseCapture();
     MoveViewTo(point.x);
-    if (m_pView)
-        m_pView->SetFocus();  // the keys stay with the waveform
+    m_target.window.SetFocus();  // the keys stay with the waveform
 }
 
 BOOL CWaveOverview::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
-    if (!m_pView)
-        return FALSE;
     CRect client;
     GetClientRect(&client);
-    const int64_t frame = OverviewFrameAt(pt.x, client.Width(), m_pView->FrameCount());
-    const int64_t column = (frame - m_pView->m_nFirstFrame) / m_pView->m_nFramesPerPixel;
-    const int x = int(std::clamp<int64_t>(column, 0, std::max(m_pView->ClientWidth() - 1, 0)));
-    return m_pView->OnMouseWheel(nFlags, zDelta, CPoint(x, pt.y));
+    const ViewState& state = m_target.state;
+    const int64_t frame = OverviewFrameAt(pt.x, client.Width(), FrameCount());
+    const int64_t column = (frame - state.m_nFirstFrame) / state.m_nFramesPerPixel;
+    const int x = int(std::clamp<int64_t>(column, 0, std::max(ViewWidth() - 1, 0)));
+    return m_target.window.OnMouseWheel(nFlags, zDelta, CPoint(x, pt.y));
 }
 
 void CWaveOverview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (m_pView)
-        m_pView->OnKeyDown(nChar, nRepCnt, nFlags);
+    m_target.window.OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 CString CWaveOverview::GetAccessibleName() const
 {
-    const CWaveDeskDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
-    return "Overview of " + (pDoc ? pDoc->GetTitle() : CString());
+    return "Overview of " + m_target.document.GetTitle();
 }
 
 CString CWaveOverview::GetAccessibleDescription() const
 {
-    if (!m_pView || m_pView->FrameCount() == 0)
+    const int64_t frames = FrameCount();
+    if (frames == 0)
         return "Nothing to show";
-    const int64_t shown = int64_t{m_pView->ClientWidth()} * m_pView->m_nFramesPerPixel;
-    return "Showing frames " + std::to_string(m_pView->m_nFirstFrame) + " to " +
-           std::to_string(std::min<int64_t>(m_pView->m_nFirstFrame + shown, m_pView->FrameCount())) + " of " +
-           std::to_string(m_pView->FrameCount());
+    const ViewState& state = m_target.state;
+    const int64_t shown = int64_t{ViewWidth()} * state.m_nFramesPerPixel;
+    return "Showing frames " + std::to_string(state.m_nFirstFrame) + " to " +
+           std::to_string(std::min<int64_t>(state.m_nFirstFrame + shown, frames)) + " of " + std::to_string(frames);
 }

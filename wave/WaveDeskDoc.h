@@ -7,6 +7,7 @@
 #include "WaveFileInfo.h"
 #include "platform/framework/DocView.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
 
     // Copies the header record out; FALSE, leaving info untouched, while no file is loaded.
     BOOL GetWaveInfo(WaveFileInfo& info) const;
+    // The data's frames by the header, 0 while no file is loaded.
+    int64_t FrameCount() const { return m_bLoaded ? int64_t{m_waveInfo.dwFrameCount} : 0; }
 
     // The loaded file's samples for pictures; null while no file is loaded.
     WaveSampleSource* GetSampleSource() const { return m_pSamples.get(); }
