@@ -117,6 +117,7 @@ TEST(ToolFormats, OutputsKeepTheContainerWhereLosslessAndAddUpToTheInput)
     }
 }
 
+// Without --format one split's outputs are what their names say; --format overrides the names.
 TEST(ToolFormats, FormatOptionChoosesTheContainer)
 {
     TempDir dir;
@@ -127,6 +128,9 @@ TEST(ToolFormats, FormatOptionChoosesTheContainer)
     EXPECT_EQ(ReadSound(dir.Path("c.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     ASSERT_EQ(RunTool(dir, {"-q", "--format", "flac", "in.wav", "c.flac", "n.flac"}).exitCode, 0);
     EXPECT_EQ(ReadSound(dir.Path("n.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    ASSERT_EQ(RunTool(dir, {"-q", "in.flac", "named.wav", "named.flac"}).exitCode, 0);
+    EXPECT_EQ(ReadSound(dir.Path("named.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(ReadSound(dir.Path("named.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     const ToolRun refused = RunTool(dir, {"--format", "flac", "float.wav", "cf.flac", "nf.flac"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("FLAC holds integer samples of 8, 16 or 24 bits"), std::string::npos) << refused.err;

@@ -14,6 +14,7 @@
 #include "wave/SampleFormat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -29,9 +30,24 @@ public:
 
 SplitOutcome Failure(int exitStatus, std::string message) { return {exitStatus, std::move(message)}; }
 
-// The libsndfile format the outputs of a split of source get (0: our own WAV), or the refusal.
-std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, OutputFormat choice, std::string* why)
+// The choice for the output at target: its name's for byName.
+OutputFormat ChoiceFor(OutputFormat choice, const std::string& target)
 {
+    if (choice != OutputFormat::byName)
+        return choice;
+    std::string extension = std::filesystem::path(target).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (target == kStreamPath || extension == ".wav" || extension == ".wave")
+        return OutputFormat::wav;
+    return extension == ".flac" ? OutputFormat::flac : OutputFormat::same;
+}
+
+// The libsndfile format the output at target of a split of source gets (0: our own WAV), or the refusal.
+std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, OutputFormat request,
+                                             const std::string& target, std::string* why)
+{
+    const OutputFormat choice = ChoiceFor(request, target);
     const auto* sound = dynamic_cast<const CSoundFileSource*>(&source);
     if (choice == OutputFormat::wav)
         return 0;
@@ -43,7 +59,7 @@ std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, Output
     const int bits = info.wBitsPerSample;
     const std::optional<SoundFormat> flac = FlacFormat(source.SampleFormat() == kWaveFormatPcm ? bits : 0);
     if (!flac) {
-        *why = "--format flac: FLAC holds integer samples of 8, 16 or 24 bits; this input has " +
+        *why = target + ": FLAC holds integer samples of 8, 16 or 24 bits; this input has " +
                std::to_string(bits) + (source.SampleFormat() == kWaveFormatPcm ? "-bit integer" : "-bit float") +
                " samples.";
         return std::nullopt;
@@ -163,13 +179,14 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
         if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
             return Failure(kExitFileError, inputName + ": " + *refusal);
-        const std::optional<SoundFormat> format = OutputSoundFormat(*source, request.format, &why);
-        if (!format)
+        const std::optional<SoundFormat> coherentFormat = OutputSoundFormat(*source, request.format, coherentPath, &why);
+        const std::optional<SoundFormat> noiseFormat = OutputSoundFormat(*source, request.format, noisePath, &why);
+        if (!coherentFormat || !noiseFormat)
             return Failure(kExitBadArguments, why);
         const WaveFileInfo& info = source->Info();
-        // The coherent stream is WAV whatever the format; the noise file has the run's.
+        // The noise output is always a file; the coherent one may be a stream, always WAV.
         const std::string formatName =
-            DescribeSoundFormat(*format != 0 ? *format : WaveSoundFormat(info, source->SampleFormat()));
+            DescribeSoundFormat(*noiseFormat != 0 ? *noiseFormat : WaveSoundFormat(info, source->SampleFormat()));
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
@@ -180,8 +197,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
                                                   request.noiseFromLength))
                 return Failure(kExitFileError, *why);
 
-        PlannedOutput coherent(coherentPath, scratchFolder, *source, *format);
-        PlannedOutput noise(noisePath, scratchFolder, *source, *format);
+        PlannedOutput coherent(coherentPath, scratchFolder, *source, *coherentFormat);
+        PlannedOutput noise(noisePath, scratchFolder, *source, *noiseFormat);
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);

@@ -16,8 +16,9 @@ inline constexpr int kExitBadArguments = 2;
 inline constexpr UINT kInputMode = CFile::modeRead | CFile::shareDenyNone;
 
 // The container and encoding of the outputs: the input's where it is lossless (a float WAV for a lossy
-// one), always WAV, or FLAC at the input's width.
-enum class OutputFormat { same, wav, flac };
+// one), always WAV, FLAC at the input's width, or for each output what its name ends with (.wav, .flac;
+// any other name as same).
+enum class OutputFormat { same, wav, flac, byName };
 
 struct RunRequest {
     DenoiseSettings settings;

@@ -86,9 +86,10 @@ void AddFileOptions(CLI::App& app, Options& o)
                    "of their sorted list (from 0), for array jobs of a cluster scheduler")
         ->type_name("I/N");
     app.add_option("--format", o.format,
-                   "The outputs' container: same (the default) keeps a lossless input's container and sample format "
-                   "(FLAC, AIFF, W64, RF64, CAF, WAV) and gives a float WAV for a lossy one (Ogg, MP3); wav; flac "
-                   "(integer samples of up to 24 bits)")
+                   "The outputs' container: same keeps a lossless input's container and sample format (FLAC, AIFF, "
+                   "W64, RF64, CAF, WAV) and gives a float WAV for a lossy one (Ogg, MP3); wav; flac (integer samples "
+                   "of up to 24 bits). Default: with --out-dir same; otherwise each output's name says (.wav, .flac; "
+                   "any other name as same)")
         ->type_name("same|wav|flac")
         ->check(CLI::IsMember({"same", "wav", "flac"}));
 }
@@ -170,7 +171,11 @@ int RunCommand(const CLI::App& app, const Options& o)
     request.nFrames = choice.nFrames;
     request.noiseSample = o.noiseSample;
     request.settings.bFollowNoise = o.noiseMode == "adaptive";
-    request.format = o.format == "wav" ? OutputFormat::wav : o.format == "flac" ? OutputFormat::flac : OutputFormat::same;
+    // Without --format one split writes what its outputs' names say; a batch names them after the format.
+    request.format = o.format == "wav"    ? OutputFormat::wav
+                     : o.format == "flac" ? OutputFormat::flac
+                     : app.count("--format") > 0 || batch ? OutputFormat::same
+                                                          : OutputFormat::byName;
     if (app.count("--noise-from") > 0) {
         const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(o.noiseFrom);
         if (!range) {
