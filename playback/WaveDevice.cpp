@@ -2,7 +2,7 @@
 // the commands change the range under SDL's device lock, so the two never see half a change.
 #include "WaveDevice.h"
 
-#include "wave/SampleConversion.h"
+#include "wave/SampleEncoding.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,8 +11,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kMaxOutputChannels = 8;  // what SDL's conversion handles
 
 // Buffers of 20 to 32 ms: SDL drains two buffers in real time when an output closes, and its
 // audio thread sleeps a buffer between calls, so this is also how long a stop holds the interface;
@@ -67,21 +65,13 @@ MCIERROR WaveDevice::Open(const std::string& path, std::unique_ptr<WaveDevice>& 
         return MCIERR_FILE_READ;
     }
 
-    const int bytes = SampleBytes(info.wBitsPerSample);
-    if (sampleFormat == kWaveFormatPcm && bytes != 0) {
-        static constexpr SDL_AudioFormat kIntegerFormats[] = {AUDIO_U8, AUDIO_S16LSB, AUDIO_S32LSB, AUDIO_S32LSB};
-        opened->m_format = kIntegerFormats[bytes - 1];
-        opened->m_outputBytes = bytes == 3 ? 4 : bytes;
-    } else if (sampleFormat == kWaveFormatFloat && info.wBitsPerSample == 32) {
-        opened->m_format = AUDIO_F32LSB;
-        opened->m_outputBytes = 4;
-    } else {
-        return MCIERR_INVALID_FILE;
-    }
-    opened->m_sampleBytes = bytes ? bytes : 4;
-    if (info.nChannels == 0 || info.nSamplesPerSec == 0 || info.nBlockAlign < info.nChannels * opened->m_sampleBytes)
-        return MCIERR_INVALID_FILE;
-    if (info.nChannels > kMaxOutputChannels || info.nSamplesPerSec > INT32_MAX) return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+    if (info.nChannels > kMaxPlayableChannels || info.nSamplesPerSec > INT32_MAX) return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+    const std::optional<SampleEncoding> encoding = PlayableEncoding(info, sampleFormat);
+    if (!encoding || info.nSamplesPerSec == 0) return MCIERR_INVALID_FILE;
+    static constexpr SDL_AudioFormat kIntegerFormats[] = {AUDIO_U8, AUDIO_S16LSB, AUDIO_S32LSB, AUDIO_S32LSB};
+    opened->m_format = encoding->isFloat ? AUDIO_F32LSB : kIntegerFormats[encoding->bytes - 1];
+    opened->m_sampleBytes = encoding->bytes;
+    opened->m_outputBytes = encoding->bytes == 3 ? 4 : encoding->bytes;
     opened->m_frameCount = static_cast<DWORD>(std::min<int64_t>(opened->m_data->FrameCount(), UINT32_MAX));
     device = std::move(opened);
     return 0;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kMaxChannels = 8;
 constexpr int64_t kReadFrames = 4096;          // frames per read on the UI thread
 constexpr int64_t kBuilderReadBytes = 1 << 20;  // bytes per read of the worker, between which a paint may read
 
@@ -92,19 +91,6 @@ int OpenRegularFile(const std::string& path)
 
 }  // namespace
 
-std::optional<SampleEncoding> DrawableEncoding(const WaveFileInfo& info, WORD formatCode)
-{
-    std::optional<SampleEncoding> encoding;
-    const int bytes = SampleBytes(info.wBitsPerSample);
-    if (formatCode == kWaveFormatPcm && bytes != 0)
-        encoding = SampleEncoding{bytes, false};
-    else if (formatCode == kWaveFormatFloat && info.wBitsPerSample == 32)
-        encoding = SampleEncoding{4, true};
-    if (!encoding || info.nChannels < 1 || info.nChannels > kMaxChannels || info.nBlockAlign < info.nChannels * encoding->bytes)
-        return std::nullopt;
-    return encoding;
-}
-
 WaveSampleSource::WaveSampleSource(std::string path, int fd) : m_path(std::move(path)), m_file(fd, m_path) {}
 
 std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path, WaveFileInfo* info)
@@ -120,7 +106,7 @@ std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path
         return source;  // a header without frames: no picture
     source->m_reader.emplace(source->m_file, header.nBlockAlign, source->m_chunks);
     source->m_frameCount = source->m_reader->FrameCount();
-    source->m_encoding = DrawableEncoding(header, sampleFormat);
+    source->m_encoding = PlayableEncoding(header, sampleFormat);
     if (!source->m_encoding)
         return source;
     // Room for the frames the file holds, not the ones a lying header declares beyond its end.

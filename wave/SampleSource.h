@@ -7,14 +7,14 @@
 // - Sample values are the file's own numbers as floats: integers unscaled (the 16-bit sample 1000
 //   is 1000.0f; 8-bit centred on 0), floats as stored, with NaN read as 0. FullScale() is the
 //   value of a full-scale positive sample: 2^(bits - 1) - 1, or 1 for floats.
-// - Drawable encodings are those the player plays: integer PCM of 8, 16, 24 or 32 bits and 32-bit
-//   float (also as the extensible format's sub-format), 1 to 8 channels, each frame's samples at
-//   its start. Other files open (their header is good) and have no picture.
+// - Drawable encodings are those the player plays (PlayableEncoding), also as the extensible
+//   format's sub-format. Other files open (their header is good) and have no picture.
 // - Reads answer on the calling thread (the UI's); a summary of a long file is built on a worker
 //   of this object, which the destructor stops. File errors propagate as CFileException.
 #pragma once
 
 #include "PeakSummary.h"
+#include "SampleEncoding.h"
 #include "WaveData.h"
 #include "WaveFileInfo.h"
 #include "platform/base/File.h"
@@ -27,15 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// How a drawable file's samples are stored.
-struct SampleEncoding {
-    int bytes;     // per sample
-    bool isFloat;  // IEEE 754 single precision, else integer PCM
-};
-
-// The encoding of a file with this header and format code (as ReadWaveHeader finds it), when drawable.
-std::optional<SampleEncoding> DrawableEncoding(const WaveFileInfo& info, WORD formatCode);
 
 class WaveSampleSource {
 public:
