@@ -84,7 +84,6 @@ public:
     // Returns the new position; offsets are 64-bit so a 32-bit chunk size always seeks forward.
     int64_t Seek(int64_t offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
-    int64_t SeekToEnd() { return Seek(0, end); }
     int64_t GetPosition() const;
     int64_t GetLength() const;
     void SetLength(int64_t length);

@@ -335,7 +335,6 @@ int CDC::GetClipBox(CRect* lpRect) const
 }
 
 COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_crText, c); }
-COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_crBk, c); }
 int CDC::SetBkMode(int nBkMode) { return std::exchange(m_nBkMode, nBkMode); }
 
 void CDC::InvertRect(const CRect* lpRect)

@@ -40,8 +40,6 @@ public:
                     BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
                     BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
     BOOL DeleteObject() override;
-    BOOL IsCreated() const { return m_bCreated; }
-    int GetLogicalHeight() const { return m_nHeight; }
     // The font at a device resolution.
     QFont ToQFont(int dpiY) const;
 
@@ -100,7 +98,6 @@ public:
     // inverted colours itself (see IsPrinting).
     BOOL AttachPainter(QPainter* painter, const CRect& bounds, int dpi, double unitsPerInch);
     void Detach();
-    QImage* GetImage() const { return m_pImage; }
     // Logical units that make so many points on the target (a screen's at its LOGPIXELSY).
     int PointsToLogical(double points) const;
     // Device pixels per logical pixel when that is a whole number (an image at device pixel ratio
@@ -131,11 +128,7 @@ public:
     int GetClipBox(CRect* lpRect) const;
 
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const { return m_crText; }
-    COLORREF SetBkColor(COLORREF crColor);
-    COLORREF GetBkColor() const { return m_crBk; }
     int SetBkMode(int nBkMode);
-    int GetBkMode() const { return m_nBkMode; }
 
     // Inverts every pixel's colour inside the rectangle and the clip.
     void InvertRect(const CRect* lpRect);

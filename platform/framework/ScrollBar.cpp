@@ -82,6 +82,4 @@ BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask) const
     return TRUE;
 }
 
-int CScrollBar::GetScrollPos() const { return m_info.nPos; }
-
 int CScrollBar::GetNaturalHeight() const { return m_hWnd ? m_hWnd->sizeHint().height() : 0; }

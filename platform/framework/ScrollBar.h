@@ -16,7 +16,6 @@ public:
     // The fields fMask names; the position is kept within the range.
     BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
     BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
-    int GetScrollPos() const;
     // The height the bar wants (the style's).
     int GetNaturalHeight() const;
 
