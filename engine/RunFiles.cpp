@@ -68,7 +68,7 @@ CRunOutput::CRunOutput(CFile& file, const WaveFileInfo& format, WORD sampleForma
 void CRunOutput::Complete()
 {
     WriteOutputHeader(m_file, m_dataBytes, m_format, m_sampleFormat);
-    m_file.SetLength(int64_t{kWrittenHeaderBytes} + m_dataBytes);
+    m_file.SetLength(static_cast<int64_t>(OutputHeaderBytes(m_format, m_sampleFormat)) + m_dataBytes);
 }
 
 DenoiseResult RunFiles(CDenoiseEngine& engine, ISampleSource& input, int64_t firstFrame, uint32_t nFrames,

@@ -12,6 +12,9 @@ inline WORD OutputFormatTag(WORD inputTag, WORD sampleFormat)
     return inputTag == kWaveFormatExtensible ? sampleFormat : inputTag;
 }
 
-// Writes, at the file's start, the 44-byte header of an output that repeats input's format
+// The bytes of an output's header, before its samples: 44, or 58 for float samples (WriteOutputHeader).
+size_t OutputHeaderBytes(const WaveFileInfo& input, WORD sampleFormat);
+
+// Writes, at the file's start, the header of an output that repeats input's format
 // (through OutputFormatTag, sampleFormat the input's encoding) and states dwDataBytes of samples.
 void WriteOutputHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input, WORD sampleFormat);

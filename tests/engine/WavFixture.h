@@ -23,11 +23,13 @@ inline WrittenWav DecodeWritten(const std::string& bytes, int bits)
 {
     WrittenWav w;
     w.fileBytes = bytes.size();
-    if (bytes.size() < kWrittenHeaderBytes)
+    // The samples follow the data chunk's header: at 44, or after a float file's fact chunk.
+    const size_t data = bytes.find("data", 36);
+    if (bytes.size() < kWrittenHeaderBytes || data == std::string::npos)
         return w;
-    std::memcpy(&w.dataBytes, bytes.data() + 40, 4);
+    std::memcpy(&w.dataBytes, bytes.data() + data + 4, 4);
     const int n = SampleBytes(bits) ? SampleBytes(bits) : 2;
-    for (size_t p = kWrittenHeaderBytes; p + n <= bytes.size(); p += n) {
+    for (size_t p = data + 8; p + n <= bytes.size(); p += n) {
         uint32_t u = 0;
         for (int i = 0; i < n; ++i)
             u |= uint32_t{static_cast<unsigned char>(bytes[p + i])} << (8 * i);

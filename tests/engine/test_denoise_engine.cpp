@@ -301,8 +301,13 @@ TEST_F(EngineTest, FloatSamplesPassThroughExactlyAndStayFloat)
             EXPECT_EQ(c, k < 8 ? x[k] : 2 * x[k]) << k;
             EXPECT_EQ(n, k < 8 ? 0.0f : -x[k]) << k;
         }
+        // A float file's format chunk with its cbSize, and the fact chunk with the frames.
         const std::string bytes = TempDir::Read(dir.Path("noise.wav"));
+        EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(38, 4) + bytes.substr(50, 4), "RIFFWAVEfmt factdata");
+        EXPECT_EQ(bytes[16], 18);
         EXPECT_EQ(static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8, 3) << subFormat;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[46]), 100);  // frames, mono
+        EXPECT_EQ(bytes.size(), 58u + 400);
     }
 }
 
@@ -542,7 +547,8 @@ TEST_F(EngineTest, RefusalsComeBeforeAnythingIsReadOrWritten)
         EXPECT_FALSE(out.result.Succeeded()) << c.name;
         EXPECT_FALSE(out.result.Message().empty()) << c.name;
         EXPECT_EQ(out.coherentBytes + out.noiseBytes, 0u) << c.name;
-        EXPECT_EQ(coherent.fileBytes, kWrittenHeaderBytes) << c.name;
+        const bool floats = c.formatTag == 3 || c.subFormat == 3;  // a float header holds a fact chunk
+        EXPECT_EQ(coherent.fileBytes, floats ? 58u : kWrittenHeaderBytes) << c.name;
         EXPECT_TRUE(g_calls.empty()) << c.name;
     }
 }
