@@ -143,9 +143,10 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     // A folder, device, pipe or socket is no document (and opening a pipe would wait for a writer):
-    // the plain failure, not a read or sharing error. What does not exist is the document's to report.
+    // said as such, by name, not as a read or sharing error. What does not exist is the document's
+    // to report.
     if (struct stat st {}; lpszPathName && ::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode)) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_ICONEXCLAMATION);
+        AfxMessageBox(AfxFormatString1(AfxLoadString(AFX_IDP_FAILED_NOT_A_FILE), lpszPathName), MB_ICONEXCLAMATION);
         return nullptr;
     }
     CDocument* doc = CreateNewDocument();

@@ -55,6 +55,7 @@ constexpr FrameworkString kFrameworkStrings[] = {
     {AFX_IDP_FAILED_ACCESS_WRITE, "Unable to write to %1, it is read-only or opened by someone else."},
     {AFX_IDP_FAILED_IO_ERROR_READ, "An unexpected error occurred while reading %1."},
     {AFX_IDP_FAILED_IO_ERROR_WRITE, "An unexpected error occurred while writing %1."},
+    {AFX_IDP_FAILED_NOT_A_FILE, "%1 is not a regular file (a folder, a pipe or a device), so it cannot be opened."},
     {AFX_IDS_INDICATOR_EXT, "EXT"},
     {AFX_IDS_INDICATOR_CAPS, "CAP"},
     {AFX_IDS_INDICATOR_NUM, "NUM"},

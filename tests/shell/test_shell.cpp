@@ -543,22 +543,30 @@ TEST_F(Shell, ViewToolbarAndStatusBarFromTheMenuWhileADocumentWindowIsOpen)
     }
 }
 
-TEST_F(Shell, AFolderOrPipeFromTheRecentListGetsThePlainFailure)
+TEST_F(Shell, AFolderOrPipeIsRefusedByNameAsNoRegularFile)
 {
     Start();
     const std::string folder = m_dir.Path("takes.wav");
     const std::string pipe = m_dir.Path("live.wav");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto refusal = [](const std::string& path) {
+        return QString::fromStdString(path + " is not a regular file (a folder, a pipe or a device), so it cannot be opened.");
+    };
     for (const std::string& path : {folder, pipe}) {
         m_app->AddToRecentFileList(path.c_str());
         ModalSeen seen;
         AnswerNextMessageBox({}, &seen);
         EXPECT_TRUE(m_frame->SendCommand(ID_FILE_MRU_FILE1));  // a pipe must not wait for a writer
-        EXPECT_EQ(seen.text, "Failed to open document.") << path;
+        EXPECT_EQ(seen.text, refusal(path)) << path;
         EXPECT_TRUE(m_frame->GetChildFrames().empty()) << path;
         EXPECT_EQ(m_app->m_pRecentFileList->GetCount(), 0) << "an entry that does not open leaves the list";
     }
+    ModalSeen seen;
+    OpenWithKeys(pipe, &seen);
+    EXPECT_EQ(seen.text, refusal(pipe)) << "File > Open";
+    EXPECT_EQ(seen.icon, int(QMessageBox::Warning));
+    EXPECT_TRUE(m_frame->GetChildFrames().empty());
 }
 
 TEST_F(Shell, TwoWindowsOnOneDocumentAreNumberedAndTheMainTitleFollows)

@@ -375,7 +375,7 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         {"a folder that does not exist", {"/pt", "WAVE", "PDF", "", "OUT/missing/out.pdf"}, "Could not start print job"},
         {"a recording that cannot be opened", {"/pt", "OUT/missing.wav", "PDF", "", "OUT"}, "missing.wav"},
         {"a file that is not a recording", {"/pt", "TEXT", "PDF", "", "OUT"}, "cannot be loaded"},
-        {"a FIFO that nobody writes to", {"/pt", "FIFO", "PDF", "", "OUT"}, "Failed to open"},
+        {"a FIFO that nobody writes to", {"/pt", "FIFO", "PDF", "", "OUT"}, "pipe.wav is not a regular file"},
     };
     if (QPrinterInfo::availablePrinters().isEmpty())
         cases.push_back({"no printer installed", {"/p", "WAVE"}, "No printer is installed"});
