@@ -9,7 +9,8 @@
 namespace {
 
 const char* kIdProperty = "afxCommandId";
-const char* kDynamicProperty = kDynamicProperty;
+// Entries a menu gains each time it opens (recent files, windows), removed before the next.
+const char* kDynamicProperty = "afxDynamic";
 
 // Commands run once the event that asked for them is over, as the window system posts them.
 void PostCommand(QWidget* frameWidget, UINT nID, UINT nCode)

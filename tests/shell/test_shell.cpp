@@ -364,6 +364,40 @@ TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
     EXPECT_EQ(m_frame->GetChildFrames()[0]->GetActiveDocument()->GetPathName(), paths[4]);
 }
 
+// The File and Window menus are rebuilt each time they open: their lists are replaced, not added to.
+TEST_F(Shell, TheFileAndWindowMenusListEachRecentFileAndWindowOnceHoweverOftenTheyOpen)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Start();
+    const std::string first = Wave("first.wav");
+    const std::string second = Wave("second.wav");
+    OpenWithKeys(first);
+    OpenWithKeys(second);
+    m_frame->SendCommand(ID_PLAY_ALL);
+    QApplication::processEvents();
+    auto menu = [this](const QString& title) {
+        for (QAction* top : m_frame->GetMainWindow()->menuBar()->actions())
+            if (top->text() == title)
+                return top->menu();
+        return static_cast<QMenu*>(nullptr);
+    };
+    for (int shown = 0; shown < 3; ++shown) {
+        for (const char* title : {"&File", "&Window"}) {
+            QMenu* m = menu(title);
+            ASSERT_NE(m, nullptr) << title;
+            emit m->aboutToShow();
+            int firsts = 0, seconds = 0;
+            for (QAction* action : m->actions()) {
+                firsts += action->isVisible() && action->text().contains("first.wav");
+                seconds += action->isVisible() && action->text().contains("second.wav");
+            }
+            EXPECT_EQ(firsts, 1) << title << ", shown " << shown + 1 << " times";
+            EXPECT_EQ(seconds, 1) << title << ", shown " << shown + 1 << " times";
+        }
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(Shell, AnUntitledDocumentShowsSecondsAsFrames)
 {
     Start();
