@@ -17,8 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 
 #include <csignal>
@@ -150,13 +154,64 @@ TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
                                        IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDC_REMEMBER_SETTINGS,
                                        IDCANCEL, IDC_STOP, IDC_NOISE_ADAPTIVE, IDC_NOISE_FORGET}));
     // Places in dialog units.
-    CRect shifts(111, 219, 111 + 125, 219 + 25);
+    CRect shifts(117, 226, 117 + 125, 226 + 25);
     dlg.MapDialogRect(&shifts);
     EXPECT_EQ(dlg.GetDlgItem(IDC_FREQ_SHIFTS)->m_hWnd->geometry(), QRect(shifts.left, shifts.top, shifts.Width(), shifts.Height()));
-    CRect client, size(0, 0, 247, 302);
+    CRect client, size(0, 0, 259, 320);
     dlg.GetClientRect(&client);
     dlg.MapDialogRect(&size);
     EXPECT_EQ(client, size);
+}
+
+// Every control shows whole: inside the dialog with a margin all round, a control in a group box
+// inside the box's frame lines, below its title, and a label's text inside the label.
+TEST_F(DenoiseDialog, EveryControlLiesInsideTheDialogAndItsGroupBelowTheTitle)
+{
+    CDenoiseDlg& dlg = Open();
+    QWidget* dialog = dlg.m_hWnd;
+    CRect margins(0, 0, 4, 4);  // the least margin, in dialog units
+    dlg.MapDialogRect(&margins);
+    const QRect inside = dialog->rect().adjusted(margins.Width(), margins.Height(), -margins.Width(), -margins.Height());
+    std::vector<QGroupBox*> groups;
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            groups.push_back(group);
+        else
+            controls.push_back(w);
+    }
+    ASSERT_FALSE(groups.empty());
+    auto name = [](QWidget* w) {
+        const CWnd* wnd = CWnd::FromHandle(w);
+        return std::to_string(wnd ? wnd->GetDlgCtrlID() : -1) + " \"" + w->accessibleName().toStdString() + "\"";
+    };
+    for (QGroupBox* group : groups) {
+        EXPECT_TRUE(inside.contains(group->geometry())) << group->title().toStdString();
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        // The frame's top line runs under the title.
+        const QRect title = group->style()
+                                ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+                                .translated(group->pos());
+        const QRect box = group->geometry();
+        const QRect belowTitle(QPoint(box.left() + 1, title.bottom() + 2), QPoint(box.right() - 1, box.bottom() - 1));
+        for (QWidget* control : controls)
+            if (group->geometry().intersects(control->geometry()))
+                EXPECT_TRUE(belowTitle.contains(control->geometry()))
+                    << name(control) << " at " << control->geometry().y() << ".." << control->geometry().bottom()
+                    << " crosses the frame of \"" << group->title().toStdString() << "\", inside at " << belowTitle.y()
+                    << ".." << belowTitle.bottom();
+    }
+    for (QWidget* control : controls) {
+        EXPECT_TRUE(inside.contains(control->geometry())) << name(control);
+        // A one-line label holds its whole text.
+        if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap() && label->frameShape() == QFrame::NoFrame)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+    }
 }
 
 TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
