@@ -367,7 +367,7 @@ TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
 // The File and Window menus are rebuilt each time they open: their lists are replaced, not added to.
 TEST_F(Shell, TheFileAndWindowMenusListEachRecentFileAndWindowOnceHoweverOftenTheyOpen)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "none", 1);  // the play is asked for; its sound is no concern here
     Start();
     const std::string first = Wave("first.wav");
     const std::string second = Wave("second.wav");
