@@ -198,19 +198,23 @@ TEST_F(DenoiseDialog, EveryControlLiesInsideTheDialogAndItsGroupBelowTheTitle)
                                 .translated(group->pos());
         const QRect box = group->geometry();
         const QRect belowTitle(QPoint(box.left() + 1, title.bottom() + 2), QPoint(box.right() - 1, box.bottom() - 1));
-        for (QWidget* control : controls)
-            if (group->geometry().intersects(control->geometry()))
+        for (QWidget* control : controls) {
+            if (group->geometry().intersects(control->geometry())) {
                 EXPECT_TRUE(belowTitle.contains(control->geometry()))
                     << name(control) << " at " << control->geometry().y() << ".." << control->geometry().bottom()
                     << " crosses the frame of \"" << group->title().toStdString() << "\", inside at " << belowTitle.y()
                     << ".." << belowTitle.bottom();
+            }
+        }
     }
     for (QWidget* control : controls) {
         EXPECT_TRUE(inside.contains(control->geometry())) << name(control);
         // A one-line label holds its whole text.
-        if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap() && label->frameShape() == QFrame::NoFrame)
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label && !label->wordWrap() && label->frameShape() == QFrame::NoFrame) {
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                 << label->text().toStdString();
+        }
     }
 }
 
