@@ -6,8 +6,8 @@
 # Usage: dbus-run-session -- tests/shell/xvfb_accessibility.sh BUILD_DIR
 set -euo pipefail
 build=${1:?build dir}
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/xvfb_screen.sh"
+make_work_folder
 
 cat > "$work/walk.py" <<'PY'
 import sys, pyatspi
@@ -35,7 +35,6 @@ PY
 
 export XDG_CONFIG_HOME=$work/config
 sox -n -r 22050 -c 1 -b 16 "$work/voice.wav" synth 3 sine 440 vol 0.5
-source "$(dirname "$0")/xvfb_screen.sh"
 start_screen
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 sleep 1

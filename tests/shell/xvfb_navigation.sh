@@ -7,15 +7,14 @@ set -euo pipefail
 build=${1:?build dir}
 out=${2:?output dir}
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/xvfb_screen.sh"
+make_work_folder
 
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 # Ten hours at 1000 frames a second in 8 bits: 36 MB, a tone whose loudness wanders.
 sox -n -r 1000 -c 1 -b 8 "$work/ten-hours-1000-1-8.wav" synth 36000 sine 37 tremolo 0.0004 90
 sox -n -r 8000 -c 1 -b 16 "$work/one-minute-8000-1-16.wav" synth 60 sine 150 tremolo 1.3 80
 
-source "$(dirname "$0")/xvfb_screen.sh"
 start_screen
 
 "$build/shell/wavedesk" "$work/ten-hours-1000-1-8.wav" &

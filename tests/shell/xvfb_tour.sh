@@ -6,15 +6,14 @@ set -euo pipefail
 build=${1:?build dir}
 out=${2:?output dir}
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/xvfb_screen.sh"
+make_work_folder
 
 export XDG_CONFIG_HOME=$work/config
 sox -n -r 22050 -c 1 -b 16 "$work/tone-22050-1-16.wav" synth 3 sine 440 vol 0.5
 sox -n -r 44100 -c 1 -b 16 "$work/sweep-44100-1-16.wav" synth 2 sine 100-2000 vol 0.5
 echo "plain text, not a recording" > "$work/notes.txt"
 
-source "$(dirname "$0")/xvfb_screen.sh"
 start_screen
 typepath() { xdotool type --delay 20 "$1"; sleep 0.3; xdotool key Return; sleep 1.2; }
 
