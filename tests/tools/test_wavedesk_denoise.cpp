@@ -79,7 +79,10 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         {{"--start", "-1", "--length", "10"}, "--start: Please enter an integer between 0 and 2147483647."},
         {{"--length", "0"}, "--length: Please enter an integer between 1 and 2147483647."},
         {{"--start", "10"}, "--length"},
-        {{"--frobnicate"}, "--frobnicate"},
+        {{"--frobnicate"}, "wavedesk-denoise: unknown option: --frobnicate."},
+        // The parser's own texts ("At Most 1 required but received 2") are said in the tool's words.
+        {{"--window", "512", "--window", "1024"}, "wavedesk-denoise: --window takes one value; it was given more than one."},
+        {{"--format", "mp3"}, "--format: mp3 not in {same,wav,flac}"},
     };
     TempDir dir;
     dir.Write("in.wav", ToneWav(3000));

@@ -127,7 +127,7 @@ std::optional<SplitOutcome> CheckPaths(const std::string& inputPath, const std::
     }
     if (!fromStream)
         if (auto refusal = CheckInputFile(inputPath))
-            return Failure(kExitFileError, *refusal);
+            return Failure(kExitFileError, *refusal + " Give - to read standard input.");
     for (const std::string* target : {&coherentPath, &noisePath}) {
         if (*target == kStreamPath)
             continue;

@@ -221,7 +221,8 @@ std::string OptionErrorText(const CLI::ParseError& e)
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const std::string marker = "not expected: ";
         const size_t at = what.find(marker);
-        return "unexpected arguments: " + (at == std::string::npos ? what : what.substr(at + marker.size())) + ".";
+        const std::string extras = at == std::string::npos ? what : what.substr(at + marker.size());
+        return (extras.front() == '-' ? "unknown option: " : "unexpected arguments: ") + extras + ".";
     }
     if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
         return what.back() == '.' ? what : what + ".";
