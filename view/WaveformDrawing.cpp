@@ -14,6 +14,7 @@ constexpr int kLabelInset = 3;
 constexpr int kScreenLabelHeight = 10;
 constexpr int kLowerLabelRise = 12;  // the seconds labels' top on a screen, above the client's bottom edge
 constexpr double kPrintedLabelPoints = 8;
+constexpr double kPrintedLabelGapPoints = 4;  // keeps two printed labels from reading as one number
 constexpr COLORREF kLabelColour = RGB(170, 0, 0);
 constexpr COLORREF kTraceColour = RGB(0, 0, 0);
 constexpr COLORREF kInvertedTraceColour = RGB(255, 255, 255);
@@ -45,13 +46,16 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     CFont* previous = dc.SelectObject(&font);
     dc.SetTextColor(kLabelColour);
     const int pitch = std::max(dc.GetDeviceCaps(LOGPIXELSX), 1);
-    // On paper a label wider than the ticks' pitch would run into the next: that one is left out.
+    // On paper a label that would come nearer the one before than the gap, or cross the printable
+    // edge, is left out; on a screen the window's edge cuts the last one, as it scrolls in.
+    const int gap = dc.IsPrinting() ? dc.PointsToLogical(kPrintedLabelGapPoints) : kLabelInset;
     int upperFree = 0, lowerFree = 0;
     auto label = [&](int x, int y, const CString& text, int& free) {
-        if (dc.IsPrinting() && x < free)
+        const int end = x + dc.GetTextExtent(text).cx;
+        if (dc.IsPrinting() && (x < free || end > client.right))
             return;
         dc.TextOut(x, y, text);
-        free = x + dc.GetTextExtent(text).cx + kLabelInset;
+        free = end + gap;
     };
     for (int x = 0; x < client.right; x += pitch) {
         const int64_t frame = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, x);

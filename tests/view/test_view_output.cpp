@@ -21,17 +21,20 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <QPageLayout>
 #include <QPrinter>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <vector>
 
 namespace {
 
@@ -127,6 +130,24 @@ std::map<std::string, double> PdfWords(const std::string& pdf)
     const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
         words[(*it)[3]] = std::stod((*it)[2]) - std::stod((*it)[1]);
+    return words;
+}
+
+struct PdfWord {
+    std::string text;
+    double xMin, yMin, xMax;
+};
+
+// The words pdftotext finds on the first page of pdf, in points from its top left corner.
+std::vector<PdfWord> PdfWordBoxes(const std::string& pdf)
+{
+    const std::string listing = pdf + ".boxes";
+    std::vector<PdfWord> words;
+    if (std::system(("pdftotext -l 1 -bbox '" + pdf + "' '" + listing + "'").c_str()) != 0) return words;
+    const std::string text = TempDir::Read(listing);
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
     return words;
 }
 
@@ -256,10 +277,48 @@ TEST(ViewPrinting, APageShowsTheWindowAcrossThePrintableWidthWithEveryLaneAndLab
 
         // The ruler's labels as text of about 8 points: frames above, seconds below (8000 Hz).
         const std::map<std::string, double> words = PdfWords(pdf);
-        for (const char* label : {"0", "96", "1536", "0.000000", "0.012000", "0.192000"}) {
+        for (const char* label : {"0", "96", "1536", "0.000000", "0.024000", "0.168000"}) {
             ASSERT_TRUE(words.count(label)) << channels << ": pdftotext finds " << label;
             EXPECT_GT(words.at(label), 6.0) << label << " is legible";
             EXPECT_LT(words.at(label), 12.0) << label;
+        }
+    }
+}
+
+// Labels wider than the ticks' pitch: each printed label keeps a gap to the next on its ruler, and
+// none crosses the printable width's right edge (at 1 frame a pixel the last is nearly there).
+TEST(ViewPrinting, PrintedLabelsKeepAGapBetweenThemAndStayInsideThePrintableWidth)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const double printableRight = printer.pageLayout().paintRect(QPageLayout::Point).right();
+    for (int framesPerPixel : {1, 1000, 12800}) {
+        TempDir dir;
+        CPrintApp app;
+        ASSERT_TRUE(app.InitInstance());
+        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SteadyWave(dir, "steady.wav", 1).c_str()));
+        ASSERT_NE(doc, nullptr);
+        auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
+        view->m_hWnd->resize(1600, 400);
+        view->m_nFramesPerPixel = framesPerPixel;
+        const std::string pdf = dir.Path("labels.pdf");
+        PrintFromTheCommandLine(app, view, pdf);
+        ASSERT_EQ(app.m_nExitCode, 0) << framesPerPixel;
+
+        std::map<long, std::vector<PdfWord>> rows;  // by the words' top, to the point
+        for (const PdfWord& w : PdfWordBoxes(pdf))
+            rows[std::lround(w.yMin)].push_back(w);
+        ASSERT_EQ(rows.size(), 2u) << framesPerPixel << ": frames above, seconds below";
+        for (auto& [top, row] : rows) {
+            EXPECT_GE(row.size(), 4u) << framesPerPixel << ", row at " << top;
+            std::sort(row.begin(), row.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_LE(row[i].xMax, printableRight + 0.5) << framesPerPixel << ": " << row[i].text;
+                if (i > 0) {
+                    EXPECT_GE(row[i].xMin - row[i - 1].xMax, 2.5)
+                        << framesPerPixel << ": " << row[i - 1].text << " and " << row[i].text;
+                }
+            }
         }
     }
 }
