@@ -102,16 +102,29 @@ void CWaveOverview::OnDraw(CDC* pDC)
     }
     pDC->FillSolidRect(client.left, mid, width, 1, kCentreLine);
     if (WaveSampleSource* source = m_target.document.GetSampleSource(); source && source->IsDrawable()) {
-        const std::vector<SampleSpan>& envelope = Envelope(*source, width);
-        const double scale = half / std::max(source->FullScale(), 1e-30);
-        for (int x = 0; x < width; ++x) {
+        // Per device pixel where the strip's image has a whole number of them per pixel, as the
+        // waveform is drawn; else per pixel.
+        const int whole = pDC->GetWholeDeviceScale();
+        const int units = std::max(whole, 1);
+        const std::vector<SampleSpan>& envelope = Envelope(*source, width * units);
+        const double reach = half * units;
+        const double scale = reach / std::max(source->FullScale(), 1e-30);
+        CPen pen(PS_SOLID, 1, kEnvelope);
+        CPen* previous = pDC->SelectObject(&pen);
+        for (int x = 0; x < width * units; ++x) {
             const SampleSpan& span = envelope[size_t(x)];
             if (span.IsEmpty())
                 continue;
-            const int top = mid - int(std::clamp(span.high * scale, -half, half));
-            const int bottom = mid - int(std::clamp(span.low * scale, -half, half));
-            pDC->FillSolidRect(x, top, 1, bottom - top + 1, kEnvelope);
+            const int top = mid * units - int(std::clamp(span.high * scale, -reach, reach));
+            const int bottom = mid * units - int(std::clamp(span.low * scale, -reach, reach));
+            if (whole) {
+                pDC->MoveToDevice(x, top);
+                pDC->LineToDevice(x, bottom + 1);
+            } else {
+                pDC->FillSolidRect(x, top, 1, bottom - top + 1, kEnvelope);
+            }
         }
+        pDC->SelectObject(previous);
         if (!source->Summary().IsComplete())
             SetTimer(kSummaryTimer, kSummaryPollMs);
     }

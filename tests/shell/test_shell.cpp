@@ -923,6 +923,43 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PLAY_SELECTION));
 }
 
+// At a device pixel ratio of 2 the strip's envelope is drawn per device pixel, as the waveform is:
+// one loud frame in a silent recording rises in a single device column, to the band's top.
+TEST_F(Shell, AtDoubleScaleTheOverviewsEnvelopeHasTheScreensFullResolution)
+{
+    constexpr uint32_t kFrames = 1'000'000, kLoud = 500'000;
+    std::string bytes = MonoWave(8000, kFrames);
+    bytes[44 + 2 * kLoud] = char(0xFF);
+    bytes[45 + 2 * kLoud] = char(0x7F);
+    Start();
+    OpenWithKeys(m_dir.Write("click.wav", bytes));
+    CWaveDeskView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->GetDocument()->GetSampleSource()->WaitForSummary();
+    CWaveOverview* overview = view->GetOverview();
+    CRect client;
+    overview->GetClientRect(&client);
+    QImage image(2 * client.Width(), 2 * client.Height(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    CDC dc;
+    dc.Attach(&image, 96, 96);
+    overview->OnDraw(&dc);
+
+    const QRgb envelope = qRgb(30, 96, 60);
+    const int high = client.Height() / 2;  // a device row a quarter of the strip from its top
+    std::vector<int> risen;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, high) == envelope)
+            risen.push_back(x);
+    ASSERT_EQ(risen.size(), 1u) << "one device column";
+    EXPECT_NEAR(risen[0], int64_t{image.width()} * kLoud / kFrames, 1);
+    int top = high;
+    while (top > 0 && image.pixel(risen[0], top - 1) == envelope)
+        --top;
+    EXPECT_LE(top, 2 * 2 + 1) << "to the band's top, below the frame line of 2 pixels";
+}
+
 TEST_F(Shell, APlayThatCannotStartSaysWhyInTheStatusBar)
 {
     setenv("SDL_AUDIODRIVER", "none", 1);  // no sound output at all
