@@ -85,7 +85,10 @@ BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
     EndWaitCursor();
 
     if (!source) {
-        MessageBox(nullptr, AfxLoadString(IDS_NOT_A_WAVE_FILE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+        // The path first, as a file that cannot be found is reported: with several files opened
+        // at once it says which one failed.
+        const CString text = CString(lpszPathName) + "\n" + AfxLoadString(IDS_NOT_A_WAVE_FILE);
+        MessageBox(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
 

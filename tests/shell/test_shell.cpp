@@ -217,7 +217,8 @@ TEST_F(Shell, FilesNamedOnTheCommandLineOpenEachInItsWindow)
     ModalSeen refused;
     AnswerNextMessageBox({}, &refused);
     Start({Wave("a.wav"), text, Wave("b.wav")});
-    EXPECT_EQ(refused.text, "This file cannot be loaded. Maybe not a .WAV file.");
+    EXPECT_EQ(refused.text, QString::fromStdString(text) + "\nThis file cannot be loaded. Maybe not a .WAV file.")
+        << "names the one of the three that failed";
     ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
     EXPECT_EQ(m_frame->GetChildFrames()[0]->GetWindowText(), "a.wav");
     EXPECT_EQ(m_frame->GetChildFrames()[1]->GetWindowText(), "b.wav");
@@ -320,7 +321,7 @@ TEST_F(Shell, RefusedFilesOpenNoWindow)
     const std::string text = m_dir.Write("notes.wav", "not a recording at all, only some words of text");
     ModalSeen seen;
     OpenWithKeys(text, &seen);
-    EXPECT_EQ(seen.text, "This file cannot be loaded. Maybe not a .WAV file.");
+    EXPECT_EQ(seen.text, QString::fromStdString(text) + "\nThis file cannot be loaded. Maybe not a .WAV file.");
     EXPECT_EQ(seen.icon, int(QMessageBox::Information));
     EXPECT_TRUE(m_frame->GetChildFrames().empty());
 

@@ -157,7 +157,7 @@ TEST_F(WaveDocument, RefusesATextFileWithTheNotAWaveMessage)
     EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
 
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, "This file cannot be loaded. Maybe not a .WAV file.");
+    EXPECT_EQ(seen.text, QString::fromStdString(path) + "\nThis file cannot be loaded. Maybe not a .WAV file.");
     EXPECT_EQ(seen.icon, int(QMessageBox::Information));
     EXPECT_FALSE(doc.m_bLoaded);
     EXPECT_TRUE((*m_app->m_pRecentFileList)[0].empty());
@@ -183,7 +183,7 @@ TEST_F(WaveDocument, ReportsFilesThatCannotBeOpened)
         EXPECT_FALSE(doc.OnOpenDocument(c.path.c_str())) << c.why;
         EXPECT_TRUE(seen.shown) << c.why;
         EXPECT_FALSE(seen.text.isEmpty()) << c.why;
-        EXPECT_NE(seen.text, "This file cannot be loaded. Maybe not a .WAV file.") << c.why;
+        EXPECT_FALSE(seen.text.endsWith("This file cannot be loaded. Maybe not a .WAV file.")) << c.why;
         EXPECT_FALSE(doc.m_bLoaded) << c.why;
     }
     EXPECT_TRUE((*m_app->m_pRecentFileList)[0].empty());
