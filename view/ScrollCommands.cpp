@@ -38,6 +38,7 @@ int CWaveDeskView::ScreenInch()
 
 void CWaveDeskView::OnInitialUpdate()
 {
+    ReportNoPicture();
     const int64_t frames = FrameCount();
     if (frames == 0)
         return;

@@ -68,6 +68,17 @@ WaveSampleSource* CWaveDeskView::Samples() const
     return pDoc ? pDoc->GetSampleSource() : nullptr;
 }
 
+void CWaveDeskView::ReportNoPicture() const
+{
+    const WaveSampleSource* source = Samples();
+    if (!source || source->IsDrawable())
+        return;
+    const std::string reason = UnplayableReason(source->Info(), source->SampleFormat());
+    if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pMain->SetIdleMessageText(GetDocument()->GetTitle() + ": " + (reason.empty() ? "its samples" : reason) +
+                                  " cannot be drawn or played.");
+}
+
 void CWaveDeskView::OnDraw(CDC* pDC)
 {
     if (CWaveDeskDoc* pDoc = GetDocument(); pDoc && !pDC->IsPrinting())

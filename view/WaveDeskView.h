@@ -142,6 +142,8 @@ private:
     void NavigationChanged();
     // The scroll bar shows where the view stands now.
     void SyncScrollBar();
+    // A recording opened that cannot be drawn: the status bar says why.
+    void ReportNoPicture() const;
 
     std::unique_ptr<CWaveOverview> m_pOverview;
     std::unique_ptr<CScrollBar> m_pScrollBar;

@@ -207,10 +207,13 @@ CRect DrawingArea(const CDC& dc, const CRect& client)
 
 void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSampleSource* source)
 {
+    if (!source)
+        return;
+    // The rulers whether or not there is a trace: they say what the window stands for.
+    DrawRuler(dc, client, state, source->Info().nSamplesPerSec);
     if (!HasPicture(source))
         return;
     const CRect area = DrawingArea(dc, client);
-    DrawRuler(dc, client, state, source->Info().nSamplesPerSec);
     const std::vector<Lane> lanes = LanesOf(area, source->Channels(), source->FullScale(), state.m_nVertZoom);
 
     // Only the columns a partial repaint shows, and one either side for the lines that reach them.

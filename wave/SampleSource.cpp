@@ -96,8 +96,7 @@ WaveSampleSource::WaveSampleSource(std::string path, int fd) : m_path(std::move(
 std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path, WaveFileInfo* info)
 {
     std::unique_ptr<WaveSampleSource> source(new WaveSampleSource(path, OpenRegularFile(path)));
-    WORD sampleFormat = 0;
-    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks, &sampleFormat))
+    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks, &source->m_sampleFormat))
         return nullptr;
     if (info)
         *info = source->m_info;
@@ -106,7 +105,7 @@ std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path
         return source;  // a header without frames: no picture
     source->m_reader.emplace(source->m_file, header.nBlockAlign, source->m_chunks);
     source->m_frameCount = source->m_reader->FrameCount();
-    source->m_encoding = PlayableEncoding(header, sampleFormat);
+    source->m_encoding = PlayableEncoding(header, source->m_sampleFormat);
     if (!source->m_encoding)
         return source;
     // Room for the frames the file holds, not the ones a lying header declares beyond its end.

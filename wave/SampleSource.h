@@ -45,6 +45,8 @@ public:
     const std::string& Path() const { return m_path; }
     // Whether there is a picture: the encoding is drawable.
     bool IsDrawable() const { return m_encoding.has_value(); }
+    // The samples' format code (an extensible file's sub-format), as the header walk found it.
+    WORD SampleFormat() const { return m_sampleFormat; }
     int Channels() const { return m_info.nChannels; }
     int64_t FrameCount() const { return m_frameCount; }
     double FullScale() const;
@@ -84,6 +86,7 @@ private:
     std::vector<WaveDataChunk> m_chunks;
     std::optional<WaveDataReader> m_reader;  // the UI thread's
     std::optional<SampleEncoding> m_encoding;
+    WORD m_sampleFormat = 0;
     int64_t m_frameCount = 0;
     std::vector<unsigned char> m_bytes;         // the UI thread's read buffer
     std::vector<unsigned char> m_builderBytes;  // the worker's

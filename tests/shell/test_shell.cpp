@@ -961,6 +961,22 @@ TEST_F(Shell, AtDoubleScaleTheOverviewsEnvelopeHasTheScreensFullResolution)
     EXPECT_LE(top, 2 * 2 + 1) << "to the band's top, below the frame line of 2 pixels";
 }
 
+TEST_F(Shell, ARecordingThatCannotBeDrawnSaysWhyInTheStatusBarWhenItOpens)
+{
+    std::string bytes = MonoWave(8000, 1000);  // its 2000 bytes of data made 250 frames of 64-bit floats
+    auto put16 = [&bytes](size_t at, uint16_t v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char(v >> 8);
+    };
+    put16(20, 3);   // IEEE float
+    put16(32, 8);   // block align
+    put16(34, 64);  // bits
+    Start();
+    OpenWithKeys(m_dir.Write("double.wav", bytes));
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 1u) << "it opens";
+    EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "double.wav: 64-bit float samples cannot be drawn or played.");
+}
+
 TEST_F(Shell, APlayThatCannotStartSaysWhyInTheStatusBar)
 {
     setenv("SDL_AUDIODRIVER", "none", 1);  // no sound output at all

@@ -320,7 +320,9 @@ TEST(WaveformDrawing, RulerLabelsFramesAboveAndSecondsBelowOneInchApart)
     EXPECT_EQ(image.pixel(150, 1), kWhite) << "no label between the inches";
 }
 
-TEST(WaveformDrawing, NothingForAnUndrawableFormatOrWithoutAFile)
+// An undrawable recording gets the rulers, which say what the window stands for, and nothing
+// between them: no centre line, no trace, no selection band.
+TEST(WaveformDrawing, OnlyTheRulersForAnUndrawableFormatAndNothingWithoutAFile)
 {
     WavLayout adpcm;
     adpcm.formatTag = 2;
@@ -335,7 +337,12 @@ TEST(WaveformDrawing, NothingForAnUndrawableFormatOrWithoutAFile)
     for (const WavLayout& layout : {adpcm, nineChannels}) {
         const Recording rec(layout);
         EXPECT_FALSE(HasPicture(rec.Source()));
-        EXPECT_EQ(Draw(300, 100, selected, rec.Source()), white) << layout.channels;
+        const QImage image = Draw(300, 100, selected, rec.Source());
+        const QRect between(0, 12, 300, 100 - 2 * 12);  // the seconds labels rise 12 pixels from the bottom
+        EXPECT_EQ(image.copy(between), white.copy(between)) << layout.channels;
+        EXPECT_NE(image.copy(0, 0, 300, kRulerStrip), white.copy(0, 0, 300, kRulerStrip)) << layout.channels << ": frames";
+        EXPECT_NE(image.copy(0, 100 - kRulerStrip, 300, kRulerStrip), white.copy(0, 100 - kRulerStrip, 300, kRulerStrip))
+            << layout.channels << ": seconds";
     }
     EXPECT_EQ(Draw(300, 100, selected, nullptr), white);
 }
