@@ -40,8 +40,13 @@ std::optional<std::string> RunRefusal(const ISampleSource& input, int64_t firstF
 
 std::unique_ptr<ISampleSource> OpenRunInput(CFile& file, std::string* why)
 {
-    if (std::optional<CWaveSource> wave = CWaveSource::Open(file))
-        return std::make_unique<CWaveSource>(std::move(*wave));
+    if (std::optional<CWaveSource> wave = CWaveSource::Open(file)) {
+        // 64-bit float: read through libsndfile at 32 bits, the outputs widened afterwards (WidenOutputs).
+        const bool doubles = wave->SampleFormat() == kWaveFormatFloat && wave->Info().wBitsPerSample == 64;
+        if (!doubles)
+            return std::make_unique<CWaveSource>(std::move(*wave));
+        return CSoundFileSource::Open(file, why);
+    }
     // A RIFF WAVE file the WAV reader refuses stays refused: its rules are the WAV reader's.
     char start[12] = {};
     file.SeekToBegin();

@@ -96,7 +96,7 @@ std::string DescribeSoundFormat(SoundFormat format)
 bool IsLosslessEncoding(SoundFormat format)
 {
     const int encoding = format & SF_FORMAT_SUBMASK;
-    return encoding == SF_FORMAT_FLOAT ||
+    return encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE ||
            (IntegerBits(format) != 0 && encoding != SF_FORMAT_ULAW && encoding != SF_FORMAT_ALAW);
 }
 
@@ -175,12 +175,6 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(CFile& file, std::strin
     std::unique_ptr<CSoundFile> sound = CSoundFile::OpenForReading(file, why);
     if (!sound)
         return nullptr;
-    const int encoding = sound->Format() & SF_FORMAT_SUBMASK;
-    if (encoding == SF_FORMAT_DOUBLE) {
-        if (why)
-            *why = DescribeSoundFormat(sound->Format()) + ": 64-bit float samples cannot be split yet.";
-        return nullptr;
-    }
     if (sound->Channels() < 1) {
         if (why)
             *why = DescribeSoundFormat(sound->Format()) + ": no channels.";
@@ -247,6 +241,51 @@ int32_t CSoundFileSource::ReadSamples(int32_t* destination, int32_t count)
         stored += static_cast<int32_t>(n);
     }
     return stored;
+}
+
+bool IsDoubleEncoding(SoundFormat format) { return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE; }
+
+SoundFormat DoubleFormat(SoundFormat format)
+{
+    return (format == 0 ? SF_FORMAT_WAV : format & SF_FORMAT_TYPEMASK) | SF_FORMAT_DOUBLE;
+}
+
+void WidenOutputs(CFile& input, int64_t firstFrame, CFile& coherentWav, CFile* coherentTarget,
+                  SoundFormat coherentFormat, CFile& noiseTarget, SoundFormat noiseFormat)
+{
+    std::unique_ptr<CSoundFile> in = CSoundFile::OpenForReading(input, nullptr);
+    if (!in)
+        throw CFileException(CFileException::invalidFile, 0, input.GetFilePath());
+    if (firstFrame > 0 && sf_seek(in->Handle(), firstFrame, SEEK_SET) < 0)
+        in->Fail();
+    WaveFileInfo info{};
+    std::optional<WaveDataReader> coherent = WaveDataReader::Open(coherentWav, &info);
+    if (!coherent)
+        throw CFileException(CFileException::invalidFile, 0, coherentWav.GetFilePath());
+    const int channels = in->Channels();
+    std::unique_ptr<CSoundFile> coherentOut =
+        coherentTarget ? CSoundFile::OpenForWriting(*coherentTarget, coherentFormat, channels, in->Rate()) : nullptr;
+    std::unique_ptr<CSoundFile> noiseOut = CSoundFile::OpenForWriting(noiseTarget, noiseFormat, channels, in->Rate());
+    std::vector<int32_t> bits(static_cast<size_t>(kReadFrames * channels));
+    std::vector<double> x(bits.size()), c(bits.size());
+    for (;;) {
+        const sf_count_t frames = ReadSamples(*coherent, bits.data(), static_cast<int32_t>(bits.size()), 32) / channels;
+        if (frames == 0)
+            break;
+        if (sf_readf_double(in->Handle(), x.data(), frames) != frames)
+            in->Fail();
+        for (sf_count_t k = 0; k < frames * channels; ++k) {
+            c[k] = std::bit_cast<float>(bits[k]);
+            x[k] -= c[k];  // the noise: the input's own double minus the coherent sample as written
+        }
+        if (coherentOut && sf_writef_double(coherentOut->Handle(), c.data(), frames) != frames)
+            coherentOut->Fail();
+        if (sf_writef_double(noiseOut->Handle(), x.data(), frames) != frames)
+            noiseOut->Fail();
+    }
+    if (coherentOut)
+        coherentOut->Close();
+    noiseOut->Close();
 }
 
 SoundFormat SameOutputFormat(SoundFormat inputFormat)

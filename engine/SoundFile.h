@@ -64,11 +64,10 @@ private:
 
 // The frames of a file libsndfile reads. Integer encodings come out as the integers they hold at the
 // width the outputs get (8, 16, 24 or 32 bits); float and lossy ones as 32-bit float samples (their
-// bits), as a float WAV carries them.
+// bits), as a float WAV carries them; 64-bit floats too (WidenOutputs gives their outputs back their width).
 class CSoundFileSource final : public ISampleSource {
 public:
-    // Nothing, and why, when libsndfile cannot read the file or the engine cannot split its samples
-    // (64-bit float).
+    // Nothing, and why, when libsndfile cannot read the file.
     static std::unique_ptr<CSoundFileSource> Open(CFile& file, std::string* why);
 
     SoundFormat Format() const { return m_sound->Format(); }
@@ -99,6 +98,19 @@ SoundFormat SameOutputFormat(SoundFormat inputFormat);
 
 // The libsndfile code of the WAV files the WAV writers make for samples of this format.
 SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat);
+
+// Whether format holds 64-bit floats, which a run reads as 32-bit ones (CSoundFileSource) and widens
+// afterwards (WidenOutputs); DoubleFormat is format's container (0: WAV) with 64-bit float samples.
+bool IsDoubleEncoding(SoundFormat format);
+SoundFormat DoubleFormat(SoundFormat format);
+
+// The outputs of a run over a 64-bit float input, from the coherent output it wrote at 32 bits
+// (coherentWav, as RunFiles completed it): coherent = those samples, noise = the input's own samples
+// from firstFrame on minus them, in double, so that the two add up to the input within one unit in
+// the last place. coherentTarget may be null (the coherent output went elsewhere). Both targets must
+// be empty. File errors propagate as CFileException.
+void WidenOutputs(CFile& input, int64_t firstFrame, CFile& coherentWav, CFile* coherentTarget,
+                  SoundFormat coherentFormat, CFile& noiseTarget, SoundFormat noiseFormat);
 
 // FLAC at this integer width (8, 16 or 24 bits), or nothing for a width FLAC cannot hold.
 std::optional<SoundFormat> FlacFormat(int bits);

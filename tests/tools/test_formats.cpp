@@ -45,7 +45,7 @@ void WriteSound(const std::string& path, int format)
 struct Decoded {
     int format = 0;
     std::vector<int> ints;      // left-justified, as libsndfile gives integers
-    std::vector<float> floats;  // the same samples as floats, unscaled for float files
+    std::vector<double> floats;  // the same samples as floating point, unscaled for float files
 };
 
 Decoded ReadSound(const std::string& path)
@@ -60,7 +60,7 @@ Decoded ReadSound(const std::string& path)
     d.floats.resize(d.ints.size());
     sf_readf_int(file, d.ints.data(), info.frames);
     sf_seek(file, 0, SEEK_SET);
-    sf_readf_float(file, d.floats.data(), info.frames);
+    sf_readf_double(file, d.floats.data(), info.frames);
     sf_close(file);
     return d;
 }
@@ -78,11 +78,13 @@ TEST(ToolFormats, OutputsKeepTheContainerWhereLosslessAndAddUpToTheInput)
         {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
         {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_WAV | SF_FORMAT_PCM_32},
         {"in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
         {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, SF_FORMAT_W64 | SF_FORMAT_PCM_24},
         {"in.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, SF_FORMAT_W64 | SF_FORMAT_FLOAT},
+        {"in.w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE, SF_FORMAT_W64 | SF_FORMAT_DOUBLE},
         {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, SF_FORMAT_CAF | SF_FORMAT_PCM_16},
         {"in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, SF_FORMAT_RF64 | SF_FORMAT_PCM_24},
         {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
@@ -101,15 +103,20 @@ TEST(ToolFormats, OutputsKeepTheContainerWhereLosslessAndAddUpToTheInput)
         EXPECT_EQ(noise.format & ~SF_FORMAT_ENDMASK, c.output);
         ASSERT_EQ(coherent.ints.size(), input.ints.size());
         ASSERT_EQ(noise.ints.size(), input.ints.size());
-        const bool isFloat = (c.output & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+        const int encoding = c.output & SF_FORMAT_SUBMASK;
+        const bool isFloat = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
         size_t wrong = 0;
         for (size_t k = 0; k < input.ints.size(); ++k) {
             if (isFloat) {
-                // x - c rounds at the larger one's precision: one unit in its last place.
-                const float x = input.floats[k], c = coherent.floats[k];
-                const float larger = std::max(std::fabs(x), std::fabs(c));
-                const double sum = double{c} + noise.floats[k];
-                wrong += std::fabs(sum - x) > std::nextafter(larger, 2 * larger + 1) - larger;
+                // x - c rounds at the larger one's precision: one unit in its last place, of a float or
+                // of a double.
+                const double x = input.floats[k], c = coherent.floats[k];
+                const double larger = std::max(std::fabs(x), std::fabs(c));
+                const double ulp = encoding == SF_FORMAT_FLOAT
+                                       ? std::nextafter(static_cast<float>(larger), 2 * static_cast<float>(larger) + 1) - static_cast<float>(larger)
+                                       : std::nextafter(larger, 2 * larger + 1) - larger;
+                const double sum = c + noise.floats[k];
+                wrong += std::fabs(sum - x) > ulp;
             } else {
                 wrong += int64_t{coherent.ints[k]} + noise.ints[k] != input.ints[k];
             }

@@ -276,11 +276,11 @@ TEST(Tool, AnExtensibleInputGivesPlainPcmOutputsThatReadBack)
 TEST(Tool, FileErrorsExitWith1)
 {
     TempDir dir;
-    WavLayout floatSpec;
-    floatSpec.formatTag = 3;
-    floatSpec.bits = 64;
-    floatSpec.samples.assign(100, 0);
-    dir.Write("float.wav", WavBytes(floatSpec));
+    WavLayout alawSpec;
+    alawSpec.formatTag = 6;  // A-law: the WAV reader's to refuse
+    alawSpec.bits = 8;
+    alawSpec.samples.assign(100, 0);
+    dir.Write("alaw.wav", WavBytes(alawSpec));
     dir.Write("text.wav", "not a wave file at all, just text");
     dir.Write("in.wav", ToneWav(3000));
     dir.Write("earlier.wav", "an earlier output");
@@ -308,7 +308,7 @@ TEST(Tool, FileErrorsExitWith1)
         std::string env = "";  // shell commands before the tool's
     };
     const Case cases[] = {
-        {{"float.wav", "c.wav", "n.wav"}, "float.wav: Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float"},
+        {{"alaw.wav", "c.wav", "n.wav"}, "alaw.wav: Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float"},
         {{"huge.wav", "c.wav", "n.wav"},
          "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 bytes)"},
         {{"text.wav", "c.wav", "n.wav"}, "text.wav: not an audio file that can be read (Format not recognised.)"},

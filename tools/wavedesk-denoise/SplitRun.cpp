@@ -86,12 +86,15 @@ public:
         m_run.emplace(m_scratch ? *m_scratch : m_staged->File(), source.Info(), source.SampleFormat());
     }
     CRunOutput& Run() { return *m_run; }
+    // The WAV the engine wrote, where it is not the staged file itself.
+    CFile* Scratch() const { return m_scratch.get(); }
+    SoundFormat Format() const { return m_format; }
     // Null for standard output.
     StagedOutput* Staged() { return m_staged ? &*m_staged : nullptr; }
-    // The scratch WAV into the staged file's container; nothing for a WAV output.
+    // The scratch WAV into the staged file's container; nothing for a WAV output or a widened one.
     void Convert()
     {
-        if (m_staged && m_scratch)
+        if (m_staged && m_scratch && !IsDoubleEncoding(m_format))
             CopyToSoundFile(*m_scratch, m_staged->File(), m_format);
     }
     // The WAV stream onto standard output, for "-"; nothing, or why it failed.
@@ -179,10 +182,17 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
         if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
             return Failure(kExitFileError, inputName + ": " + *refusal);
-        const std::optional<SoundFormat> coherentFormat = OutputSoundFormat(*source, request.format, coherentPath, &why);
-        const std::optional<SoundFormat> noiseFormat = OutputSoundFormat(*source, request.format, noisePath, &why);
+        std::optional<SoundFormat> coherentFormat = OutputSoundFormat(*source, request.format, coherentPath, &why);
+        std::optional<SoundFormat> noiseFormat = OutputSoundFormat(*source, request.format, noisePath, &why);
         if (!coherentFormat || !noiseFormat)
             return Failure(kExitBadArguments, why);
+        // 64-bit floats run at 32 bits; their files get their width back after the run.
+        const auto* sound = dynamic_cast<const CSoundFileSource*>(source.get());
+        const bool widened = sound && IsDoubleEncoding(sound->Format());
+        if (widened) {
+            coherentFormat = DoubleFormat(*coherentFormat);
+            noiseFormat = DoubleFormat(*noiseFormat);
+        }
         const WaveFileInfo& info = source->Info();
         // The noise output is always a file; the coherent one may be a stream, always WAV.
         const std::string formatName =
@@ -217,6 +227,11 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!result.Succeeded())
             return Failure(kExitFileError, result.Cause() + kMsgNothingReplaced);
 
+        if (widened) {
+            StagedOutput* staged = coherent.Staged();
+            WidenOutputs(*input, request.start, *coherent.Scratch(), staged ? &staged->File() : nullptr,
+                         coherent.Format(), noise.Staged()->File(), noise.Format());
+        }
         // The two encodings side by side: encoding was a third of a FLAC run's time, the run's own cores idle.
         std::optional<CFileException> coherentError;
         std::thread coherentEncoding([&] {
