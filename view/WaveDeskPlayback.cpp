@@ -96,6 +96,12 @@ void CWaveDeskView::Play(BOOL bAll)
         KeepPlayError("A file whose path holds a double quote cannot be played.");
         return;
     }
+    // Play all starts at 1 ms, the device's first position: a shorter recording has nothing after
+    // it, which the device would call a position outside the recording.
+    if (bAll && FrameCount() * 1000 < int64_t{PositionSampleRate()}) {
+        KeepPlayError("The recording holds no sound to play.");
+        return;
+    }
     if (SendPlayCommand("open " + *element + " alias " + kAlias)) return;
     m_nPlayDevice = mciGetDeviceIDA(kAlias);
     SetPlayState(1);

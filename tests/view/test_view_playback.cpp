@@ -196,6 +196,16 @@ TEST_F(ViewPlayback, WhatCannotBePlayedLeavesTheStateAtZeroAndItsReasonInPlayErr
     EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u);
     EXPECT_EQ(beyond.PlayError(), "The position lies outside the recording.");
 
+    // Play all starts at 1 ms: a recording without frames, or of fewer than 1 ms (7 frames at
+    // 8000 Hz), holds no sound to play; no device is opened for it.
+    for (int frames : {0, 7}) {
+        CWaveDeskView& brief = ViewOf(m_dir.Write("brief" + std::to_string(frames) + ".wav", PlainWave(Ramp(16, 1, frames, 8000))));
+        Command(brief, ID_PLAY_ALL);
+        EXPECT_EQ(brief.m_nPlayState, 0) << frames;
+        EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u) << frames;
+        EXPECT_EQ(brief.PlayError(), "The recording holds no sound to play.") << frames;
+    }
+
     // The sound output cannot be opened (here: the disk driver's file cannot be made): the play
     // command fails and the device opened for it is closed again.
     CWaveDeskView& refused = ViewOf(m_dir.Write("ok.wav", PlainWave(Ramp(16, 1, 100))));
