@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -440,6 +441,13 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     QRect area = owner ? owner->frameGeometry() : (m_hWnd->screen() ? m_hWnd->screen()->availableGeometry() : QRect());
     QRect g = m_hWnd->frameGeometry();
     g.moveCenter(area.center());
+    // Kept on the screen, as the window system keeps a centred window in the work area: a dialog
+    // centred on a small main window near the screen's edge would otherwise be cut there.
+    if (const QScreen* screen = owner ? owner->screen() : m_hWnd->screen()) {
+        const QRect work = screen->availableGeometry();
+        g.moveLeft(std::clamp(g.left(), work.left(), std::max(work.left(), work.right() + 1 - g.width())));
+        g.moveTop(std::clamp(g.top(), work.top(), std::max(work.top(), work.bottom() + 1 - g.height())));
+    }
     m_hWnd->move(g.topLeft());
 }
 

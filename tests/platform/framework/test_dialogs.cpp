@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -249,6 +250,29 @@ TEST(ModalDialog, RunsWithTheMainWindowDisabledAndEndsWithItsButton)
     AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     CTestDlg esc;
     EXPECT_EQ(esc.DoModal(), IDCANCEL);
+    app.m_pMainWnd->DestroyWindow();
+}
+
+// Centred on a small main window in the screen's corner, a dialog still lies on the screen.
+TEST(ModalDialog, CentredOnItsOwnerItStaysOnTheScreen)
+{
+    CTestApp app;
+    AfxRegisterResources({{}, {}, {}, {}, {}, {}, kDialogs});
+    ASSERT_TRUE(app.InitInstance());
+    QWidget* main = AfxGetMainWnd()->m_hWnd;
+    const QRect work = main->screen()->availableGeometry();
+    main->setGeometry(work.right() - 100, work.bottom() - 100, 80, 80);
+    QRect placed;
+    AnswerNextModal([&](QWidget* w) {
+        placed = w->frameGeometry();
+        static_cast<QDialog*>(w)->reject();
+    });
+    CTestDlg dlg;
+    dlg.DoModal();
+    // Up to the frame the window system adds once the dialog shows, which is not known before.
+    constexpr int kFrame = 8;
+    EXPECT_TRUE(work.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+                                       << " on " << work.width() << "x" << work.height();
     app.m_pMainWnd->DestroyWindow();
 }
 
