@@ -82,7 +82,7 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         {{"--frobnicate"}, "wavedesk-denoise: unknown option: --frobnicate."},
         // The parser's own texts ("At Most 1 required but received 2") are said in the tool's words.
         {{"--window", "512", "--window", "1024"}, "wavedesk-denoise: --window takes one value; it was given more than one."},
-        {{"--format", "mp3"}, "--format: mp3 not in {same,wav,flac}"},
+        {{"--format", "mp3"}, "wavedesk-denoise: --format: expected same, wav or flac; got \"mp3\"."},
     };
     TempDir dir;
     dir.Write("in.wav", ToneWav(3000));

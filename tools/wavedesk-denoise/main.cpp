@@ -91,7 +91,11 @@ void AddFileOptions(CLI::App& app, Options& o)
                    "of up to 24 bits). Default: with --out-dir same; otherwise each output's name says (.wav, .flac; "
                    "any other name as same)")
         ->type_name("same|wav|flac")
-        ->check(CLI::IsMember({"same", "wav", "flac"}));
+        ->check([](const std::string& value) {
+            return value == "same" || value == "wav" || value == "flac"
+                       ? std::string()
+                       : "expected same, wav or flac; got \"" + value + "\"";
+        });
 }
 
 std::vector<CLI::Option*> AddRunFields(CLI::App& app, Options& o)
