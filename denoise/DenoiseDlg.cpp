@@ -24,16 +24,14 @@ void CopyPath(char (&to)[kMaxPathChars + 1], const CString& from)
 void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kShiftBlockWords], int windowWidth)
 {
     CWnd* edit = pDX->PrepareEditCtrl(nIDC);
-    if (!edit)
-        return;
+    if (!edit) return;
     if (!pDX->m_bSaveAndValidate) {
         edit->SetWindowText(FormatFreqShifts(block));
         return;
     }
     int16_t read[kShiftBlockWords];
     std::optional<std::string> refusal = ReadFreqShifts(edit->GetWindowText(), read);
-    if (!refusal)
-        refusal = CheckFreqShifts(read, windowWidth);
+    if (!refusal) refusal = CheckFreqShifts(read, windowWidth);
     if (refusal) {
         AfxMessageBox(*refusal, MB_ICONEXCLAMATION);
         pDX->Fail();
@@ -45,8 +43,7 @@ void DDX_FreqShifts(CDataExchange* pDX, int nIDC, int16_t block[kShiftBlockWords
 // says so rather than asking for an entry the field does not take.
 void DDV_RunWindowWidth(CDataExchange* pDX, int width)
 {
-    if (!pDX->m_bSaveAndValidate || (width >= kRunWindowWidths.low && width <= kRunWindowWidths.high))
-        return;
+    if (!pDX->m_bSaveAndValidate || (width >= kRunWindowWidths.low && width <= kRunWindowWidths.high)) return;
     AfxMessageBox(FormatString(kMsgRunWindowWidth, width, int(kRunWindowWidths.low), int(kRunWindowWidths.high)),
                   MB_ICONEXCLAMATION);
     pDX->Fail();
@@ -55,8 +52,7 @@ void DDV_RunWindowWidth(CDataExchange* pDX, int width)
 // Registers template 141 the first time a dialog is made, wherever the program keeps its own.
 void RegisterTemplate()
 {
-    if (!AfxFindDialog(IDD_DENOISE_SETTINGS))
-        AfxRegisterResources(DenoiseDialogResources());
+    if (!AfxFindDialog(IDD_DENOISE_SETTINGS)) AfxRegisterResources(DenoiseDialogResources());
 }
 
 }  // namespace
@@ -76,30 +72,18 @@ BEGIN_MESSAGE_MAP(CDenoiseDlg, CDialog)
 END_MESSAGE_MAP()
 
 CDenoiseDlg::CDenoiseDlg(const ViewRunState& view, const CString& inputPath, CWnd* pParent)
-    : CDialog(IDD_DENOISE_SETTINGS, pParent),
-      m_strInputPath(inputPath),
-      m_dEnergyThreshold(view.m_params.dEnergyThreshold),
-      m_dEntropyRatio(view.m_params.dEntropyRatio),
-      m_dEntropy(view.m_params.dEntropy),
-      m_nSelStart(view.m_nSelStart),
-      m_nSelLength(view.m_nSelLength),
-      m_nWindowWidth(view.m_nWindowWidth),
-      m_nBellReachLog2(view.m_params.nBellReachLog2),
-      m_strCoherentPath(view.m_params.szCoherentPath),
-      m_strNoisePath(view.m_params.szNoisePath),
-      m_nTimeShift(view.m_params.nTimeShift),
-      m_nFreqShifts{},
-      m_nWindowLog2(view.m_nWindowLog2),
-      m_bCoherentChosen(view.m_params.bCoherentChosen),
-      m_bNoiseChosen(view.m_params.bNoiseChosen),
-      m_nNoiseChoice(view.m_params.nNoiseChoice),
-      m_nNoiseStart(view.m_params.nNoiseStart),
-      m_nNoiseLength(view.m_params.nNoiseLength),
-      m_pLibrary(qwEntryPoints())
+    : CDialog(IDD_DENOISE_SETTINGS, pParent), m_strInputPath(inputPath),
+      m_dEnergyThreshold(view.m_params.dEnergyThreshold), m_dEntropyRatio(view.m_params.dEntropyRatio),
+      m_dEntropy(view.m_params.dEntropy), m_nSelStart(view.m_nSelStart), m_nSelLength(view.m_nSelLength),
+      m_nWindowWidth(view.m_nWindowWidth), m_nBellReachLog2(view.m_params.nBellReachLog2),
+      m_strCoherentPath(view.m_params.szCoherentPath), m_strNoisePath(view.m_params.szNoisePath),
+      m_nTimeShift(view.m_params.nTimeShift), m_nFreqShifts{}, m_nWindowLog2(view.m_nWindowLog2),
+      m_bCoherentChosen(view.m_params.bCoherentChosen), m_bNoiseChosen(view.m_params.bNoiseChosen),
+      m_nNoiseChoice(view.m_params.nNoiseChoice), m_nNoiseStart(view.m_params.nNoiseStart),
+      m_nNoiseLength(view.m_params.nNoiseLength), m_pLibrary(qwEntryPoints())
 {
     RegisterTemplate();
-    for (int i = 0; i < kFreqShiftEntries; ++i)
-        m_nFreqShifts[i] = static_cast<int16_t>(view.m_params.nFreqShifts[i]);
+    for (int i = 0; i < kFreqShiftEntries; ++i) m_nFreqShifts[i] = static_cast<int16_t>(view.m_params.nFreqShifts[i]);
 }
 
 CDenoiseDlg::~CDenoiseDlg() = default;
@@ -116,8 +100,7 @@ DenoiseParams CDenoiseDlg::Params() const
     params.dEntropy = m_dEntropy;
     params.dEntropyRatio = m_dEntropyRatio;
     params.nTimeShift = m_nTimeShift;
-    for (int i = 0; i < kFreqShiftEntries; ++i)
-        params.nFreqShifts[i] = m_nFreqShifts[i];
+    for (int i = 0; i < kFreqShiftEntries; ++i) params.nFreqShifts[i] = m_nFreqShifts[i];
     params.nNoiseChoice = m_nNoiseChoice;
     params.nNoiseStart = m_nNoiseStart;
     params.nNoiseLength = m_nNoiseLength;
@@ -174,8 +157,7 @@ BOOL CDenoiseDlg::OnInitDialog()
     spin(IDC_ENTROPY_SPIN, 0, 100, position(m_dEntropy, 100.0));
     spin(IDC_ENTROPY_RATIO_SPIN, 0, 100, position(m_dEntropyRatio, 100.0));
     spin(IDC_TIME_SHIFT_SPIN, 0, 1 << (m_nWindowLog2 - 1), m_nTimeShift);
-    if (m_nSelLength == 0)
-        GetDlgItem(IDC_DENOISE_SELECTION)->EnableWindow(FALSE);
+    if (m_nSelLength == 0) GetDlgItem(IDC_DENOISE_SELECTION)->EnableWindow(FALSE);
     ShowNoiseChoice();
     return TRUE;
 }
@@ -206,23 +188,20 @@ void CDenoiseDlg::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
         CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
         return;
     }
-    if (nSBCode != SB_THUMBPOSITION)
-        return;
+    if (nSBCode != SB_THUMBPOSITION) return;
     const unsigned position = static_cast<unsigned>(pScrollBar->SendMessage(UDM_GETPOS)) & 0xFFFF;
     char text[32];
     if (nID == IDC_ENERGY_THRESHOLD_SPIN)
         std::snprintf(text, sizeof text, "%1.6f", position * 0.000001);
     else
         std::snprintf(text, sizeof text, "%1.2f", position * 0.01);
-    if (auto* buddy = reinterpret_cast<CWnd*>(pScrollBar->SendMessage(UDM_GETBUDDY)))
-        buddy->SetWindowText(text);
+    if (auto* buddy = reinterpret_cast<CWnd*>(pScrollBar->SendMessage(UDM_GETBUDDY))) buddy->SetWindowText(text);
 }
 
 void CDenoiseDlg::OnCancel()
 {
     // Esc and the window's close box act as "Done", and like it not while a run has it disabled.
-    if (!GetDlgItem(IDCANCEL)->IsWindowEnabled())
-        return;
+    if (!GetDlgItem(IDCANCEL)->IsWindowEnabled()) return;
     CDialog::OnCancel();
 }
 
@@ -234,8 +213,7 @@ void CDenoiseDlg::SelectOutput(OutputFile which)
     const bool coherent = which == OutputFile::coherent;
     CFileDialog dialog(FALSE, "wav", coherent ? "coherent.wav" : "noisy.wav", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        kWaveFilter, this);
-    if (dialog.DoModal() != IDOK)
-        return;
+    if (dialog.DoModal() != IDOK) return;
     const CString path = dialog.GetPathName();
     const BOOL otherChosen = coherent ? m_bNoiseChosen : m_bCoherentChosen;
     const CString& other = coherent ? m_strNoisePath : m_strCoherentPath;
@@ -254,8 +232,7 @@ void CDenoiseDlg::ApplyPreset(const DenoisePreset& preset)
     m_dEntropy = preset.dEntropy;
     m_dEntropyRatio = preset.dEntropyRatio;
     m_nTimeShift = preset.nTimeShift;
-    for (int i = 0; i < kFreqShiftEntries; ++i)
-        m_nFreqShifts[i] = preset.nFreqShifts[i];
+    for (int i = 0; i < kFreqShiftEntries; ++i) m_nFreqShifts[i] = preset.nFreqShifts[i];
     UpdateData(FALSE);
 }
 

@@ -87,7 +87,4 @@ constexpr ResourceTables kTables{{}, {}, {}, {}, {}, {}, kDialogs};
 
 }  // namespace
 
-const ResourceTables& DenoiseDialogResources()
-{
-    return kTables;
-}
+const ResourceTables& DenoiseDialogResources() { return kTables; }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -17,7 +17,8 @@ constexpr size_t kShiftTextChars = 253;
 enum class Token { number, tooLarge, notNumber };
 
 // A whole number: optional sign, then digits only.
-Token ParseWholeNumber(const std::string& token, int32_t& value) {
+Token ParseWholeNumber(const std::string& token, int32_t& value)
+{
     const char* first = token.data();
     const char* last = first + token.size();
     if (first != last && *first == '+') ++first;
@@ -31,23 +32,18 @@ Token ParseWholeNumber(const std::string& token, int32_t& value) {
 }  // namespace
 
 DenoiseParams::DenoiseParams()
-    : bCoherentChosen(FALSE),
-      bNoiseChosen(FALSE),
-      nBellReachLog2(DenoiseSettings{}.nBellReachLog2),
-      dEnergyThreshold(kDefault1.dEnergyThreshold),
-      dEntropy(kDefault1.dEntropy),
-      dEntropyRatio(kDefault1.dEntropyRatio),
-      nFreqShifts{},
-      nTimeShift(kDefault1.nTimeShift),
-      nNoiseChoice(kNoiseEstimated),
-      nNoiseStart(0),
-      nNoiseLength(0) {
+    : bCoherentChosen(FALSE), bNoiseChosen(FALSE), nBellReachLog2(DenoiseSettings{}.nBellReachLog2),
+      dEnergyThreshold(kDefault1.dEnergyThreshold), dEntropy(kDefault1.dEntropy),
+      dEntropyRatio(kDefault1.dEntropyRatio), nFreqShifts{}, nTimeShift(kDefault1.nTimeShift),
+      nNoiseChoice(kNoiseEstimated), nNoiseStart(0), nNoiseLength(0)
+{
     std::strcpy(szCoherentPath, kNotSelected);
     std::strcpy(szNoisePath, kNotSelected);
     for (int i = 0; i < kFreqShiftEntries; ++i) nFreqShifts[i] = kDefault1.nFreqShifts[i];
 }
 
-DenoiseSettings EngineSettings(const DenoiseParams& params, int windowWidth) {
+DenoiseSettings EngineSettings(const DenoiseParams& params, int windowWidth)
+{
     DenoiseSettings settings;
     settings.nWindowWidth = windowWidth;
     settings.nWindowLog2 = WindowLog2(windowWidth);
@@ -65,14 +61,16 @@ DenoiseSettings EngineSettings(const DenoiseParams& params, int windowWidth) {
     return settings;
 }
 
-std::string FormatFreqShifts(const int16_t* entries, int count) {
+std::string FormatFreqShifts(const int16_t* entries, int count)
+{
     std::string text;
     for (int i = 0; i < count; ++i)
         if (entries[i] != 0) text += std::to_string(entries[i]) + ' ';
     return text;
 }
 
-std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kShiftBlockWords]) {
+std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block[kShiftBlockWords])
+{
     int16_t read[kShiftBlockWords] = {};
     int count = 1;
     std::istringstream in(text.substr(0, kShiftTextChars));
@@ -91,7 +89,8 @@ std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block
     return std::nullopt;
 }
 
-std::optional<std::string> CheckFreqShifts(const int16_t block[kShiftBlockWords], int windowWidth) {
+std::optional<std::string> CheckFreqShifts(const int16_t block[kShiftBlockWords], int windowWidth)
+{
     const int count = block[kFreqShiftEntries];
     for (int i = 1; i < count && i < kFreqShiftEntries; ++i) {
         if (block[i] <= 0) return kMsgOnlyPositiveShifts;
@@ -104,7 +103,6 @@ std::string DescribeNoiseChoice(int32_t choice, int32_t start, int32_t length)
 {
     if (choice == kNoiseLearnt)
         return "learnt from frame " + std::to_string(start) + ", " + std::to_string(length) + " frames";
-    if (choice == kNoiseAdaptive)
-        return "followed through the recording";
+    if (choice == kNoiseAdaptive) return "followed through the recording";
     return "estimated from the recording";
 }

@@ -85,6 +85,7 @@ std::optional<std::string> ReadFreqShifts(const std::string& text, int16_t block
 // Checks a read block against the window width; returns the message of the first failure.
 std::optional<std::string> CheckFreqShifts(const int16_t block[kShiftBlockWords], int windowWidth);
 
-inline constexpr const char* kMsgShiftsNotNumbers = "Please enter the frequency shifts as whole numbers separated by blanks.";
+inline constexpr const char* kMsgShiftsNotNumbers =
+    "Please enter the frequency shifts as whole numbers separated by blanks.";
 inline constexpr const char* kMsgOnlyPositiveShifts = "Only positive shifts are possible.";
 inline constexpr const char* kMsgShiftsBelowHalfWindow = "Only shifts smaller than 1/2 window width are possible.";

@@ -39,8 +39,7 @@ constexpr IntegerBounds RunTimeShift(int windowWidth) { return {0, int64_t{windo
 constexpr bool IsPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // A field's value, or the framework's message that refuses its text.
-template <class T>
-using FieldValue = std::variant<T, std::string>;
+template <class T> using FieldValue = std::variant<T, std::string>;
 
 // A 32-bit integer within bounds: "Please enter an integer." or the range message.
 FieldValue<int64_t> ReadIntegerField(std::string_view text, IntegerBounds bounds);
@@ -66,7 +65,8 @@ inline constexpr const char* kMsgRunStopped = "Stopped: the first %lld frames we
 inline constexpr const char* kCaptionRunFileError = "File error:";
 inline constexpr const char* kMsgCoherentIsInput =
     "Selected coherent output file is identical with input file. Please, reselect.";
-inline constexpr const char* kMsgNoiseIsInput = "Selected noise output file is identical with input file. Please, reselect.";
+inline constexpr const char* kMsgNoiseIsInput =
+    "Selected noise output file is identical with input file. Please, reselect.";
 inline constexpr const char* kMsgCoherentIsNoise =
     "Selected coherent output file is identical with noise output file. Please, reselect.";
 inline constexpr const char* kMsgNoiseIsCoherent =

@@ -36,10 +36,24 @@ private:
 
 // Disabled while a run is in progress: everything that edits, presets, chooses, starts or closes.
 constexpr UINT kIdleOnly[] = {
-    IDC_SELECT_COHERENT, IDC_SELECT_NOISE,      IDC_DEFAULT1,      IDC_DEFAULT2,      IDC_BELL_REACH,
-    IDC_BELL_REACH_SPIN, IDC_ENERGY_THRESHOLD,  IDC_ENERGY_THRESHOLD_SPIN,            IDC_ENTROPY,
-    IDC_ENTROPY_SPIN,    IDC_ENTROPY_RATIO,     IDC_ENTROPY_RATIO_SPIN,               IDC_TIME_SHIFT,
-    IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS,       IDC_DENOISE_ALL,   IDCANCEL,          IDC_NOISE_ADAPTIVE,
+    IDC_SELECT_COHERENT,
+    IDC_SELECT_NOISE,
+    IDC_DEFAULT1,
+    IDC_DEFAULT2,
+    IDC_BELL_REACH,
+    IDC_BELL_REACH_SPIN,
+    IDC_ENERGY_THRESHOLD,
+    IDC_ENERGY_THRESHOLD_SPIN,
+    IDC_ENTROPY,
+    IDC_ENTROPY_SPIN,
+    IDC_ENTROPY_RATIO,
+    IDC_ENTROPY_RATIO_SPIN,
+    IDC_TIME_SHIFT,
+    IDC_TIME_SHIFT_SPIN,
+    IDC_FREQ_SHIFTS,
+    IDC_DENOISE_ALL,
+    IDCANCEL,
+    IDC_NOISE_ADAPTIVE,
     IDC_NOISE_FORGET,
 };
 // Enabled only while a run is in progress.
@@ -53,8 +67,7 @@ void CDenoiseDlg::OnStop() { m_bRunning = false; }
 
 void CDenoiseDlg::StartRun(BOOL bAll)
 {
-    if (!UpdateData(TRUE) || !CheckRunSettings() || !CheckOutputFiles())
-        return;
+    if (!UpdateData(TRUE) || !CheckRunSettings() || !CheckOutputFiles()) return;
     // The outputs must not name the input or each other in any spelling; the file choice checked
     // this, but links may have been made since.
     if (auto refusal = CheckOutputPaths(m_strInputPath, m_strCoherentPath, m_strNoisePath)) {
@@ -72,8 +85,7 @@ void CDenoiseDlg::StartRun(BOOL bAll)
     // reads a file that changed on disk again.
     if (CWinApp* pApp = AfxGetApp())
         for (CDocTemplate* pTemplate : pApp->GetDocTemplates())
-            for (CDocument* pDoc : pTemplate->GetDocuments())
-                pDoc->UpdateAllViews(nullptr);
+            for (CDocument* pDoc : pTemplate->GetDocuments()) pDoc->UpdateAllViews(nullptr);
 }
 
 BOOL CDenoiseDlg::CheckRunSettings()
@@ -102,10 +114,8 @@ BOOL CDenoiseDlg::CheckOutputFiles()
 
 void CDenoiseDlg::EnableRunControls(BOOL bRunning)
 {
-    for (UINT nID : kRunningOnly)
-        GetDlgItem(nID)->EnableWindow(bRunning);
-    for (UINT nID : kIdleOnly)
-        GetDlgItem(nID)->EnableWindow(!bRunning);
+    for (UINT nID : kRunningOnly) GetDlgItem(nID)->EnableWindow(bRunning);
+    for (UINT nID : kIdleOnly) GetDlgItem(nID)->EnableWindow(!bRunning);
     GetDlgItem(IDC_DENOISE_SELECTION)->EnableWindow(!bRunning && m_nSelLength > 0);
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(bRunning ? int(IDC_STOP) : IDCANCEL)), TRUE);
     AfxPumpMessage();
@@ -141,7 +151,8 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
         // width changed, the file shrank) is refused with nothing touched.
         CNoiseSample learnt(*m_pLibrary);
         if (m_nNoiseChoice == kNoiseLearnt) {
-            if (auto why = learnt.LoadFrames(m_strInputPath, source->Info(), RunSettings(), m_nNoiseStart, m_nNoiseLength)) {
+            if (auto why =
+                    learnt.LoadFrames(m_strInputPath, source->Info(), RunSettings(), m_nNoiseStart, m_nNoiseLength)) {
                 MessageBox(why->c_str(), kCaptionRunFileError, MB_OK);
                 return;
             }
@@ -162,8 +173,7 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
         m_bRunning = true;
         try {
             CDenoiseEngine engine(*m_pLibrary, RunSettings(), *this, *this, m_bRunning);
-            if (learnt.Profile())
-                engine.UseNoiseSample(&learnt);
+            if (learnt.Profile()) engine.UseNoiseSample(&learnt);
             result = RunFiles(engine, *source, firstFrame, nFrames, coherent, noise);
         } catch (const CFileException& e) {
             failure = e.GetErrorMessage() + kMsgNothingReplaced;
@@ -174,11 +184,9 @@ void CDenoiseDlg::RunDenoise(BOOL bAll)
     } catch (const CFileException& e) {
         failure = e.GetErrorMessage() + kMsgNothingReplaced;
     }
-    if (!failure && !result.Succeeded())
-        failure = result.Cause() + kMsgNothingReplaced;
+    if (!failure && !result.Succeeded()) failure = result.Cause() + kMsgNothingReplaced;
     // A stopped run keeps what it processed, as a finished one keeps all.
-    if (!failure)
-        failure = CommitBoth(*noiseFile, *coherentFile);
+    if (!failure) failure = CommitBoth(*noiseFile, *coherentFile);
     if (failure) {
         noiseFile.reset();  // no temporary stays while the message is up
         coherentFile.reset();
@@ -211,6 +219,9 @@ DenoiseResult CDenoiseDlg::Denoise(CFile* pInput, CFile* pCoherent, CFile* pNois
 
 DenoiseSettings CDenoiseDlg::RunSettings() const { return EngineSettings(Params(), m_nWindowWidth); }
 
-void CDenoiseDlg::ShowWindowTotal(int32_t windows, int32_t) { SetDlgItemText(IDC_WINDOWS, FormatString("%d", windows).c_str()); }
+void CDenoiseDlg::ShowWindowTotal(int32_t windows, int32_t)
+{
+    SetDlgItemText(IDC_WINDOWS, FormatString("%d", windows).c_str());
+}
 void CDenoiseDlg::ShowCurrent(int32_t step) { SetDlgItemText(IDC_CURRENT, FormatString("%d", step).c_str()); }
 void CDenoiseDlg::DispatchOne() { AfxPumpMessage(); }

@@ -17,11 +17,9 @@ fs::path ResolvedPath(const std::string& path)
     std::error_code ec;
     fs::path p = fs::absolute(path, ec);
     for (int hops = 0; hops < 40; ++hops) {
-        if (!fs::is_symlink(fs::symlink_status(p, ec)))
-            break;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
         const fs::path target = fs::read_symlink(p, ec);
-        if (ec)
-            break;
+        if (ec) break;
         p = target.is_absolute() ? target : p.parent_path() / target;
     }
     const fs::path canonical = fs::weakly_canonical(p, ec);
@@ -30,11 +28,11 @@ fs::path ResolvedPath(const std::string& path)
 
 bool NameSameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     const bool aExists = ::stat(a.c_str(), &sa) == 0;
     const bool bExists = ::stat(b.c_str(), &sb) == 0;
-    if (aExists && bExists)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (aExists && bExists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return ResolvedPath(a) == ResolvedPath(b);
 }
 
@@ -45,8 +43,7 @@ std::optional<std::string> Clash(OutputFile which, const std::string& path, cons
                                  const std::string& otherPath)
 {
     const bool coherent = which == OutputFile::coherent;
-    if (NameSameFile(path, inputPath))
-        return coherent ? kMsgCoherentIsInput : kMsgNoiseIsInput;
+    if (NameSameFile(path, inputPath)) return coherent ? kMsgCoherentIsInput : kMsgNoiseIsInput;
     if (!otherPath.empty() && NameSameFile(path, otherPath))
         return coherent ? kMsgCoherentIsNoise : kMsgNoiseIsCoherent;
     return std::nullopt;
@@ -57,18 +54,15 @@ std::optional<std::string> Clash(OutputFile which, const std::string& path, cons
 std::optional<std::string> CheckOutputChoice(OutputFile which, const std::string& path, const std::string& inputPath,
                                              const std::string& otherPath)
 {
-    if (path.size() > kMaxPathChars)
-        return MaxCharsMessage(kMaxPathChars);
-    if (auto refusal = Clash(which, path, inputPath, otherPath))
-        return refusal;
+    if (path.size() > kMaxPathChars) return MaxCharsMessage(kMaxPathChars);
+    if (auto refusal = Clash(which, path, inputPath, otherPath)) return refusal;
     return CheckOutputTarget(path);
 }
 
 std::optional<std::string> CheckOutputPaths(const std::string& input, const std::string& coherent,
                                             const std::string& noise)
 {
-    if (auto refusal = Clash(OutputFile::coherent, coherent, input, {}))
-        return refusal;
+    if (auto refusal = Clash(OutputFile::coherent, coherent, input, {})) return refusal;
     return Clash(OutputFile::noise, noise, input, coherent);
 }
 
@@ -79,7 +73,8 @@ namespace {
 // user's own or the folder's owner's.
 bool KernelWouldFollow(const fs::path& link, const fs::path& dir)
 {
-    struct stat folder {}, own {};
+    struct stat folder {
+    }, own{};
     if (::stat(dir.c_str(), &folder) != 0 || ::lstat(link.c_str(), &own) != 0)
         return true;  // nothing to decide on; the open says what is wrong
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
@@ -96,8 +91,7 @@ std::optional<fs::path> ForeignSymlink(const std::string& path)
         fs::path done = pending.root_path();
         bool followed = false;
         for (auto part = std::next(pending.begin()); part != pending.end() && !followed; ++part) {
-            if (part->empty() || *part == ".")
-                continue;
+            if (part->empty() || *part == ".") continue;
             if (*part == "..") {
                 done = done.parent_path();
                 continue;
@@ -109,17 +103,14 @@ std::optional<fs::path> ForeignSymlink(const std::string& path)
                 return next;
             else {
                 const fs::path target = fs::read_symlink(next, ec);
-                if (ec)
-                    return std::nullopt;
+                if (ec) return std::nullopt;
                 fs::path rest = target.is_absolute() ? target : done / target;
-                for (auto after = std::next(part); after != pending.end(); ++after)
-                    rest /= *after;
+                for (auto after = std::next(part); after != pending.end(); ++after) rest /= *after;
                 pending = rest;
                 followed = true;
             }
         }
-        if (!followed)
-            return std::nullopt;
+        if (!followed) return std::nullopt;
     }
     return std::nullopt;  // a loop of links: opening it fails with its own reason
 }
@@ -135,7 +126,8 @@ std::optional<std::string> CheckOutputTarget(const std::string& target)
         const std::string what = *link == fs::absolute(target, ec).lexically_normal()
                                      ? target + " is"
                                      : target + " leads through " + link->string() + ",";
-        return what + " a symbolic link of another user in a shared folder, which is not followed; choose another name.";
+        return what +
+               " a symbolic link of another user in a shared folder, which is not followed; choose another name.";
     }
     if (const std::string what = NotRegularFile(target); !what.empty())
         return target + " is " + what + "; outputs must be regular files.";
@@ -152,9 +144,11 @@ std::optional<std::string> CheckOutputTarget(const std::string& target)
     if (::stat(folder.c_str(), &dir) != 0)
         return std::nullopt;  // a missing folder is reported by the creation, as a missing file
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return target + " cannot be replaced: its folder " + folder.string() + " cannot be written (" + Reason(errno) + ").";
+        return target + " cannot be replaced: its folder " + folder.string() + " cannot be written (" + Reason(errno) +
+               ").";
     const uid_t user = ::geteuid();
     if (S_ISREG(st.st_mode) && (dir.st_mode & S_ISVTX) && user != 0 && st.st_uid != user && dir.st_uid != user)
-        return target + " cannot be replaced: it belongs to another user in a folder where only a file's owner may replace it.";
+        return target +
+               " cannot be replaced: it belongs to another user in a folder where only a file's owner may replace it.";
     return std::nullopt;
 }

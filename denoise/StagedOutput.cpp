@@ -45,8 +45,7 @@ int Register(const std::string& path)
     char* copy = ::strdup(path.c_str());
     for (size_t slot = 0; copy && slot < g_slots; ++slot) {
         char* expected = nullptr;
-        if (table[slot].compare_exchange_strong(expected, copy))
-            return static_cast<int>(slot);
+        if (table[slot].compare_exchange_strong(expected, copy)) return static_cast<int>(slot);
     }
     std::free(copy);
     return -1;
@@ -54,8 +53,7 @@ int Register(const std::string& path)
 
 void Unregister(int slot)
 {
-    if (slot >= 0)
-        std::free(g_pending.load()[slot].exchange(nullptr));
+    if (slot >= 0) std::free(g_pending.load()[slot].exchange(nullptr));
 }
 
 std::string Reason(int osError) { return std::strerror(osError); }
@@ -63,9 +61,7 @@ std::string Reason(int osError) { return std::strerror(osError); }
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& target)
-    : m_target(target),
-      m_destination(ResolvedPath(target).string()),
-      m_slot(-1),
+    : m_target(target), m_destination(ResolvedPath(target).string()), m_slot(-1),
       m_file(CreateTemporaryBeside(m_destination, m_temporary, target), target)
 {
     m_slot = Register(m_temporary);
@@ -85,7 +81,8 @@ int StagedOutput::RenameIn()
         m_placed = Placed::exchanged;
         return 0;
     }
-    if (errno == ENOENT && ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_destination.c_str(), RENAME_NOREPLACE) == 0) {
+    if (errno == ENOENT &&
+        ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_destination.c_str(), RENAME_NOREPLACE) == 0) {
         m_placed = Placed::created;
         return 0;
     }
@@ -102,20 +99,16 @@ bool StagedOutput::PutBack()
     switch (std::exchange(m_placed, Placed::no)) {
     case Placed::exchanged:
         return ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_destination.c_str(), RENAME_EXCHANGE) == 0;
-    case Placed::created:
-        return ::rename(m_destination.c_str(), m_temporary.c_str()) == 0;
-    case Placed::replaced:
-        return false;
-    case Placed::no:
-        return true;
+    case Placed::created: return ::rename(m_destination.c_str(), m_temporary.c_str()) == 0;
+    case Placed::replaced: return false;
+    case Placed::no: return true;
     }
     return true;
 }
 
 void StagedOutput::Finish()
 {
-    if (m_placed == Placed::exchanged)
-        ::unlink(m_temporary.c_str());
+    if (m_placed == Placed::exchanged) ::unlink(m_temporary.c_str());
     m_placed = Placed::no;
     Unregister(m_slot);
     m_slot = -1;
@@ -128,8 +121,7 @@ std::optional<std::string> RenameBoth(StagedOutput& first, StagedOutput& second)
         return first.m_target + " could not be replaced: " + Reason(error) + "." + kMsgNothingReplaced;
     if (const int error = second.RenameIn()) {
         const std::string why = second.m_target + " could not be replaced: " + Reason(error) + ".";
-        if (!first.PutBack())
-            return why + " " + first.m_target + " was replaced all the same.";
+        if (!first.PutBack()) return why + " " + first.m_target + " was replaced all the same.";
         return why + kMsgNothingReplaced;
     }
     first.Finish();
@@ -140,8 +132,7 @@ std::optional<std::string> RenameBoth(StagedOutput& first, StagedOutput& second)
 std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second)
 {
     for (StagedOutput* output : {&first, &second})
-        if (auto refusal = CheckOutputTarget(output->m_target))
-            return *refusal + kMsgNothingReplaced;
+        if (auto refusal = CheckOutputTarget(output->m_target)) return *refusal + kMsgNothingReplaced;
     try {
         first.m_file.Close();
         second.m_file.Close();
@@ -153,8 +144,7 @@ std::optional<std::string> CommitBoth(StagedOutput& first, StagedOutput& second)
 
 std::optional<std::string> CommitOne(StagedOutput& output)
 {
-    if (auto refusal = CheckOutputTarget(output.m_target))
-        return *refusal + kMsgNothingReplaced;
+    if (auto refusal = CheckOutputTarget(output.m_target)) return *refusal + kMsgNothingReplaced;
     try {
         output.m_file.Close();
     } catch (const CFileException& e) {
@@ -189,6 +179,5 @@ void RemoveStagedFilesNow()
     std::atomic<char*>* table = g_pending;
     const size_t slots = g_slots;
     for (size_t slot = 0; table && slot < slots; ++slot)
-        if (char* path = table[slot].load())
-            ::unlink(path);
+        if (char* path = table[slot].load()) ::unlink(path);
 }

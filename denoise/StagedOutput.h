@@ -38,7 +38,7 @@ private:
     std::string m_target;       // as the user gave it
     std::string m_destination;  // the target with its symlinks resolved
     std::string m_temporary;
-    int m_slot;                 // in the table a stopping signal handler cleans up from
+    int m_slot;  // in the table a stopping signal handler cleans up from
     CFile m_file;
     enum class Placed { no, exchanged, created, replaced } m_placed = Placed::no;
 };

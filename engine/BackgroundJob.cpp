@@ -4,8 +4,7 @@
 
 CBackgroundJob::~CBackgroundJob()
 {
-    if (!m_thread.joinable())
-        return;
+    if (!m_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = true;
@@ -17,8 +16,7 @@ CBackgroundJob::~CBackgroundJob()
 void CBackgroundJob::Start(std::function<void()> job)
 {
     Wait();
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { Work(); });
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Work(); });
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_job = std::move(job);
@@ -30,8 +28,7 @@ void CBackgroundJob::Wait()
 {
     std::unique_lock<std::mutex> guard(m_lock);
     m_change.wait(guard, [&] { return !m_job; });
-    if (m_error)
-        std::rethrow_exception(std::exchange(m_error, nullptr));
+    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
 void CBackgroundJob::Work()
@@ -39,8 +36,7 @@ void CBackgroundJob::Work()
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
         m_change.wait(guard, [&] { return m_job || m_stopping; });
-        if (!m_job)
-            return;
+        if (!m_job) return;
         guard.unlock();
         std::exception_ptr error;
         try {

@@ -4,8 +4,7 @@
 
 void MakeBell(float* table, int16_t halfBell)
 {
-    if (halfBell <= 0)
-        return;
+    if (halfBell <= 0) return;
     constexpr double kPiOver8 = 0.39269908169872414;
     const int n = 2 * halfBell;
     const double step = 1.0 / n;

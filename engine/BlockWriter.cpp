@@ -6,16 +6,14 @@
 
 CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples)
     : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample), m_float(floatSamples)
-{
-}
+{}
 
 bool CBlockWriter::Allocate(size_t samples)
 {
     for (int side = 0; side < 2; ++side) {
         m_values[side].reset(new (std::nothrow) float[samples]);
         m_minuends[side].reset(new (std::nothrow) int32_t[samples]);
-        if (!m_values[side] || !m_minuends[side])
-            return false;
+        if (!m_values[side] || !m_minuends[side]) return false;
     }
     return true;
 }

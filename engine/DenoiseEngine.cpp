@@ -17,18 +17,14 @@ constexpr int64_t kMaxDataBytes = 0xFFFFFFFFll - 36;
 std::string DenoiseResult::Message() const
 {
     switch (status) {
-    case DenoiseStatus::finished:
-        return "Done.";
-    case DenoiseStatus::stopped:
-        return "Stopped; the outputs hold the steps done so far.";
+    case DenoiseStatus::finished: return "Done.";
+    case DenoiseStatus::stopped: return "Stopped; the outputs hold the steps done so far.";
     case DenoiseStatus::badSettings:
     case DenoiseStatus::unsupportedFormat:
     case DenoiseStatus::noData:
     case DenoiseStatus::inputEnded:
-    case DenoiseStatus::tooLong:
-        return detail;
-    case DenoiseStatus::noMemory:
-        return "There is not enough memory for the buffers of a run.";
+    case DenoiseStatus::tooLong: return detail;
+    case DenoiseStatus::noMemory: return "There is not enough memory for the buffers of a run.";
     case DenoiseStatus::readError:
         return "The input could not be read to its end (" + (error ? error->GetErrorMessage() : std::string("?")) +
                "); the outputs hold what was processed before.";
@@ -52,10 +48,10 @@ std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sam
     const bool float32 = sampleFormat == kWaveFormatFloat && info.wBitsPerSample == 32;
     if (!pcm && !float32) {
         std::string format = std::to_string(info.wFormatTag);
-        if (info.wFormatTag == kWaveFormatExtensible)
-            format += " (sub-format " + std::to_string(sampleFormat) + ")";
+        if (info.wFormatTag == kWaveFormatExtensible) format += " (sub-format " + std::to_string(sampleFormat) + ")";
         return "Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float files can be denoised; this file "
-               "has format " + format + " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
+               "has format " +
+               format + " with " + std::to_string(info.wBitsPerSample) + "-bit samples.";
     }
     if (info.nBlockAlign == 0 || info.nBlockAlign % sampleBytes != 0)
         return "The file's frame size (" + std::to_string(info.nBlockAlign) + " bytes) is not a whole number of " +
@@ -65,8 +61,7 @@ std::optional<std::string> CheckDenoiseFormat(const WaveFileInfo& info, WORD sam
 
 std::optional<std::string> CheckDenoiseData(int64_t frameCount, int64_t firstFrame)
 {
-    if (frameCount == 0)
-        return "The file has no sample data: no \"data\" chunk with a whole frame was found.";
+    if (frameCount == 0) return "The file has no sample data: no \"data\" chunk with a whole frame was found.";
     if (firstFrame >= frameCount)
         return "There is no sample data from frame " + std::to_string(firstFrame) + " on: the data ends at frame " +
                std::to_string(frameCount) + ".";
@@ -89,19 +84,16 @@ std::optional<std::string> CheckDenoiseSettings(const DenoiseSettings& s)
 
 int64_t DenoiseFrameCount(int64_t framesFromStart, uint32_t nFrames, WORD nBlockAlign)
 {
-    if (nBlockAlign == 0)
-        return 0;
+    if (nBlockAlign == 0) return 0;
     int64_t frames = std::max<int64_t>(0, framesFromStart);
-    if (nFrames != 0)
-        frames = std::min<int64_t>(frames, nFrames);
+    if (nFrames != 0) frames = std::min<int64_t>(frames, nFrames);
     return frames;
 }
 
 std::optional<std::string> CheckDenoiseLength(int64_t frames, WORD nBlockAlign)
 {
     const int64_t most = nBlockAlign ? kMaxDataBytes / nBlockAlign : 0;
-    if (frames <= most)
-        return std::nullopt;
+    if (frames <= most) return std::nullopt;
     return "The run would write " + std::to_string(frames) + " frames to each output, more than a WAV file can hold (" +
            std::to_string(most) + " frames of " + std::to_string(nBlockAlign) +
            " bytes); denoise it in parts of at most that many frames, as selections.";
@@ -109,30 +101,26 @@ std::optional<std::string> CheckDenoiseLength(int64_t frames, WORD nBlockAlign)
 
 int32_t DenoiseStepCount(int64_t sampleCount, int32_t windowWidth, int32_t timeShift)
 {
-    if (sampleCount <= 0)
-        return 0;
+    if (sampleCount <= 0) return 0;
     return static_cast<int32_t>((sampleCount + timeShift + windowWidth - 1) / windowWidth);
 }
 
 void AddSamples(const float* source, const float* addend, float* destination, int32_t sourceIndex, int32_t count,
                 int32_t destinationIndex)
 {
-    for (int32_t k = 0; k < count; ++k)
-        destination[destinationIndex + k] = source[sourceIndex + k] + addend[k];
+    for (int32_t k = 0; k < count; ++k) destination[destinationIndex + k] = source[sourceIndex + k] + addend[k];
 }
 
 CDenoiseEngine::CDenoiseEngine(const QwEntryPoints& library, const DenoiseSettings& settings,
                                IDenoiseProgress& progress, IMessagePump& pump, const std::atomic<bool>& running)
     : m_library(library), m_settings(settings), m_progress(progress), m_pump(pump), m_running(running)
-{
-}
+{}
 
 DenoiseResult CDenoiseEngine::Denoise(ISampleSource& input, int64_t firstFrame, uint32_t nFrames, CFile* pCoherent,
                                       CFile* pNoise, DWORD* pnCoherentBytes, DWORD* pnNoiseBytes)
 {
     CEngineRun run(m_library, m_settings, m_progress, m_pump, m_running, input, pCoherent, pNoise, pnCoherentBytes,
                    pnNoiseBytes);
-    if (auto failure = run.Open(firstFrame, nFrames, m_noiseSample))
-        return *failure;
+    if (auto failure = run.Open(firstFrame, nFrames, m_noiseSample)) return *failure;
     return run.Run();
 }

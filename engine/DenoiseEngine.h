@@ -4,9 +4,9 @@
 // the caller supplies a progress sink, a message pump and a stop flag.
 #pragma once
 
-#include "platform/base/File.h"
 #include "DenoiseSettings.h"
 #include "SampleSource.h"
+#include "platform/base/File.h"
 #include "qwcore/qwcore.h"
 #include "wave/WaveFileInfo.h"
 

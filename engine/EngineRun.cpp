@@ -53,29 +53,27 @@ CEngineRun::CEngineRun(const QwEntryPoints& library, const DenoiseSettings& sett
 
 std::optional<DenoiseResult> CEngineRun::Open(int64_t firstFrame, uint32_t nFrames, const CNoiseSample* noiseSample)
 {
-    if (auto why = CheckDenoiseSettings(m_settings))
-        return Failure(DenoiseStatus::badSettings, *why);
+    if (auto why = CheckDenoiseSettings(m_settings)) return Failure(DenoiseStatus::badSettings, *why);
     const WaveFileInfo& info = m_input.Info();
     if (auto why = CheckDenoiseFormat(info, m_input.SampleFormat()))
         return Failure(DenoiseStatus::unsupportedFormat, *why);
     if (noiseSample && !m_block.Batched())
         return Failure(DenoiseStatus::badSettings, "This denoising library takes no noise sample.");
     if (noiseSample && !noiseSample->Fits(m_settings))
-        return Failure(DenoiseStatus::badSettings, "The noise sample was measured for another window width or bell reach.");
+        return Failure(DenoiseStatus::badSettings,
+                       "The noise sample was measured for another window width or bell reach.");
     m_noise = noiseSample ? noiseSample->Profile() : nullptr;  // or followed, below
     m_samplesPerFrame = info.nBlockAlign / SampleBytes(m_bits);
     m_nFrames = nFrames;
 
-    if (auto why = CheckDenoiseData(m_input.FrameCount(), firstFrame))
-        return Failure(DenoiseStatus::noData, *why);
+    if (auto why = CheckDenoiseData(m_input.FrameCount(), firstFrame)) return Failure(DenoiseStatus::noData, *why);
     try {
         m_input.SeekFrame(firstFrame);
     } catch (const CFileException& e) {
         return FileFailure(DenoiseStatus::readError, e);
     }
     m_expectedFrames = DenoiseFrameCount(m_input.FrameCount() - firstFrame, nFrames, info.nBlockAlign);
-    if (auto why = CheckDenoiseLength(m_expectedFrames, info.nBlockAlign))
-        return Failure(DenoiseStatus::tooLong, *why);
+    if (auto why = CheckDenoiseLength(m_expectedFrames, info.nBlockAlign)) return Failure(DenoiseStatus::tooLong, *why);
     m_block.FitRun(
         DenoiseStepCount(m_expectedFrames * m_samplesPerFrame, m_settings.nWindowWidth, m_settings.nTimeShift));
     m_g = WindowGeometry::ForWidth(m_settings.nWindowWidth, m_block.StepsPerBlock());
@@ -117,8 +115,7 @@ void CEngineRun::ReadStream(int32_t offset, int32_t count)
         try {
             got = m_input.ReadSamples(samples, wanted);
         } catch (const CFileException& e) {
-            if (e.m_cause != CFileException::endOfFile)
-                throw;
+            if (e.m_cause != CFileException::endOfFile) throw;
             // Where the partial read stopped is unknown: the input ends before this read.
         }
         if (got < wanted) {
@@ -132,7 +129,8 @@ void CEngineRun::ReadStream(int32_t offset, int32_t count)
     if (m_float)
         std::transform(samples, samples + count, m_stream.get() + offset, FloatSampleValue);
     else
-        std::transform(samples, samples + count, m_stream.get() + offset, [](int32_t v) { return static_cast<float>(v); });
+        std::transform(samples, samples + count, m_stream.get() + offset,
+                       [](int32_t v) { return static_cast<float>(v); });
 }
 
 void CEngineRun::Refill()
@@ -142,8 +140,7 @@ void CEngineRun::Refill()
     std::memmove(m_stream.get(), m_stream.get() + m_g.refillLength, kept * sizeof(float));
     std::memmove(m_samplesIn.get(), m_samplesIn.get() + m_g.refillLength, kept * sizeof(int32_t));
     ReadStream(m_g.streamLength - m_g.refillLength, m_g.refillLength);
-    if (m_block.Batched())
-        m_block.CopyAhead(m_stream.get());
+    if (m_block.Batched()) m_block.CopyAhead(m_stream.get());
 }
 
 DenoiseResult CEngineRun::Run()
@@ -166,13 +163,10 @@ DenoiseResult CEngineRun::Run()
             m_stopped = true;
             break;
         }
-        if (auto failure = RunBlock())
-            return *failure;
-        if (m_stopped || m_written >= m_total)
-            break;
+        if (auto failure = RunBlock()) return *failure;
+        if (m_stopped || m_written >= m_total) break;
     }
-    if (auto failure = FinishWrites())
-        return *failure;
+    if (auto failure = FinishWrites()) return *failure;
     return Finish();
 }
 
@@ -190,8 +184,7 @@ std::optional<DenoiseResult> CEngineRun::RunBlock()
     bool reading = false;
     if (m_block.Batched()) {
         if (m_step == 0) {
-            for (int32_t i = 0; i < steps; ++i)
-                m_block.Copy(m_stream.get(), i);
+            for (int32_t i = 0; i < steps; ++i) m_block.Copy(m_stream.get(), i);
         }
         std::copy(inputCore, inputCore + blockSamples, m_writer.Minuends() + blockFrom);
         if (!lastBlock) {
@@ -199,8 +192,7 @@ std::optional<DenoiseResult> CEngineRun::RunBlock()
             reading = true;
         }
         if (!m_block.DenoiseBlock(steps, m_step, m_noise)) {
-            if (auto failure = FinishWrites())
-                return failure;
+            if (auto failure = FinishWrites()) return failure;
             return Failure(DenoiseStatus::noMemory);
         }
     }
@@ -225,8 +217,7 @@ std::optional<DenoiseResult> CEngineRun::RunBlock()
         ++m_step;
     }
     if (blockCount > 0) {
-        if (!m_block.Batched())
-            std::copy(inputCore, inputCore + blockCount, m_writer.Minuends() + blockFrom);
+        if (!m_block.Batched()) std::copy(inputCore, inputCore + blockCount, m_writer.Minuends() + blockFrom);
         try {
             m_writer.Write(blockFrom, blockCount);
         } catch (const CFileException& e) {
@@ -241,16 +232,14 @@ std::optional<DenoiseResult> CEngineRun::RunBlock()
         }
         return std::nullopt;
     }
-    if (m_written >= m_total)
-        return std::nullopt;
+    if (m_written >= m_total) return std::nullopt;
     try {
         if (reading)
             m_reader.Wait();
         else
             Refill();
     } catch (const CFileException& e) {
-        if (auto failure = FinishWrites())
-            return failure;  // the earlier block's write failed first
+        if (auto failure = FinishWrites()) return failure;  // the earlier block's write failed first
         return FileFailure(DenoiseStatus::readError, e);
     }
     m_total = m_readTotal;
@@ -299,8 +288,7 @@ DenoiseResult CEngineRun::Finish()
             return FileFailure(DenoiseStatus::writeError, e);
         }
     }
-    if (m_stopped)
-        return Failure(DenoiseStatus::stopped);
+    if (m_stopped) return Failure(DenoiseStatus::stopped);
     if (framesDone < m_expectedFrames)
         return Failure(DenoiseStatus::inputEnded, "The input ended after " + std::to_string(framesDone) + " of " +
                                                       std::to_string(m_expectedFrames) + " frames.");

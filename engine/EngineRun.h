@@ -71,13 +71,13 @@ private:
     // in turn with the library's work, the writes left its threads idle for a fifth of an all-core run.
     CBlockWriter m_writer;
 
-    int64_t m_total = 0;      // samples to process; lowered if the input ends early
+    int64_t m_total = 0;  // samples to process; lowered if the input ends early
     // The reads' own view of the total, which a refill may lower while the block before it is still
     // being written out; it becomes the run's total once that block is done.
     int64_t m_readTotal = 0;
-    int64_t m_read = 0;       // samples taken from the input so far
-    int64_t m_written = 0;    // samples produced into each output
-    int32_t m_step = 0;       // the run's next step
+    int64_t m_read = 0;     // samples taken from the input so far
+    int64_t m_written = 0;  // samples produced into each output
+    int32_t m_step = 0;     // the run's next step
     bool m_stopped = false;
 
     // With a batch the windows own their samples once copied, so the next block is read and cut while

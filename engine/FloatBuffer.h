@@ -12,14 +12,12 @@ public:
     FloatBuffer& operator=(const FloatBuffer&) = delete;
     ~FloatBuffer()
     {
-        if (m_data)
-            ::operator delete[](m_data, std::align_val_t{64});
+        if (m_data) ::operator delete[](m_data, std::align_val_t{64});
     }
     bool Allocate(size_t count)
     {
         m_data = static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t{64}, std::nothrow));
-        if (m_data)
-            std::memset(m_data, 0, count * sizeof(float));
+        if (m_data) std::memset(m_data, 0, count * sizeof(float));
         return m_data != nullptr;
     }
     float* get() const { return m_data; }

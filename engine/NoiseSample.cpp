@@ -43,8 +43,7 @@ std::optional<std::string> CNoiseSample::Load(const std::string& path, const Wav
 }
 
 std::optional<std::string> CNoiseSample::LoadFrames(const std::string& path, const WaveFileInfo& input,
-                                                    const DenoiseSettings& settings, int64_t firstFrame,
-                                                    int64_t frames)
+                                                    const DenoiseSettings& settings, int64_t firstFrame, int64_t frames)
 {
     const std::string name = "The noise from frame " + std::to_string(firstFrame) + ", " + std::to_string(frames) +
                              (frames == 1 ? " frame long," : " frames long,");
@@ -64,20 +63,16 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
                                                  const std::string& name)
 {
     const QwBatchEntryPoints* batch = m_library.batch;
-    if (!batch)
-        return "This denoising library takes no noise sample.";
-    if (auto why = CheckDenoiseSettings(settings))
-        return why;
+    if (!batch) return "This denoising library takes no noise sample.";
+    if (auto why = CheckDenoiseSettings(settings)) return why;
     if (const std::string what = NotRegularFile(path); !what.empty())
         return name + " is " + what + "; only a regular file can be read.";
     try {
         CFile file(path, CFile::modeRead | CFile::shareDenyNone);
         std::optional<CWaveSource> source = CWaveSource::Open(file);
-        if (!source)
-            return name + " is not a WAV file.";
+        if (!source) return name + " is not a WAV file.";
         const WaveFileInfo& info = source->Info();
-        if (auto why = CheckDenoiseFormat(info, source->SampleFormat()))
-            return name + ": " + *why;
+        if (auto why = CheckDenoiseFormat(info, source->SampleFormat())) return name + ": " + *why;
         // Channels as the engine reads the samples, by the frame size: a header's channel count
         // may say 0 where its frames hold one sample.
         const int sampleBytes = SampleBytes(info.wBitsPerSample);
@@ -116,7 +111,8 @@ std::optional<std::string> CNoiseSample::Measure(const std::string& path, const 
         if (!profile || !window.Allocate(n))
             return std::string("There is not enough memory to measure the noise sample.");
         const bool floatSamples = source->SampleFormat() == kWaveFormatFloat;
-        const double scale = std::ldexp(1.0, ScaleBits(input, inputSampleFormat) - ScaleBits(info, source->SampleFormat()));
+        const double scale =
+            std::ldexp(1.0, ScaleBits(input, inputSampleFormat) - ScaleBits(info, source->SampleFormat()));
         std::vector<int32_t> samples(static_cast<size_t>(n));
         int64_t left = taken * channels;
         auto read = [&](float* to, int32_t count) {
@@ -150,10 +146,8 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
                                                 const DenoiseSettings& settings)
 {
     const QwBatchEntryPoints* batch = m_library.batch;
-    if (!batch || !batch->createAdaptiveNoise)
-        return "This denoising library does not follow the noise.";
-    if (auto why = CheckDenoiseSettings(settings))
-        return why;
+    if (!batch || !batch->createAdaptiveNoise) return "This denoising library does not follow the noise.";
+    if (auto why = CheckDenoiseSettings(settings)) return why;
     OwnedProfile profile(batch->createAdaptiveNoise(settings.nWindowLog2 + 2, settings.nBellReachLog2),
                          batch->destroyNoiseProfile);
     // The run's windows: H apart over its stream, which starts with 3H + T zeros (WindowGeometry.h).
@@ -166,8 +160,7 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
     const int32_t length = n + kHops * hop;
     FloatBuffer stretch;
     std::vector<int32_t> samples(static_cast<size_t>(length));
-    if (!profile || !stretch.Allocate(length))
-        return std::string("There is not enough memory to follow the noise.");
+    if (!profile || !stretch.Allocate(length)) return std::string("There is not enough memory to follow the noise.");
     int64_t left = totalSamples;
     auto take = [&](float* to, int32_t count) {
         const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, left));
@@ -190,8 +183,7 @@ std::optional<std::string> CNoiseSample::Follow(const SampleReader& read, int64_
         if (!batch->addNoiseWindow(profile.get(), stretch.get() + at))
             return std::string("There is not enough memory to follow the noise.");
     }
-    if (!batch->finishNoiseProfile(profile.get()))
-        return std::string(kSilent);
+    if (!batch->finishNoiseProfile(profile.get())) return std::string(kSilent);
     Keep(std::move(profile), settings);
     return std::nullopt;
 }

@@ -20,7 +20,8 @@ public:
     // a format the engine does not take, another rate or channel count than the input's, shorter than
     // the library needs at this window width, or a library that takes no noise sample. Samples of
     // another width are scaled to the input's.
-    std::optional<std::string> Load(const std::string& path, const WaveFileInfo& input, const DenoiseSettings& settings);
+    std::optional<std::string> Load(const std::string& path, const WaveFileInfo& input,
+                                    const DenoiseSettings& settings);
     // The same from frames firstFrame .. firstFrame + frames - 1 of the WAV file at path (clipped to its
     // data): a pause or the room before the take, in the recording itself. The same frames written to a
     // file of their own and given to Load make the same profile.

@@ -12,15 +12,13 @@ std::optional<CWaveSource> CWaveSource::Open(CFile& file)
     WaveFileInfo info{};
     WORD sampleFormat = 0;
     std::optional<WaveDataReader> data = WaveDataReader::Open(file, &info, &sampleFormat);
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     return CWaveSource(info, sampleFormat, std::move(*data));
 }
 
 CWaveSource::CWaveSource(const WaveFileInfo& info, WORD sampleFormat, WaveDataReader data)
     : m_info(info), m_sampleFormat(sampleFormat), m_data(std::move(data))
-{
-}
+{}
 
 std::optional<std::string> CWaveSource::Refusal(int64_t firstFrame, uint32_t nFrames) const
 {
@@ -30,10 +28,8 @@ std::optional<std::string> CWaveSource::Refusal(int64_t firstFrame, uint32_t nFr
 std::optional<std::string> RunRefusal(const ISampleSource& input, int64_t firstFrame, uint32_t nFrames)
 {
     const WaveFileInfo& info = input.Info();
-    if (auto why = CheckDenoiseFormat(info, input.SampleFormat()))
-        return why;
-    if (auto why = CheckDenoiseData(input.FrameCount(), firstFrame))
-        return why;
+    if (auto why = CheckDenoiseFormat(info, input.SampleFormat())) return why;
+    if (auto why = CheckDenoiseData(input.FrameCount(), firstFrame)) return why;
     return CheckDenoiseLength(DenoiseFrameCount(input.FrameCount() - firstFrame, nFrames, info.nBlockAlign),
                               info.nBlockAlign);
 }
@@ -43,8 +39,7 @@ std::unique_ptr<ISampleSource> OpenRunInput(CFile& file, std::string* why)
     if (std::optional<CWaveSource> wave = CWaveSource::Open(file)) {
         // 64-bit float: read through libsndfile at 32 bits, the outputs widened afterwards (WidenOutputs).
         const bool doubles = wave->SampleFormat() == kWaveFormatFloat && wave->Info().wBitsPerSample == 64;
-        if (!doubles)
-            return std::make_unique<CWaveSource>(std::move(*wave));
+        if (!doubles) return std::make_unique<CWaveSource>(std::move(*wave));
         return CSoundFileSource::Open(file, why);
     }
     // A RIFF WAVE file the WAV reader refuses stays refused: its rules are the WAV reader's.
@@ -52,8 +47,7 @@ std::unique_ptr<ISampleSource> OpenRunInput(CFile& file, std::string* why)
     file.SeekToBegin();
     if (file.Read(start, sizeof start) == sizeof start && std::memcmp(start, "RIFF", 4) == 0 &&
         std::memcmp(start + 8, "WAVE", 4) == 0) {
-        if (why)
-            *why = kMsgNotWave;
+        if (why) *why = kMsgNotWave;
         return nullptr;
     }
     return CSoundFileSource::Open(file, why);
@@ -85,8 +79,7 @@ DenoiseResult RunFiles(CDenoiseEngine& engine, ISampleSource& input, int64_t fir
         coherent.Complete();
         noise.Complete();
     } catch (const CFileException&) {
-        if (result.Succeeded())
-            throw;
+        if (result.Succeeded()) throw;
         // The run's own failure came first and is the one to tell.
     }
     return result;

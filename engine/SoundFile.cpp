@@ -15,8 +15,7 @@ namespace {
 constexpr sf_count_t kReadFrames = 4096;
 
 // libsndfile's calls on the CFile; an error is kept for Fail and reported to the library as a failure.
-template <typename Call>
-sf_count_t Guarded(void* user, Call call)
+template <typename Call> sf_count_t Guarded(void* user, Call call)
 {
     auto* io = static_cast<SoundFileIo*>(user);
     try {
@@ -107,18 +106,15 @@ std::unique_ptr<CSoundFile> CSoundFile::OpenForReading(CFile& file, std::string*
     SF_INFO info{};
     sound->m_handle = sf_open_virtual(&kVirtualIo, SFM_READ, &info, &sound->m_io);
     if (!sound->m_handle) {
-        if (sound->m_io.error)
-            throw *sound->m_io.error;
-        if (why)
-            *why = sf_strerror(nullptr);
+        if (sound->m_io.error) throw *sound->m_io.error;
+        if (why) *why = sf_strerror(nullptr);
         return nullptr;
     }
     sound->m_format = info.format;
     sound->m_channels = info.channels;
     sound->m_rate = info.samplerate;
     sound->m_frames = info.frames == SF_COUNT_MAX ? 0 : info.frames;
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
-        sound->CountFrames();
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) sound->CountFrames();
     return sound;
 }
 
@@ -130,8 +126,7 @@ std::unique_ptr<CSoundFile> CSoundFile::OpenForWriting(CFile& file, SoundFormat 
     info.channels = channels;
     info.samplerate = rate;
     sound->m_handle = sf_open_virtual(&kVirtualIo, SFM_WRITE, &info, &sound->m_io);
-    if (!sound->m_handle)
-        sound->Fail();
+    if (!sound->m_handle) sound->Fail();
     sound->m_format = format;
     sound->m_channels = channels;
     sound->m_rate = rate;
@@ -142,23 +137,19 @@ void CSoundFile::CountFrames()
 {
     std::vector<float> frames(static_cast<size_t>(kReadFrames * std::max(m_channels, 1)));
     int64_t counted = 0;
-    for (sf_count_t got; (got = sf_readf_float(m_handle, frames.data(), kReadFrames)) > 0;)
-        counted += got;
-    if (sf_error(m_handle) != SF_ERR_NO_ERROR || sf_seek(m_handle, 0, SEEK_SET) != 0)
-        Fail();
+    for (sf_count_t got; (got = sf_readf_float(m_handle, frames.data(), kReadFrames)) > 0;) counted += got;
+    if (sf_error(m_handle) != SF_ERR_NO_ERROR || sf_seek(m_handle, 0, SEEK_SET) != 0) Fail();
     m_frames = counted;
 }
 
 CSoundFile::~CSoundFile()
 {
-    if (m_handle)
-        sf_close(m_handle);
+    if (m_handle) sf_close(m_handle);
 }
 
 void CSoundFile::Fail() const
 {
-    if (m_io.error)
-        throw *m_io.error;
+    if (m_io.error) throw *m_io.error;
     throw CFileException(CFileException::generic, 0, m_file.GetFilePath() + " (" + sf_strerror(m_handle) + ")");
 }
 
@@ -166,18 +157,15 @@ void CSoundFile::Close()
 {
     const int status = sf_close(m_handle);
     m_handle = nullptr;
-    if (status != 0 || m_io.error)
-        Fail();
+    if (status != 0 || m_io.error) Fail();
 }
 
 std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(CFile& file, std::string* why)
 {
     std::unique_ptr<CSoundFile> sound = CSoundFile::OpenForReading(file, why);
-    if (!sound)
-        return nullptr;
+    if (!sound) return nullptr;
     if (sound->Channels() < 1) {
-        if (why)
-            *why = DescribeSoundFormat(sound->Format()) + ": no channels.";
+        if (why) *why = DescribeSoundFormat(sound->Format()) + ": no channels.";
         return nullptr;
     }
     const int bits = IntegerBits(sound->Format());
@@ -202,10 +190,8 @@ void CSoundFileSource::SeekFrame(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, FrameCount());
     m_pending.clear();
     m_next = 0;
-    if (frame == m_position)
-        return;
-    if (sf_seek(m_sound->Handle(), frame, SEEK_SET) < 0)
-        m_sound->Fail();
+    if (frame == m_position) return;
+    if (sf_seek(m_sound->Handle(), frame, SEEK_SET) < 0) m_sound->Fail();
     m_position = frame;
 }
 
@@ -219,11 +205,9 @@ bool CSoundFileSource::Refill()
         got = sf_readf_float(m_sound->Handle(), reinterpret_cast<float*>(m_pending.data()), kReadFrames);
     } else {
         got = sf_readf_int(m_sound->Handle(), m_pending.data(), kReadFrames);
-        for (sf_count_t k = 0; k < got * channels; ++k)
-            m_pending[k] >>= m_shift;
+        for (sf_count_t k = 0; k < got * channels; ++k) m_pending[k] >>= m_shift;
     }
-    if (got == 0 && sf_error(m_sound->Handle()) != SF_ERR_NO_ERROR)
-        m_sound->Fail();
+    if (got == 0 && sf_error(m_sound->Handle()) != SF_ERR_NO_ERROR) m_sound->Fail();
     m_pending.resize(static_cast<size_t>(got * channels));
     m_position += got;
     return got > 0;
@@ -233,8 +217,7 @@ int32_t CSoundFileSource::ReadSamples(int32_t* destination, int32_t count)
 {
     int32_t stored = 0;
     while (stored < count) {
-        if (m_next == m_pending.size() && !Refill())
-            break;
+        if (m_next == m_pending.size() && !Refill()) break;
         const size_t n = std::min<size_t>(count - stored, m_pending.size() - m_next);
         std::copy_n(m_pending.data() + m_next, n, destination + stored);
         m_next += n;
@@ -254,14 +237,11 @@ void WidenOutputs(CFile& input, int64_t firstFrame, CFile& coherentWav, CFile* c
                   SoundFormat coherentFormat, CFile& noiseTarget, SoundFormat noiseFormat)
 {
     std::unique_ptr<CSoundFile> in = CSoundFile::OpenForReading(input, nullptr);
-    if (!in)
-        throw CFileException(CFileException::invalidFile, 0, input.GetFilePath());
-    if (firstFrame > 0 && sf_seek(in->Handle(), firstFrame, SEEK_SET) < 0)
-        in->Fail();
+    if (!in) throw CFileException(CFileException::invalidFile, 0, input.GetFilePath());
+    if (firstFrame > 0 && sf_seek(in->Handle(), firstFrame, SEEK_SET) < 0) in->Fail();
     WaveFileInfo info{};
     std::optional<WaveDataReader> coherent = WaveDataReader::Open(coherentWav, &info);
-    if (!coherent)
-        throw CFileException(CFileException::invalidFile, 0, coherentWav.GetFilePath());
+    if (!coherent) throw CFileException(CFileException::invalidFile, 0, coherentWav.GetFilePath());
     const int channels = in->Channels();
     std::unique_ptr<CSoundFile> coherentOut =
         coherentTarget ? CSoundFile::OpenForWriting(*coherentTarget, coherentFormat, channels, in->Rate()) : nullptr;
@@ -270,34 +250,30 @@ void WidenOutputs(CFile& input, int64_t firstFrame, CFile& coherentWav, CFile* c
     std::vector<double> x(bits.size()), c(bits.size());
     for (;;) {
         const sf_count_t frames = ReadSamples(*coherent, bits.data(), static_cast<int32_t>(bits.size()), 32) / channels;
-        if (frames == 0)
-            break;
-        if (sf_readf_double(in->Handle(), x.data(), frames) != frames)
-            in->Fail();
+        if (frames == 0) break;
+        if (sf_readf_double(in->Handle(), x.data(), frames) != frames) in->Fail();
         for (sf_count_t k = 0; k < frames * channels; ++k) {
             c[k] = std::bit_cast<float>(bits[k]);
             x[k] -= c[k];  // the noise: the input's own double minus the coherent sample as written
         }
-        if (coherentOut && sf_writef_double(coherentOut->Handle(), c.data(), frames) != frames)
-            coherentOut->Fail();
-        if (sf_writef_double(noiseOut->Handle(), x.data(), frames) != frames)
-            noiseOut->Fail();
+        if (coherentOut && sf_writef_double(coherentOut->Handle(), c.data(), frames) != frames) coherentOut->Fail();
+        if (sf_writef_double(noiseOut->Handle(), x.data(), frames) != frames) noiseOut->Fail();
     }
-    if (coherentOut)
-        coherentOut->Close();
+    if (coherentOut) coherentOut->Close();
     noiseOut->Close();
 }
 
 SoundFormat SameOutputFormat(SoundFormat inputFormat)
 {
     const int container = inputFormat & SF_FORMAT_TYPEMASK;
-    if (!IsLosslessEncoding(inputFormat))
-        return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    if (container == SF_FORMAT_FLAC || IntegerBits(inputFormat) == 0)
-        return inputFormat & ~SF_FORMAT_ENDMASK;
+    if (!IsLosslessEncoding(inputFormat)) return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    if (container == SF_FORMAT_FLAC || IntegerBits(inputFormat) == 0) return inputFormat & ~SF_FORMAT_ENDMASK;
     // ALAC, DPCM and other integer codecs become the container's plain PCM where it has one.
     const int bits = IntegerBits(inputFormat);
-    const int pcm = bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
+    const int pcm = bits == 8    ? SF_FORMAT_PCM_S8
+                    : bits == 16 ? SF_FORMAT_PCM_16
+                    : bits == 24 ? SF_FORMAT_PCM_24
+                                 : SF_FORMAT_PCM_32;
     SF_INFO probe{};
     probe.format = container | pcm;
     probe.channels = 1;
@@ -309,8 +285,7 @@ SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat)
 {
     if (sampleFormat == kWaveFormatFloat)
         return SF_FORMAT_WAV | (info.wBitsPerSample == 64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
-    if (sampleFormat != kWaveFormatPcm)
-        return SF_FORMAT_WAV;
+    if (sampleFormat != kWaveFormatPcm) return SF_FORMAT_WAV;
     switch (info.wBitsPerSample) {
     case 8: return SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
     case 16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -336,18 +311,18 @@ void CopyToSoundFile(CFile& wav, CFile& target, SoundFormat format)
 {
     WaveFileInfo info{};
     std::optional<WaveDataReader> data = WaveDataReader::Open(wav, &info);
-    if (!data)
-        throw CFileException(CFileException::invalidFile, 0, wav.GetFilePath());
+    if (!data) throw CFileException(CFileException::invalidFile, 0, wav.GetFilePath());
     const bool isFloat = info.wFormatTag == kWaveFormatFloat;
     const int bits = info.wBitsPerSample;
     const int channels = info.nChannels;
-    std::unique_ptr<CSoundFile> out = CSoundFile::OpenForWriting(target, format, channels, static_cast<int>(info.nSamplesPerSec));
+    std::unique_ptr<CSoundFile> out =
+        CSoundFile::OpenForWriting(target, format, channels, static_cast<int>(info.nSamplesPerSec));
     std::vector<int32_t> samples(static_cast<size_t>(kReadFrames * channels));
     for (;;) {
-        const int32_t got = ReadSamples(*data, samples.data(), static_cast<int32_t>(samples.size()), static_cast<int16_t>(bits));
+        const int32_t got =
+            ReadSamples(*data, samples.data(), static_cast<int32_t>(samples.size()), static_cast<int16_t>(bits));
         const sf_count_t frames = got / channels;
-        if (frames == 0)
-            break;
+        if (frames == 0) break;
         sf_count_t written;
         if (isFloat) {
             written = sf_writef_float(out->Handle(), reinterpret_cast<const float*>(samples.data()), frames);
@@ -356,8 +331,7 @@ void CopyToSoundFile(CFile& wav, CFile& target, SoundFormat format)
                 samples[k] = static_cast<int32_t>(static_cast<uint32_t>(samples[k]) << (32 - bits));
             written = sf_writef_int(out->Handle(), samples.data(), frames);
         }
-        if (written != frames)
-            out->Fail();
+        if (written != frames) out->Fail();
     }
     out->Close();  // writes the trailer and the final header
 }

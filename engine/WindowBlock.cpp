@@ -17,8 +17,7 @@ constexpr int32_t kBlockSamplesWidth = 1024;
 
 int32_t BlockSteps(const QwEntryPoints& library, int32_t width)
 {
-    if (!library.batch)
-        return kPlainBlockSteps;
+    if (!library.batch) return kPlainBlockSteps;
     const int32_t windows = std::max(1, library.batch->batchSize());
     const int32_t steps = (windows + 1) / 2;
     const int32_t batchSteps = std::clamp((steps + kPlainBlockSteps - 1) / kPlainBlockSteps * kPlainBlockSteps,
@@ -30,8 +29,7 @@ int32_t BlockSteps(const QwEntryPoints& library, int32_t width)
 
 CWindowBlock::CWindowBlock(const QwEntryPoints& library, const DenoiseSettings& settings, IMessagePump& pump)
     : m_library(library), m_settings(settings), m_pump(pump), m_steps(BlockSteps(library, settings.nWindowWidth))
-{
-}
+{}
 
 void CWindowBlock::FitRun(int64_t steps)
 {
@@ -44,16 +42,14 @@ bool CWindowBlock::Allocate()
     const int32_t N = WindowGeometry::ForWidth(m_settings.nWindowWidth).windowLength;
     m_buffers = std::vector<FloatBuffer>(4 * m_steps);
     for (FloatBuffer& b : m_buffers)
-        if (!b.Allocate(N))
-            return false;
+        if (!b.Allocate(N)) return false;
     for (int side = 0; side < 2; ++side) {
         for (int32_t i = 0; i < m_steps; ++i) {
             m_firsts[side].push_back(m_buffers[(2 * side) * m_steps + i].get());
             m_seconds[side].push_back(m_buffers[(2 * side + 1) * m_steps + i].get());
         }
     }
-    if (!m_previousTail.Allocate(WindowGeometry::ForWidth(m_settings.nWindowWidth).hop))
-        return false;
+    if (!m_previousTail.Allocate(WindowGeometry::ForWidth(m_settings.nWindowWidth).hop)) return false;
     m_batch.reserve(2 * m_steps);
     m_batchSteps.reserve(2 * m_steps);
     return m_work1.Allocate(N) && m_work2.Allocate(2 * N) && m_work3.Allocate(N) && m_work4.Allocate(N);
@@ -79,8 +75,7 @@ void CWindowBlock::CopyAhead(const float* stream)
 {
     const WindowGeometry g = WindowGeometry::ForWidth(m_settings.nWindowWidth);
     const int next = 1 - m_side;
-    for (int32_t i = 0; i < m_steps; ++i)
-        CopyStep(g, stream, i, m_firsts[next][i], m_seconds[next][i]);
+    for (int32_t i = 0; i < m_steps; ++i) CopyStep(g, stream, i, m_firsts[next][i], m_seconds[next][i]);
 }
 
 const float* CWindowBlock::PreviousTail(int32_t i) const
@@ -115,8 +110,7 @@ bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseP
         static_cast<float>(m_settings.dEnergyThreshold), static_cast<float>(m_settings.dEntropyRatio),
         m_settings.nBellReachLog2, static_cast<float>(m_settings.dEntropy), m_library.cost, m_settings.nFreqShifts,
         noise, m_work1.get());
-    for (size_t k = 0; k < m_batch.size(); ++k)
-        m_pump.DispatchOne();
+    for (size_t k = 0; k < m_batch.size(); ++k) m_pump.DispatchOne();
     return done == 1;
 }
 

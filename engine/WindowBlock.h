@@ -57,8 +57,8 @@ private:
     std::vector<float*> m_firsts[2];
     std::vector<float*> m_seconds[2];
     int m_side = 0;
-    FloatBuffer m_previousTail;  // H samples
-    std::vector<float*> m_batch;    // the windows of a batch call, in call order
+    FloatBuffer m_previousTail;   // H samples
+    std::vector<float*> m_batch;  // the windows of a batch call, in call order
     std::vector<int32_t> m_batchSteps;
     FloatBuffer m_work1, m_work2, m_work3, m_work4;
 };

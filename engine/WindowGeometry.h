@@ -30,7 +30,6 @@ struct WindowGeometry {
 constexpr int WindowLog2(int n)
 {
     int log2 = 0;
-    for (unsigned v = static_cast<unsigned>(n > 0 ? n : 0) >> 1; v != 0; v >>= 1)
-        ++log2;
+    for (unsigned v = static_cast<unsigned>(n > 0 ? n : 0) >> 1; v != 0; v >>= 1) ++log2;
     return log2;
 }

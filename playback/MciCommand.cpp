@@ -149,8 +149,7 @@ MCIERROR ParseClose(WordCursor& cursor, MciClose& close)
     return cursor.AtEnd() ? 0 : MCIERR_UNRECOGNIZED_KEYWORD;
 }
 
-template <typename Command>
-MciParsed Parsed(WordCursor& cursor, MCIERROR (*parse)(WordCursor&, Command&))
+template <typename Command> MciParsed Parsed(WordCursor& cursor, MCIERROR (*parse)(WordCursor&, Command&))
 {
     Command command{};
     const MCIERROR error = parse(cursor, command);

@@ -44,7 +44,8 @@ constexpr ErrorText kTexts[] = {
 
 BOOL mciGetErrorStringA(MCIERROR error, char* text, UINT length)
 {
-    const auto* found = std::find_if(std::begin(kTexts), std::end(kTexts), [error](const ErrorText& e) { return e.error == error; });
+    const auto* found =
+        std::find_if(std::begin(kTexts), std::end(kTexts), [error](const ErrorText& e) { return e.error == error; });
     const char* source = found != std::end(kTexts) ? found->text : "";
     if (length > 0) {
         const size_t n = std::min<size_t>(std::strlen(source), length - 1);

@@ -35,8 +35,14 @@ constexpr int kDrainCallbacks = 2;
 
 class AudioLock {
 public:
-    explicit AudioLock(SDL_AudioDeviceID output) : m_output(output) { if (m_output) SDL_LockAudioDevice(m_output); }
-    ~AudioLock() { if (m_output) SDL_UnlockAudioDevice(m_output); }
+    explicit AudioLock(SDL_AudioDeviceID output) : m_output(output)
+    {
+        if (m_output) SDL_LockAudioDevice(m_output);
+    }
+    ~AudioLock()
+    {
+        if (m_output) SDL_UnlockAudioDevice(m_output);
+    }
     AudioLock(const AudioLock&) = delete;
     AudioLock& operator=(const AudioLock&) = delete;
 
@@ -220,7 +226,8 @@ int WaveDevice::ReadFrames(Uint8* out, int frames)
         for (int c = 0; c < channels; ++c) {
             Uint8* sample = out + (f * channels + c) * m_outputBytes;
             std::memset(sample, 0, static_cast<size_t>(widen));
-            std::memcpy(sample + widen, m_fileBuffer.data() + f * blockAlign + c * m_sampleBytes, static_cast<size_t>(m_sampleBytes));
+            std::memcpy(sample + widen, m_fileBuffer.data() + f * blockAlign + c * m_sampleBytes,
+                        static_cast<size_t>(m_sampleBytes));
         }
     }
     return whole;

@@ -61,14 +61,14 @@ private:
     WaveFileInfo m_info{};
     std::optional<WaveDataReader> m_data;  // read by the audio thread only while a range plays
     DWORD m_frameCount = 0;
-    int m_sampleBytes = 0;   // in the file
-    int m_outputBytes = 0;   // per sample handed to SDL (24-bit samples widen to 32)
+    int m_sampleBytes = 0;  // in the file
+    int m_outputBytes = 0;  // per sample handed to SDL (24-bit samples widen to 32)
     SDL_AudioFormat m_format = 0;
     SDL_AudioDeviceID m_output = 0;
     Uint8 m_silence = 0;
     std::vector<Uint8> m_fileBuffer;
-    DWORD m_repeat = 1;           // output frames per recorded frame
-    std::vector<Uint8> m_held;    // the recorded frame being repeated, as handed to SDL
+    DWORD m_repeat = 1;         // output frames per recorded frame
+    std::vector<Uint8> m_held;  // the recorded frame being repeated, as handed to SDL
 
     // Shared with the audio thread, under SDL's device lock.
     Phase m_phase = Phase::idle;

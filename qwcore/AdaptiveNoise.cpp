@@ -71,7 +71,8 @@ std::vector<float> smoothPowers(const std::vector<float>& p, bool smooth) {
         backward[m] = f;
     }
     std::vector<float> smoothed(count);
-    for (int m = 0; m < count; ++m) smoothed[m] = p[m] > 0.0f ? (smooth ? 0.5f * (forward[m] + backward[m]) : p[m]) : kMissing;
+    for (int m = 0; m < count; ++m)
+        smoothed[m] = p[m] > 0.0f ? (smooth ? 0.5f * (forward[m] + backward[m]) : p[m]) : kMissing;
     return smoothed;
 }
 
@@ -225,8 +226,7 @@ AdaptiveNoise::Span AdaptiveNoise::centralSpan(int level) const {
     return {segments, std::min(kSegmentMean, segments)};
 }
 
-AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2)
-    : g_(n, bellReachLog2), reachLog2_(bellReachLog2) {
+AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2) : g_(n, bellReachLog2), reachLog2_(bellReachLog2) {
     taper_.resize(n);
     for (int i = 0; i < n; ++i) {
         const double s = std::sin(M_PI * (i + 0.5) / n);
@@ -313,7 +313,8 @@ void AdaptiveNoise::measure(const float* window, Scratch& scratch, float* power,
         const int width = band.to - band.from;
         auto segmentPower = [&](int m) {
             double sum = 0.0;
-            for (int k = band.from; k < band.to; ++k) sum += static_cast<double>(level[m * len + k]) * level[m * len + k];
+            for (int k = band.from; k < band.to; ++k)
+                sum += static_cast<double>(level[m * len + k]) * level[m * len + k];
             return sum / width;
         };
         if (band.level < tapered) {

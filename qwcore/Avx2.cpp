@@ -55,7 +55,8 @@ inline __m256 logPs(__m256 x) {
 inline void preTwiddleSegment(const float* x, int length, const float* c, const float* d, float* z) {
     const int half = length / 2;
     for (int m = 0; m < half; m += 8) {
-        const __m256 a = _mm256_shuffle_ps(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 a =
+            _mm256_shuffle_ps(_mm256_loadu_ps(x + 2 * m), _mm256_loadu_ps(x + 2 * m + 8), _MM_SHUFFLE(2, 0, 2, 0));
         // x[L-1-2m], x[L-3-2m], ..., x[L-15-2m]: the odd entries of the two blocks below, reversed; the
         // shuffle leaves them in the order [2 3 6 7 | 0 1 4 5].
         const __m256 u0 = _mm256_loadu_ps(x + length - 8 - 2 * m);
@@ -130,8 +131,7 @@ inline void horizontalEight(const __m256* v, float* out) {
 
 // sums[s] = horizontal(segmentLanes(s)) for s < count, eight segments at a time where there are eight:
 // the finest levels have a hundred segments and more, each summed across its lanes.
-template <typename SegmentLanes>
-inline void sumEachSegment(int count, float* sums, SegmentLanes segmentLanes) {
+template <typename SegmentLanes> inline void sumEachSegment(int count, float* sums, SegmentLanes segmentLanes) {
     int s = 0;
     for (; s + 8 <= count; s += 8) {
         __m256 partial[8];
@@ -163,7 +163,8 @@ void postTwiddle(const float* u, int length, int count, const float* c, const fl
         for (int s = 0; s < count; ++s) postTwiddleSegment<false>(u + at(s), length, c, d, y + at(s));
         return;
     }
-    sumEachSegment(count, sqrtSums, [&](int s) { return postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)); });
+    sumEachSegment(count, sqrtSums,
+                   [&](int s) { return postTwiddleSegment<true>(u + at(s), length, c, d, y + at(s)); });
 }
 
 namespace {
@@ -193,7 +194,8 @@ void takeOutLevel(const float* raw, const float* one, int length, int count, flo
         for (int s = 0; s < count; ++s) takeOutLevelSegment<false>(raw + at(s), one, length, l, out + at(s));
         return;
     }
-    sumEachSegment(count, sqrtSums, [&](int s) { return takeOutLevelSegment<true>(raw + at(s), one, length, l, out + at(s)); });
+    sumEachSegment(count, sqrtSums,
+                   [&](int s) { return takeOutLevelSegment<true>(raw + at(s), one, length, l, out + at(s)); });
 }
 
 double sumSquares(const float* x, int n) {

@@ -24,8 +24,8 @@ void collect(const TreeGeometry& g, const BasisScratch& s, int level, int index,
 
 bool takesSqrtSums(const CostParams& cost) { return cost.cost == qwCost && cost.entropy == 0.5f; }
 
-void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
-                  const CostParams& cost, float* costs, const float* sqrtSums) {
+void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy, const CostParams& cost,
+                  float* costs, const float* sqrtSums) {
     // The library's own cost at the engine's exponent, without a call and two square roots per segment
     // (the finest levels have a hundred segments or more); summed here, the same operations as
     // ordinal 2, so the same bits.
@@ -71,8 +71,7 @@ float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& 
 namespace {
 
 // H = ln S - (1/S) sum c^2 ln c^2, of the sums of `leaves`; false when S is 0.
-bool entropy(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, EntropySums& sums,
-             double& h) {
+bool entropy(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, EntropySums& sums, double& h) {
     for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
     double sum = 0.0;
     double weighted = 0.0;

@@ -27,8 +27,8 @@ struct BasisScratch {
 // cost returned.
 // `sqrtSums`, when the cost takes them (takesSqrtSums), are the segments' sums of sqrt|c| as
 // analyseLevels gives them, in the same places; null to sum them here.
-void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy,
-                  const CostParams& cost, float* costs, const float* sqrtSums = nullptr);
+void segmentCosts(const TreeGeometry& g, const float* tree, int first, int last, float energy, const CostParams& cost,
+                  float* costs, const float* sqrtSums = nullptr);
 // The library's own cost at the engine's exponent is a segment's sum of sqrt|c| over a scale.
 bool takesSqrtSums(const CostParams& cost);
 float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& leaves, BasisScratch& scratch);

@@ -29,8 +29,7 @@ std::mutex& planLock() {
 
 }  // namespace
 
-Dct4::Twiddles::Twiddles(int length)
-    : preRe(length / 2), preIm(length / 2), postRe(length / 2), postIm(length / 2) {
+Dct4::Twiddles::Twiddles(int length) : preRe(length / 2), preIm(length / 2), postRe(length / 2), postIm(length / 2) {
     const int half = length / 2;
     const double scale = std::sqrt(2.0 / length);
     for (int m = 0; m < half; ++m) {

@@ -15,10 +15,9 @@ namespace qw {
 // One shift's buffers and the state of its extraction between rounds.
 struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
-        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n),
-          treeX(static_cast<size_t>(g.levels) * g.n), treeR(static_cast<size_t>(g.levels) * g.n),
-          costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()), scratch(g.n),
-          raw(static_cast<size_t>(g.levels - g.firstGroupLevel) * g.n) {
+        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), treeX(static_cast<size_t>(g.levels) * g.n),
+          treeR(static_cast<size_t>(g.levels) * g.n), costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()),
+          scratch(g.n), raw(static_cast<size_t>(g.levels - g.firstGroupLevel) * g.n) {
         for (int i = 0; i < parts; ++i) {
             folded.emplace_back(g.n);
             partScratch.push_back(std::make_unique<Dct4Scratch>(g.n));
@@ -30,10 +29,10 @@ struct WindowDenoiser::Slot {
     }
     std::vector<float> x, r, coefs, pilot, out;  // out: this shift's pilot, then its estimate, rolled back
     std::vector<float> treeX, treeR;
-    std::vector<float> costs;                    // of the tree the last round made
-    std::vector<float> sqrtSums;                 // of its segments, for the library's own cost
+    std::vector<float> costs;     // of the tree the last round made
+    std::vector<float> sqrtSums;  // of its segments, for the library's own cost
     Dct4Scratch scratch;
-    std::vector<std::vector<float>> folded;      // one per part of a tree
+    std::vector<std::vector<float>> folded;  // one per part of a tree
     std::vector<std::unique_ptr<Dct4Scratch>> partScratch;
     std::vector<Leaf> leaves;
     std::vector<Leaf> windowBasis;  // the best basis of the window itself, where the Wiener stage works
@@ -43,12 +42,12 @@ struct WindowDenoiser::Slot {
     // follows the last one an eighth later finds its groups but the last where that one left them.
     std::vector<float> raw;
     int rawBase = 0;
-    int rawShift = -1;  // the shift the ring was made for; -1: nothing in it
-    bool reuse = false;  // this window follows the one the ring was made for
+    int rawShift = -1;    // the shift the ring was made for; -1: nothing in it
+    bool reuse = false;   // this window follows the one the ring was made for
     int givenLevel = -1;  // the level of the residual's next tree that the extraction gave, or -1
 
     int shift = 0;
-    const float* tree = nullptr;  // the tree of R: treeX until the first extraction, then treeR
+    const float* tree = nullptr;    // the tree of R: treeX until the first extraction, then treeR
     const float* source = nullptr;  // what the next round analyses, into `target`
     float* target = nullptr;
     float energy = 0.0f;  // of `source`, for the costs
@@ -62,8 +61,7 @@ struct WindowDenoiser::Slot {
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
     : g_(n, bellReachLog2), maxParts_(g_.levels >= 4 ? 2 : 1), noiseFolded_(n), noiseCoefs_(n), noiseMagnitudes_(n / 2),
-      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelMedian_(n, g_.groupLength()),
-      rawWindow_(n) {
+      noiseScratch_(std::make_unique<Dct4Scratch>(n)), pilot_(n), levelMedian_(n, g_.groupLength()), rawWindow_(n) {
     // The coefficients of a constant 1 in one segment of each group level, folded at both ends as every
     // segment of a group is: a level taken out of a window is taken out of its tree with them.
     for (int j = g_.firstGroupLevel; j < g_.levels; ++j) {
@@ -188,7 +186,8 @@ void WindowDenoiser::analysePart(Slot& s, int part, const CostParams& cost) {
         if (given < last) {
             const int len = g_.segmentLength(given);
             for (int m = 0; sums && m < g_.segments(given); ++m) {
-                sums[g_.segments(given) - 1 + m] = sumSqrtAbs(s.target + static_cast<ptrdiff_t>(given) * g_.n + m * len, len);
+                sums[g_.segments(given) - 1 + m] =
+                    sumSqrtAbs(s.target + static_cast<ptrdiff_t>(given) * g_.n + m * len, len);
             }
             analyseLevels(g_, s.source, given + 1, last, s.target, s.folded[part].data(), *s.partScratch[part], sums);
         }
@@ -373,7 +372,8 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     // The window's tree at the group levels is made from its samples as they come, the level taken out
     // of the coefficients: a window an eighth after the last one takes the groups the two share.
     const int size = g_.groupLength();
-    const bool follows = rawWindowLive_ && std::memcmp(window, rawWindow_.data() + size, sizeof(float) * (n - size)) == 0;
+    const bool follows =
+        rawWindowLive_ && std::memcmp(window, rawWindow_.data() + size, sizeof(float) * (n - size)) == 0;
     rawWindowLive_ = false;  // until the trees are made
     std::copy(window, window + n, rawWindow_.begin());
     for (size_t i = 0; i < slots_.size(); ++i) {

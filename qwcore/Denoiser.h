@@ -98,11 +98,11 @@ private:
     std::vector<float> noiseCoefs_;
     std::vector<float> noiseMagnitudes_;
     std::unique_ptr<Dct4Scratch> noiseScratch_;
-    std::vector<float> pilot_;  // the pilot averaged over the shifts
-    bool pilotLive_ = false;    // not all zero
-    SlidingMedian levelMedian_;  // of the windows' samples, for their level
-    std::vector<float> rawWindow_;       // the window under way as it came, then the last one
-    bool rawWindowLive_ = false;         // the slots' rings were made from rawWindow_
+    std::vector<float> pilot_;                    // the pilot averaged over the shifts
+    bool pilotLive_ = false;                      // not all zero
+    SlidingMedian levelMedian_;                   // of the windows' samples, for their level
+    std::vector<float> rawWindow_;                // the window under way as it came, then the last one
+    bool rawWindowLive_ = false;                  // the slots' rings were made from rawWindow_
     std::vector<std::vector<float>> levelCoefs_;  // a constant 1's coefficients per group level
 };
 

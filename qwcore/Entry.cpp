@@ -72,8 +72,7 @@ struct QwNoiseProfile {
     std::unique_ptr<qw::AdaptiveNoise> adaptive;
 
     bool finished() const { return sample ? sample->finished() : adaptive->finished(); }
-    bool fits(int n, int reach) const
-    {
+    bool fits(int n, int reach) const {
         return sample ? sample->n() == n && sample->bellReachLog2() == reach
                       : adaptive->n() == n && adaptive->bellReachLog2() == reach;
     }
@@ -83,8 +82,8 @@ extern "C" {
 
 int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold, float entropyRatio,
                         int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
-                        const int16_t* freqShifts, int32_t /*one*/, float* work1, float* /*work2*/,
-                        float* /*work3*/, float* /*work4*/) {
+                        const int16_t* freqShifts, int32_t /*one*/, float* work1, float* /*work2*/, float* /*work3*/,
+                        float* /*work4*/) {
     if (!window || !work1 || !usableLength(log2Length)) return 0;
     const int n = 1 << log2Length;
     const bool lead = takeCallIndex(work1) == 0 && step == 0;
@@ -110,8 +109,7 @@ int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold
 // its own: the same bytes as one call after another.
 int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t count, int32_t log2Length,
                          float energyThreshold, float entropyRatio, int32_t bellReachLog2, float entropy,
-                         QwCostFunction cost, const int16_t* freqShifts, const QwNoiseProfile* noise,
-                         float* work1) {
+                         QwCostFunction cost, const int16_t* freqShifts, const QwNoiseProfile* noise, float* work1) {
     if (!windows || !steps || !work1 || count < 0 || !usableLength(log2Length)) return 0;
     if (std::any_of(windows, windows + count, [](const float* w) { return w == nullptr; })) return 0;
     const int n = 1 << log2Length;
@@ -139,8 +137,8 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
         for (int first = 0; first < count; first += chunkWindows) {
             float* const* chunk = windows + first;
             const int size = std::min(chunkWindows, count - first);
-            const int workers = static_cast<int>(
-                std::clamp<int64_t>(static_cast<int64_t>(size) * n / kSamplesPerWorker, 1, threads));
+            const int workers =
+                static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(size) * n / kSamplesPerWorker, 1, threads));
             // Each worker surveys runs of neighbours, as a window's level is counted from the one before.
             qw::NeighbourRuns surveyRuns(size, workers, grain);
             runTasks(workers, [&](int w) {
@@ -266,8 +264,8 @@ void destroyNoiseProfile(QwNoiseProfile* profile) { delete profile; }
 }  // namespace
 
 const QwEntryPoints* qwEntryPoints() {
-    static const QwBatchEntryPoints batch{qwDenoiseWindows,   batchSize,          createNoiseProfile,
-                                          addNoiseWindow,     finishNoiseProfile, qw::kMinNoiseWindows,
+    static const QwBatchEntryPoints batch{qwDenoiseWindows,    batchSize,          createNoiseProfile,
+                                          addNoiseWindow,      finishNoiseProfile, qw::kMinNoiseWindows,
                                           destroyNoiseProfile, createAdaptiveNoise};
     static const QwEntryPoints table{qwDenoiseWindow, qwCost, qwFinishWindow, &batch};
     return &table;

@@ -30,8 +30,7 @@ TreeGeometry::TreeGeometry(int length, int bellReachLog2) : n(length) {
     plans_ = std::make_unique<std::atomic<const Dct4*>[]>(static_cast<size_t>(1) << levels);
 }
 
-const Dct4& TreeGeometry::planned(int level, int count) const
-{
+const Dct4& TreeGeometry::planned(int level, int count) const {
     const Dct4& plan = Dct4::get(segmentLength(level), count);
     plans_[planIndex(level, count)].store(&plan, std::memory_order_release);
     return plan;
@@ -44,8 +43,7 @@ inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1,
 
 // Four pairs at a time, away from the wrap: the right side a + k.. forward, the left side a - 1 - k..
 // backward, with the scalar forms' products and sums, so the results are the same bits.
-template <bool kUnfold>
-void foldVector(const TreeGeometry& g, float* y, int a) {
+template <bool kUnfold> void foldVector(const TreeGeometry& g, float* y, int a) {
     for (int k = 0; k < g.reach; k += 4) {
         const __m128 rise = _mm_loadu_ps(g.rise.data() + k);
         const __m128 fall = _mm_loadu_ps(g.fall.data() + k);

@@ -32,8 +32,7 @@ struct TreeGeometry {
     int groupLength() const { return n / kGroups; }
     // The transform of `count` neighbouring segments of a level, planned when first asked for: a short
     // run plans only what its bases use (planning every count of every level was most of a 0.1 s run).
-    const Dct4& dct(int level, int count) const
-    {
+    const Dct4& dct(int level, int count) const {
         const Dct4* plan = plans_[planIndex(level, count)].load(std::memory_order_acquire);
         return plan ? *plan : planned(level, count);
     }

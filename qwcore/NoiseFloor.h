@@ -11,7 +11,7 @@ namespace qw {
 // Words of work buffer 1 (4W >= 64 floats): 0 the call count, 1 the estimates recorded, then a ring.
 inline constexpr int kFloorCountWord = 1;
 inline constexpr int kFloorRingWord = 2;
-inline constexpr int kFloorHistory = 128;   // windows remembered (fewer when the buffer is shorter)
+inline constexpr int kFloorHistory = 128;  // windows remembered (fewer when the buffer is shorter)
 inline constexpr float kFloorQuantile = 0.2f;
 
 // The estimates of a run of windows, recorded in window order on one thread, so that each window's

@@ -24,8 +24,7 @@ inline void relax() {
 }
 
 // Spins until ready() or kSpinTime has passed; returns ready().
-template <class Ready>
-bool spinFor(Ready ready) {
+template <class Ready> bool spinFor(Ready ready) {
     const auto until = std::chrono::steady_clock::now() + kSpinTime;
     for (int spins = 1;; ++spins) {
         if (ready()) return true;
@@ -43,9 +42,7 @@ ThreadPool::ThreadPool(int threads) {
 ThreadPool::~ThreadPool() {
     stopping_.store(true);
     generation_.fetch_add(1);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-    }
+    { std::lock_guard<std::mutex> guard(lock_); }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
 }
@@ -104,9 +101,7 @@ void ThreadPool::run(int count, const std::function<void(int)>& task) {
         wanted_.store(active);
         generation_.fetch_add(1);
         if (sleeping_.load() > 0) {
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-            }
+            { std::lock_guard<std::mutex> guard(lock_); }
             wake_.notify_all();
         }
     }

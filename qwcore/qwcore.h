@@ -20,8 +20,8 @@ extern "C" {
 // the sum of (c^2 / energy)^(entropy / 2); with entropy 0, the number of coefficients whose c^2 / energy
 // exceeds energyThreshold. Returns 0 for an energy of 0 or less. Pure and thread-safe. The engine never
 // calls it; it only hands its address to ordinal 1.
-using QwCostFunction = float (*)(const float* coefficients, int32_t count, float energy,
-                                 float entropy, float energyThreshold);
+using QwCostFunction = float (*)(const float* coefficients, int32_t count, float energy, float entropy,
+                                 float energyThreshold);
 
 // Ordinal 1: denoises one window in place.
 //
@@ -78,9 +78,8 @@ using QwCostFunction = float (*)(const float* coefficients, int32_t count, float
 // (plain x86-64 or glibc-hwcaps/x86-64-v3) does not change a result.
 using QwDenoiseWindowFunction = int32_t (*)(float* window, int32_t log2Length, float energyThreshold,
                                             float entropyRatio, int32_t bellReachLog2, float entropy,
-                                            QwCostFunction cost, int32_t step, const int16_t* freqShifts,
-                                            int32_t one, float* work1, float* work2, float* work3,
-                                            float* work4);
+                                            QwCostFunction cost, int32_t step, const int16_t* freqShifts, int32_t one,
+                                            float* work1, float* work2, float* work3, float* work4);
 
 // Ordinal 3: weights a processed window's core for the overlap-add. core points at sample 3H of a window
 // that ordinal 1 has processed; halfBell is B; bellCentre points at entry B of the engine's 2B-entry
@@ -107,8 +106,7 @@ struct QwNoiseProfile;
 using QwDenoiseWindowsFunction = int32_t (*)(float* const* windows, const int32_t* steps, int32_t count,
                                              int32_t log2Length, float energyThreshold, float entropyRatio,
                                              int32_t bellReachLog2, float entropy, QwCostFunction cost,
-                                             const int16_t* freqShifts, const QwNoiseProfile* noise,
-                                             float* work1);
+                                             const int16_t* freqShifts, const QwNoiseProfile* noise, float* work1);
 
 // What the library offers beyond the ordinals.
 struct QwBatchEntryPoints {
@@ -148,10 +146,9 @@ QW_API const QwEntryPoints* qwEntryPoints();
 
 QW_API int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold, float entropyRatio,
                                int32_t bellReachLog2, float entropy, QwCostFunction cost, int32_t step,
-                               const int16_t* freqShifts, int32_t one, float* work1, float* work2,
-                               float* work3, float* work4);
-QW_API float qwCost(const float* coefficients, int32_t count, float energy, float entropy,
-                    float energyThreshold);
+                               const int16_t* freqShifts, int32_t one, float* work1, float* work2, float* work3,
+                               float* work4);
+QW_API float qwCost(const float* coefficients, int32_t count, float energy, float entropy, float energyThreshold);
 QW_API int32_t qwFinishWindow(float* core, int32_t halfBell, const float* bellCentre);
 QW_API int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t count, int32_t log2Length,
                                 float energyThreshold, float entropyRatio, int32_t bellReachLog2, float entropy,

@@ -11,15 +11,9 @@ IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CChildFrame, CMDIChildWnd)
 END_MESSAGE_MAP()
 
-CChildFrame::CChildFrame()
-{
-    ++s_nFrameCount;
-}
+CChildFrame::CChildFrame() { ++s_nFrameCount; }
 
-CChildFrame::~CChildFrame()
-{
-    --s_nFrameCount;
-}
+CChildFrame::~CChildFrame() { --s_nFrameCount; }
 
 BOOL CChildFrame::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const CRect& rect,
                          CMDIFrameWnd* pParentWnd, CCreateContext* pContext)
@@ -30,7 +24,8 @@ BOOL CChildFrame::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
     if (pClient && pClient->GetSafeHwnd()) {
         CRect client;
         pClient->GetClientRect(&client);
-        const PlacementRect half = ChildPlacement({client.left, client.top, client.right, client.bottom}, s_nFrameCount);
+        const PlacementRect half =
+            ChildPlacement({client.left, client.top, client.right, client.bottom}, s_nFrameCount);
         placement = CRect(half.left, half.top, half.right, half.bottom);
     }
     return CMDIChildWnd::Create(lpszClassName, lpszWindowName, dwStyle, placement, pParentWnd, pContext);
@@ -38,9 +33,7 @@ BOOL CChildFrame::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
 
 BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
 {
-    if (!CMDIChildWnd::OnCreateClient(lpcs, pContext))
-        return FALSE;
-    if (auto* pView = dynamic_cast<CWaveDeskView*>(GetActiveView()))
-        pView->CreateNavigationPanes(this);
+    if (!CMDIChildWnd::OnCreateClient(lpcs, pContext)) return FALSE;
+    if (auto* pView = dynamic_cast<CWaveDeskView*>(GetActiveView())) pView->CreateNavigationPanes(this);
     return TRUE;
 }

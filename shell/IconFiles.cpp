@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         const QString folder = QString("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-        if (size < 16 || size > 1024 || !QDir().mkpath(folder) || !ApplicationIcon(size).save(folder + "/wavedesk.png")) {
+        if (size < 16 || size > 1024 || !QDir().mkpath(folder) ||
+            !ApplicationIcon(size).save(folder + "/wavedesk.png")) {
             std::fprintf(stderr, "%s: cannot write the %s pixel icon into %s\n", argv[0], argv[i], argv[1]);
             return 1;
         }

@@ -27,10 +27,8 @@ constexpr const char* kHelp =
 std::optional<std::string> InfoOptionText(const std::vector<std::string>& args)
 {
     for (const std::string& arg : args) {
-        if (arg == "-h" || arg == "--help")
-            return kHelp;
-        if (arg == "--version")
-            return "wavedesk (Quellwave) " WAVEDESK_VERSION "\n";
+        if (arg == "-h" || arg == "--help") return kHelp;
+        if (arg == "--version") return "wavedesk (Quellwave) " WAVEDESK_VERSION "\n";
     }
     return std::nullopt;
 }

@@ -20,22 +20,15 @@ constexpr UINT kIndicators[] = {
 
 }  // namespace
 
-CMainFrame::CMainFrame()
-{
-    g_pActiveView = nullptr;
-}
+CMainFrame::CMainFrame() { g_pActiveView = nullptr; }
 
 CMainFrame::~CMainFrame() = default;
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
-{
-    return CMDIFrameWnd::PreCreateWindow(cs);
-}
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIFrameWnd::PreCreateWindow(cs); }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
-        return -1;
+    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
 
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, int(std::size(kIndicators))))
@@ -49,14 +42,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
 
-    if (!m_wndPositionBar.Create(this, IDD_POSITION_BAR, CBRS_BOTTOM, IDD_POSITION_BAR))
-        return -1;
+    if (!m_wndPositionBar.Create(this, IDD_POSITION_BAR, CBRS_BOTTOM, IDD_POSITION_BAR)) return -1;
     m_wndPositionBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     DockControlBar(&m_wndPositionBar);
 
     auto* pSpin = static_cast<CSpinButtonCtrl*>(m_wndPositionBar.GetDlgItem(IDC_POS_WIDTH_SPIN));
-    if (!pSpin)
-        return -1;
+    if (!pSpin) return -1;
     pSpin->SetRange(kMinWindowWidth, kMaxWindowWidth);
     pSpin->SetPos(m_position.m_nShownWidth);
     return 0;
@@ -64,8 +55,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CMainFrame::WriteBox(UINT nID, const std::optional<std::string>& text)
 {
-    if (!text)
-        return;
+    if (!text) return;
     if (CWnd* pBox = m_wndPositionBar.GetDlgItem(int(nID))) {
         pBox->SetWindowText(*text);
         pBox->UpdateWindow();  // follows a mouse drag without waiting for the next paint
@@ -92,8 +82,7 @@ void CMainFrame::ShowPosition(int nStart, int nLength, int nWindowWidth, int nSa
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != MAKEWPARAM(IDC_POS_UNITS, BN_CLICKED))
-        return CMDIFrameWnd::OnCommand(wParam, lParam);
+    if (wParam != MAKEWPARAM(IDC_POS_UNITS, BN_CLICKED)) return CMDIFrameWnd::OnCommand(wParam, lParam);
     ShowWrites(m_position.ToggleUnits());
     m_wndPositionBar.SetDlgItemText(IDC_POS_UNITS, m_position.UnitLabel());
     return TRUE;
@@ -111,8 +100,7 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         // The spin now shows this width; a later forced rewrite (the unit button) must not put
         // back an older one while the view keeps the new.
         m_position.m_nShownWidth = pUpDown->iPos + pUpDown->iDelta;
-        if (g_pActiveView)
-            g_pActiveView->SetWindowWidth(pUpDown->iPos + pUpDown->iDelta);
+        if (g_pActiveView) g_pActiveView->SetWindowWidth(pUpDown->iPos + pUpDown->iDelta);
     }
     return TRUE;
 }

@@ -28,7 +28,8 @@ QRgb PaletteColour(char c)
 
 // Tool bar 128, in button order.
 constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
-    {   // New
+    {
+        // New
         "................",
         "...kkkkkkk......",
         "...kwwwwwkk.....",
@@ -45,7 +46,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "...kkkkkkkkkk...",
         "................",
     },
-    {   // Open
+    {
+        // Open
         "................",
         "..........kkk...",
         ".kkkk....k...k.k",
@@ -62,7 +64,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "................",
         "................",
     },
-    {   // Save
+    {
+        // Save
         "................",
         ".kkkkkkkkkkkkkk.",
         ".kbbwwwwwwwwbbk.",
@@ -79,7 +82,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         ".kkkkkkkkkkkkkk.",
         "................",
     },
-    {   // Cut
+    {
+        // Cut
         "................",
         "....k.....k.....",
         "....k.....k.....",
@@ -96,7 +100,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "..bbb.....bbb...",
         "................",
     },
-    {   // Copy
+    {
+        // Copy
         "................",
         ".kkkkkkkk.......",
         ".kwwwwwwk.......",
@@ -113,7 +118,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "......kwwwwwwwk.",
         "......kkkkkkkkk.",
     },
-    {   // Paste
+    {
+        // Paste
         "....kkkkk.......",
         ".kkkkgggkkkk....",
         ".kookkkkkook....",
@@ -130,7 +136,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         ".kkkkkkkkkkkkk..",
         "................",
     },
-    {   // Print
+    {
+        // Print
         "................",
         "....kkkkkkkk....",
         "....kwwwwwwk....",
@@ -147,7 +154,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "...kkkkkkkkkk...",
         "................",
     },
-    {   // About
+    {
+        // About
         "................",
         ".....kkkkkk.....",
         "....kyyyyyyk....",
@@ -164,7 +172,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "......kyyk......",
         "......kkkk......",
     },
-    {   // Back one screen
+    {
+        // Back one screen
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkskkkkkskk",
@@ -181,7 +190,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Back one inch
+    {
+        // Back one inch
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkskkkkk",
@@ -198,7 +208,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Play selection
+    {
+        // Play selection
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkGGkGkkkkkkGGkk",
@@ -215,7 +226,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Play all
+    {
+        // Play all
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkksskGkkkkkkkkk",
@@ -232,7 +244,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Stop playing
+    {
+        // Stop playing
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
@@ -249,7 +262,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Forward one inch
+    {
+        // Forward one inch
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkkkskkkkkksskkk",
@@ -266,7 +280,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Forward one screen
+    {
+        // Forward one screen
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
         "kkskkkkkskkkkkkk",
@@ -283,7 +298,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkkkkkkkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Zoom in horizontally
+    {
+        // Zoom in horizontally
         "kkkkkkkkkkkkkkkk",
         "kkkkGGkkkkkkkkkk",
         "kkkGkkGkkkkkkkkk",
@@ -300,7 +316,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkGkkkkkkkkGkkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Zoom out horizontally
+    {
+        // Zoom out horizontally
         "kkkkkkkkkkkkkkkk",
         "kkkkkykkkkykkkkk",
         "kkkkkyyykkyykkkk",
@@ -317,7 +334,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkykkkkkkkkykkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Zoom in vertically
+    {
+        // Zoom in vertically
         "kkkkkkkkkkkkkkkk",
         "kkkGkkkkkkkkkGkk",
         "kkkGGGkkkkkkGGGk",
@@ -334,7 +352,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkkGGkkkGkk",
         "kkkkkkkkkkkkkkkk",
     },
-    {   // Zoom out vertically
+    {
+        // Zoom out vertically
         "kkkkkkkykkkkkkkk",
         "kkkkkkkykkkkkkkk",
         "kkkkkykykykkkkkk",
@@ -351,7 +370,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
         "kkkkkkkykkkkkkkk",
         "kkkkkkkykkkkkkkk",
     },
-    {   // Configure denoising
+    {
+        // Configure denoising
         "kkkkkkkkkkkkkkkk",
         "kkykkkkkkkkkkkkk",
         "kykykkkkkkkkkkkk",
@@ -372,7 +392,8 @@ constexpr const char* kToolBarGrids[kToolBarPictures][kToolBarPictureHeight] = {
 
 // Bitmaps 136 to 139, in that order.
 constexpr const char* kPositionGrids[kPositionPictures][kPositionPictureHeight] = {
-    {   // selection start (bitmap 136)
+    {
+        // selection start (bitmap 136)
         "................",
         "...rrrrrrrrr....",
         "....rrrrrrr.....",
@@ -391,7 +412,8 @@ constexpr const char* kPositionGrids[kPositionPictures][kPositionPictureHeight] 
         ".......r........",
         "................",
     },
-    {   // selection end (bitmap 137)
+    {
+        // selection end (bitmap 137)
         "................",
         "...kkkkkkkkk....",
         "....kkkkkkk.....",
@@ -410,7 +432,8 @@ constexpr const char* kPositionGrids[kPositionPictures][kPositionPictureHeight] 
         ".......k........",
         "................",
     },
-    {   // selection length (bitmap 138)
+    {
+        // selection length (bitmap 138)
         "................",
         "................",
         "................",
@@ -429,7 +452,8 @@ constexpr const char* kPositionGrids[kPositionPictures][kPositionPictureHeight] 
         "................",
         "................",
     },
-    {   // window width (bitmap 139)
+    {
+        // window width (bitmap 139)
         "................",
         "................",
         ".kk..........kk.",
@@ -454,8 +478,7 @@ QImage FromGrid(const char* const* rows, int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, PaletteColour(rows[y][x]));
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, PaletteColour(rows[y][x]));
     return image;
 }
 
@@ -499,10 +522,7 @@ void DrawWave(QPainter& painter, const QRectF& box, double cycles)
 
 }  // namespace
 
-QImage ApplicationIcon()
-{
-    return ApplicationIcon(32);
-}
+QImage ApplicationIcon() { return ApplicationIcon(32); }
 
 QImage ApplicationIcon(int size)
 {

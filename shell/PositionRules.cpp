@@ -9,8 +9,7 @@ PlacementRect ChildPlacement(const PlacementRect& client, int frameCount)
 {
     const int height = client.bottom - client.top;
     const int half = height / 2;
-    if (frameCount % 2 != 0)
-        return {client.left, client.top, client.right, client.top + height - half};
+    if (frameCount % 2 != 0) return {client.left, client.top, client.right, client.top + height - half};
     return {client.left, client.top + half, client.right, client.bottom};
 }
 
@@ -55,7 +54,6 @@ PositionWrites PositionReadout::ToggleUnits()
 int WidthSpinDelta(int iPos, int iDelta)
 {
     const int proposed = iDelta > 0 ? iPos * 2 : iPos / 2;
-    if (proposed < kMinWindowWidth || proposed > kMaxWindowWidth)
-        return 0;
+    if (proposed < kMinWindowWidth || proposed > kMaxWindowWidth) return 0;
     return proposed - iPos;
 }

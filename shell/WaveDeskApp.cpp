@@ -29,8 +29,7 @@ BOOL CWaveDeskApp::InitInstance()
                                          RUNTIME_CLASS(CWaveDeskView)));
 
     auto* pMainFrame = new CMainFrame;
-    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
-        return FALSE;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) return FALSE;
     m_pMainWnd = pMainFrame;
     pMainFrame->DragAcceptFiles();
 
@@ -38,15 +37,13 @@ BOOL CWaveDeskApp::InitInstance()
     CWaveDeskCommandLineInfo cmdInfo;
     cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
     ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo))
-        return FALSE;
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
     m_nCmdShow = SW_SHOWMAXIMIZED;
     pMainFrame->ShowWindow(m_nCmdShow);
     pMainFrame->UpdateWindow();
     // A file that does not open is reported as from File > Open, and the others still open.
-    for (const CString& file : cmdInfo.m_filesToOpen)
-        OpenDocumentFile(file.c_str());
+    for (const CString& file : cmdInfo.m_filesToOpen) OpenDocumentFile(file.c_str());
     return TRUE;
 }
 
@@ -59,11 +56,9 @@ void CWaveDeskApp::OnAppAbout()
 void CWaveDeskCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast)
 {
     CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
-    if (!bFlag)
-        m_filesToOpen.emplace_back(pszParam);
+    if (!bFlag) m_filesToOpen.emplace_back(pszParam);
     // With /p or /pt the other arguments are the printed file and the printer: the print opens them.
-    if (bLast && m_nShellCommand != FileNothing)
-        m_filesToOpen.clear();
+    if (bLast && m_nShellCommand != FileNothing) m_filesToOpen.clear();
 }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}

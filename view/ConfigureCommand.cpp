@@ -36,8 +36,7 @@ void CWaveDeskView::OnDenoiseLearnNoise()
 {
     WaveFileInfo info{};
     const CWaveDeskDoc* pDoc = GetDocument();
-    if (!pDoc || !pDoc->GetWaveInfo(info) || m_nSelLength <= 0)
-        return;
+    if (!pDoc || !pDoc->GetWaveInfo(info) || m_nSelLength <= 0) return;
     DenoiseSettings settings;
     settings.nWindowWidth = m_nWindowWidth;
     const CNoiseSample sample(*qwEntryPoints());

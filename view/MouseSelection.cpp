@@ -14,10 +14,7 @@ namespace {
 // while it holds the capture, so a drag whose view closed midway is never continued elsewhere.
 SelectionDrag g_drag;
 
-bool IsDraggingIn(const CWnd* pView)
-{
-    return g_drag.IsDragging() && GetCapture() == pView;
-}
+bool IsDraggingIn(const CWnd* pView) { return g_drag.IsDragging() && GetCapture() == pView; }
 
 // Inverts the columns of strip between the ruler strips, as the selection band is drawn.
 void InvertColumns(CDC& dc, const CRect& client, SelectionDrag::Strip strip)
@@ -52,12 +49,10 @@ void CWaveDeskView::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
     const std::optional<SelectionDrag::Move> move = g_drag.MoveTo(*this, point.x);
-    if (!move)
-        return;
+    if (!move) return;
     SetSelection(move->selection);
     ShowPosition(FALSE);
-    if (!HasPicture(Samples()))
-        return;  // no picture (stereo), so no band: the screen stays what a repaint draws
+    if (!HasPicture(Samples())) return;  // no picture (stereo), so no band: the screen stays what a repaint draws
     CClientDC dc(this);
     OnPrepareDC(&dc);
     CRect client;
@@ -79,12 +74,9 @@ void CWaveDeskView::OnLButtonUp(UINT nFlags, CPoint point)
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (HasPicture(Samples()))
-        InvertColumns(dc, client, band);
-    if (snapped)
-        SetSelection(*snapped);
+    if (HasPicture(Samples())) InvertColumns(dc, client, band);
+    if (snapped) SetSelection(*snapped);
     DrawSelection(&dc);
-    if (snapped)
-        ShowPosition(FALSE);
+    if (snapped) ShowPosition(FALSE);
     NavigationChanged();
 }

@@ -25,17 +25,17 @@ int TakeNotches(int& pending, int delta)
 void CWaveDeskView::CreateNavigationPanes(CFrameWnd* pFrame)
 {
     const CWaveDeskDoc* pDoc = GetDocument();
-    if (!pDoc)
-        return;
-    auto pOverview = std::make_unique<CWaveOverview>(OverviewTarget{
-        *this, *pDoc, *this, [this] { return PlayPosition(); }, [this](int frame) { ScrollTo(frame); }});
-    if (!pOverview->CreateChild(pFrame, CRect(0, 0, 1, kOverviewHeight), AFX_IDW_PANE_FIRST + 1))
-        return;
+    if (!pDoc) return;
+    auto pOverview = std::make_unique<CWaveOverview>(
+        OverviewTarget{*this, *pDoc, *this, [this] { return PlayPosition(); }, [this](int frame) { ScrollTo(frame); }});
+    if (!pOverview->CreateChild(pFrame, CRect(0, 0, 1, kOverviewHeight), AFX_IDW_PANE_FIRST + 1)) return;
     m_pOverview = std::move(pOverview);
     m_pScrollBar = std::make_unique<CScrollBar>();
     m_pScrollBar->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), pFrame, AFX_IDW_HSCROLL_FIRST);
     m_pScrollBar->SetOwner(this);
-    AfxStackPanes(pFrame, {{m_pOverview.get(), kOverviewHeight}, {this, 0}, {m_pScrollBar.get(), m_pScrollBar->GetNaturalHeight()}});
+    AfxStackPanes(
+        pFrame,
+        {{m_pOverview.get(), kOverviewHeight}, {this, 0}, {m_pScrollBar.get(), m_pScrollBar->GetNaturalHeight()}});
     SyncScrollBar();
 }
 
@@ -43,14 +43,12 @@ void CWaveDeskView::NavigationChanged()
 {
     AfxCommandStatesChanged();
     SyncScrollBar();
-    if (m_pOverview)
-        m_pOverview->Invalidate();
+    if (m_pOverview) m_pOverview->Invalidate();
 }
 
 void CWaveDeskView::SyncScrollBar()
 {
-    if (!m_pScrollBar)
-        return;
+    if (!m_pScrollBar) return;
     const ScrollBarRange range = ScrollBarFor(*this, ClientWidth(), FrameCount());
     SCROLLINFO info;
     info.fMask = SIF_ALL;
@@ -65,8 +63,7 @@ void CWaveDeskView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
     SyncScrollBar();  // the thumb is the visible part, which the width sets
-    if (m_pOverview)
-        m_pOverview->Invalidate();
+    if (m_pOverview) m_pOverview->Invalidate();
 }
 
 BOOL CWaveDeskView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
@@ -78,8 +75,7 @@ BOOL CWaveDeskView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
         return TRUE;
     }
     if (const int notches = TakeNotches(m_nWheelScroll, zDelta))
-        if (const std::optional<int> frame = WheelScroll(*this, notches, ScreenInch(), FrameCount()))
-            ScrollTo(*frame);
+        if (const std::optional<int> frame = WheelScroll(*this, notches, ScreenInch(), FrameCount())) ScrollTo(*frame);
     return TRUE;
 }
 
@@ -87,8 +83,7 @@ BOOL CWaveDeskView::OnMouseHWheel(UINT, short zDelta, CPoint)
 {
     // A tilt to the right goes forward, as a turn toward the user does.
     if (const int notches = TakeNotches(m_nWheelScroll, -zDelta))
-        if (const std::optional<int> frame = WheelScroll(*this, notches, ScreenInch(), FrameCount()))
-            ScrollTo(*frame);
+        if (const std::optional<int> frame = WheelScroll(*this, notches, ScreenInch(), FrameCount())) ScrollTo(*frame);
     return TRUE;
 }
 
@@ -105,12 +100,10 @@ void CWaveDeskView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_PRIOR: OnBackScreen(); break;
     case VK_NEXT: OnForwardScreen(); break;
     case VK_HOME:
-        if (const std::optional<int> frame = ScrollToStart(*this))
-            ScrollTo(*frame);
+        if (const std::optional<int> frame = ScrollToStart(*this)) ScrollTo(*frame);
         break;
     case VK_END:
-        if (const std::optional<int> frame = ScrollToEnd(*this, ClientWidth(), FrameCount()))
-            ScrollTo(*frame);
+        if (const std::optional<int> frame = ScrollToEnd(*this, ClientWidth(), FrameCount())) ScrollTo(*frame);
         break;
     case VK_SPACE: PlayOrStop(); break;
     default: CView::OnKeyDown(nChar, nRepCnt, nFlags); break;

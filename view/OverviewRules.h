@@ -10,8 +10,7 @@
 // outside the strip count as its edges.
 constexpr int64_t OverviewFrameAt(int x, int width, int64_t frameCount)
 {
-    if (width <= 0 || frameCount <= 0)
-        return 0;
+    if (width <= 0 || frameCount <= 0) return 0;
     const int64_t column = x < 0 ? 0 : (x >= width ? width - 1 : x);
     return column * frameCount / width;
 }
@@ -20,8 +19,7 @@ constexpr int64_t OverviewFrameAt(int x, int width, int64_t frameCount)
 // start and the last screenful (see EndOrigin), so both ends are one click away.
 constexpr int OverviewOrigin(const ViewState& view, int clientWidth, int x, int width, int64_t frameCount)
 {
-    if (width > 0 && x >= width - 1)
-        return EndOrigin(view, clientWidth, frameCount);
+    if (width > 0 && x >= width - 1) return EndOrigin(view, clientWidth, frameCount);
     const int64_t origin = OverviewFrameAt(x, width, frameCount) - int64_t{clientWidth} * view.m_nFramesPerPixel / 2;
     const int end = EndOrigin(view, clientWidth, frameCount);
     return origin <= 0 ? 0 : static_cast<int>(origin < end ? origin : end);
@@ -39,8 +37,7 @@ inline constexpr int kMinOverviewSpan = 3;
 
 constexpr ColumnSpan OverviewSpan(int64_t first, int64_t count, int width, int64_t frameCount)
 {
-    if (width <= 0 || frameCount <= 0)
-        return {0, 0};
+    if (width <= 0 || frameCount <= 0) return {0, 0};
     const auto column = [&](int64_t frame, int64_t roundUp) {
         const int64_t c = ((frame < 0 ? 0 : frame) * width + roundUp) / frameCount;
         return static_cast<int>(c < width ? c : width);

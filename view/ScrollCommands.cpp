@@ -40,8 +40,7 @@ void CWaveDeskView::OnInitialUpdate()
 {
     ReportNoPicture();
     const int64_t frames = FrameCount();
-    if (frames == 0)
-        return;
+    if (frames == 0) return;
     CRect client;
     GetClientRect(&client);
     m_nFramesPerPixel = FittingFramesPerPixel(*this, frames, client.right);
@@ -92,8 +91,7 @@ void CWaveDeskView::OnZoomOutVert() { Zoom(m_nVertZoom, ZoomOutVert(*this)); }
 
 void CWaveDeskView::Zoom(int& field, std::optional<int> value)
 {
-    if (!value)
-        return;
+    if (!value) return;
     field = *value;
     Repaint(*this);
     NavigationChanged();
@@ -101,8 +99,7 @@ void CWaveDeskView::Zoom(int& field, std::optional<int> value)
 
 void CWaveDeskView::ScrollTo(int frame)
 {
-    if (frame == m_nFirstFrame)
-        return;
+    if (frame == m_nFirstFrame) return;
     m_nFirstFrame = frame;
     Repaint(*this);
     NavigationChanged();

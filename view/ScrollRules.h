@@ -80,8 +80,7 @@ constexpr std::optional<int> ZoomOutVert(const ViewState& view)
 constexpr int FittingFramesPerPixel(const ViewState& view, int64_t frameCount, int clientRight)
 {
     int framesPerPixel = view.m_nFramesPerPixel;
-    while (frameCount / framesPerPixel > clientRight && framesPerPixel < kMaxFitFramesPerPixel)
-        framesPerPixel *= 2;
+    while (frameCount / framesPerPixel > clientRight && framesPerPixel < kMaxFitFramesPerPixel) framesPerPixel *= 2;
     return framesPerPixel;
 }
 
@@ -119,9 +118,9 @@ inline std::optional<int> WheelScroll(const ViewState& view, int notches, int pi
 {
     ViewState moved = view;
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        const std::optional<int> frame = notches > 0 ? BackInch(moved, pixelsPerInch) : ForwardInch(moved, pixelsPerInch, frameCount);
-        if (!frame)
-            break;
+        const std::optional<int> frame =
+            notches > 0 ? BackInch(moved, pixelsPerInch) : ForwardInch(moved, pixelsPerInch, frameCount);
+        if (!frame) break;
         moved.m_nFirstFrame = *frame;
     }
     return moved.m_nFirstFrame != view.m_nFirstFrame ? std::optional<int>(moved.m_nFirstFrame) : std::nullopt;
@@ -142,12 +141,10 @@ inline std::optional<ZoomedView> WheelZoom(const ViewState& view, int notches, i
     ViewState zoomed = view;
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
         const std::optional<int> framesPerPixel = notches > 0 ? ZoomInHoriz(zoomed) : ZoomOutHoriz(zoomed);
-        if (!framesPerPixel)
-            break;
+        if (!framesPerPixel) break;
         zoomed.m_nFramesPerPixel = *framesPerPixel;
     }
-    if (zoomed.m_nFramesPerPixel == view.m_nFramesPerPixel)
-        return std::nullopt;
+    if (zoomed.m_nFramesPerPixel == view.m_nFramesPerPixel) return std::nullopt;
     const int64_t column = x < 0 ? 0 : x;
     const int64_t underPointer = scroll_detail::Ahead(view, static_cast<int>(column));
     const int64_t anchor = underPointer < frameCount ? underPointer : (frameCount > 0 ? frameCount : 0);

@@ -12,11 +12,9 @@
 // of windows, a remainder of exactly half a window adding none. Never beyond INT_MAX.
 constexpr int SnappedSelectionLength(int length, int windowWidth)
 {
-    if (length < windowWidth)
-        return windowWidth;
+    if (length < windowWidth) return windowWidth;
     int64_t windows = length / windowWidth;
-    if (length - windows * windowWidth > windowWidth / 2)
-        ++windows;
+    if (length - windows * windowWidth > windowWidth / 2) ++windows;
     const int64_t snapped = windows * windowWidth;
     return snapped > INT_MAX ? INT_MAX : static_cast<int>(snapped);
 }
@@ -55,8 +53,7 @@ public:
     constexpr std::optional<int> Begin(const ViewState& view, int x, int64_t frameLimit)
     {
         const int64_t frame = FrameAtColumn(view.m_nFirstFrame, view.m_nFramesPerPixel, x);
-        if (frame > frameLimit || frame < 0)
-            return std::nullopt;
+        if (frame > frameLimit || frame < 0) return std::nullopt;
         m_bDragging = true;
         m_nAnchor = static_cast<int>(frame);
         m_nAnchorColumn = x;
@@ -70,9 +67,9 @@ public:
     constexpr std::optional<Move> MoveTo(const ViewState& view, int x)
     {
         const int64_t frame = FrameAtColumn(view.m_nFirstFrame, view.m_nFramesPerPixel, x);
-        if (!m_bDragging || frame < 0 || frame > m_nFrameLimit)
-            return std::nullopt;
-        const Move move{static_cast<int>(frame), SelectionBetween(m_nAnchor, static_cast<int>(frame)),
+        if (!m_bDragging || frame < 0 || frame > m_nFrameLimit) return std::nullopt;
+        const Move move{static_cast<int>(frame),
+                        SelectionBetween(m_nAnchor, static_cast<int>(frame)),
                         {m_nLastColumn < x ? m_nLastColumn : x, m_nLastColumn < x ? x : m_nLastColumn}};
         m_nLastColumn = x;
         return move;
@@ -85,11 +82,9 @@ public:
     {
         const bool wasDragging = m_bDragging;
         m_bDragging = false;
-        if (!wasDragging || nFlags != 0)
-            return std::nullopt;
+        if (!wasDragging || nFlags != 0) return std::nullopt;
         int length = SnappedSelectionLength(view.m_nSelLength, view.m_nWindowWidth);
-        if (length > INT_MAX - view.m_nSelStart)
-            length = INT_MAX - view.m_nSelStart;
+        if (length > INT_MAX - view.m_nSelStart) length = INT_MAX - view.m_nSelStart;
         return Selection{view.m_nSelStart, length};
     }
 

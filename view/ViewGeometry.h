@@ -41,8 +41,7 @@ struct Selection {
 // A forward pair covers anchor up to, not including, current; a backward or equal pair covers both ends.
 constexpr Selection SelectionBetween(int anchor, int current)
 {
-    if (current > anchor)
-        return {anchor, current - anchor};
+    if (current > anchor) return {anchor, current - anchor};
     return {current, anchor - current + 1};
 }
 

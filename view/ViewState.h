@@ -9,8 +9,8 @@
 #include "platform/base/WinTypes.h"
 
 struct ViewState : ViewRunState {
-    WORD m_nPlayState = 0;         // 0 no device open, 1 opened, 3 playing
-    int m_nFirstFrame = 0;         // frame at column 0; never negative
-    int m_nVertZoom = 1;           // 1..10
-    int m_nFramesPerPixel = 1;     // a power of two, 1..16384
+    WORD m_nPlayState = 0;      // 0 no device open, 1 opened, 3 playing
+    int m_nFirstFrame = 0;      // frame at column 0; never negative
+    int m_nVertZoom = 1;        // 1..10
+    int m_nFramesPerPixel = 1;  // a power of two, 1..16384
 };

@@ -59,8 +59,7 @@ void CWaveDeskView::SetPlayState(WORD nState)
 
 std::optional<int64_t> CWaveDeskView::PlayPosition() const
 {
-    if (m_nPlayState != 3)
-        return std::nullopt;
+    if (m_nPlayState != 3) return std::nullopt;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_playStarted).count();
     const int64_t frame = m_nPlayFrom + int64_t(seconds * PositionSampleRate());
     return frame < m_nPlayTo ? frame : m_nPlayTo;
@@ -72,8 +71,7 @@ void CWaveDeskView::OnTimer(UINT nIDEvent)
         CView::OnTimer(nIDEvent);
         return;
     }
-    if (m_pOverview)
-        m_pOverview->Invalidate();
+    if (m_pOverview) m_pOverview->Invalidate();
 }
 
 void CWaveDeskView::ClosePlayDevice()
@@ -117,7 +115,8 @@ void CWaveDeskView::Play(BOOL bAll)
         m_nPlayTo = std::min<int64_t>(int64_t{m_nSelStart} + m_nSelLength, FrameCount());
         SendPlayCommand(CString("set ") + kAlias + " time format samples ");  // an error here does not stop the play
         const long long end = static_cast<long long>(m_nSelStart) + m_nSelLength;
-        play = CString("play ") + kAlias + " from " + std::to_string(m_nSelStart) + " to " + std::to_string(end) + " notify";
+        play = CString("play ") + kAlias + " from " + std::to_string(m_nSelStart) + " to " + std::to_string(end) +
+               " notify";
     }
     if (SendPlayCommand(play)) {
         ClosePlayDevice();

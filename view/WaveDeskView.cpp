@@ -46,21 +46,13 @@ CWaveDeskView::CWaveDeskView() = default;
 CWaveDeskView::~CWaveDeskView()
 {
     // A view closed without being told of its deactivation must not stay the spin's target.
-    if (g_pActiveView == this)
-        g_pActiveView = nullptr;
-    if (m_nPlayState != 0)
-        ClosePlayDevice();
+    if (g_pActiveView == this) g_pActiveView = nullptr;
+    if (m_nPlayState != 0) ClosePlayDevice();
 }
 
-CWaveDeskDoc* CWaveDeskView::GetDocument() const
-{
-    return static_cast<CWaveDeskDoc*>(m_pDocument);
-}
+CWaveDeskDoc* CWaveDeskView::GetDocument() const { return static_cast<CWaveDeskDoc*>(m_pDocument); }
 
-BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs)
-{
-    return CView::PreCreateWindow(cs);
-}
+BOOL CWaveDeskView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
 
 WaveSampleSource* CWaveDeskView::Samples() const
 {
@@ -71,8 +63,7 @@ WaveSampleSource* CWaveDeskView::Samples() const
 void CWaveDeskView::ReportNoPicture() const
 {
     const WaveSampleSource* source = Samples();
-    if (!source || source->IsDrawable())
-        return;
+    if (!source || source->IsDrawable()) return;
     const std::string reason = UnplayableReason(source->Info(), source->SampleFormat());
     if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
         pMain->SetIdleMessageText(GetDocument()->GetTitle() + ": " + (reason.empty() ? "its samples" : reason) +
@@ -81,8 +72,7 @@ void CWaveDeskView::ReportNoPicture() const
 
 void CWaveDeskView::OnDraw(CDC* pDC)
 {
-    if (CWaveDeskDoc* pDoc = GetDocument(); pDoc && !pDC->IsPrinting())
-        pDoc->CheckFileOnDisk();
+    if (CWaveDeskDoc* pDoc = GetDocument(); pDoc && !pDC->IsPrinting()) pDoc->CheckFileOnDisk();
     CRect client;
     GetClientRect(&client);
     DrawWaveform(*pDC, client, *this, Samples());
@@ -90,17 +80,13 @@ void CWaveDeskView::OnDraw(CDC* pDC)
 
 void CWaveDeskView::DrawSelection(CDC* pDC)
 {
-    if (!HasPicture(Samples()))
-        return;
+    if (!HasPicture(Samples())) return;
     CRect client;
     GetClientRect(&client);
     ::DrawSelection(*pDC, client, *this);
 }
 
-BOOL CWaveDeskView::OnPreparePrinting(CPrintInfo* pInfo)
-{
-    return DoPreparePrinting(pInfo);
-}
+BOOL CWaveDeskView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
 
 int CWaveDeskView::PositionSampleRate() const
 {
@@ -111,8 +97,7 @@ int CWaveDeskView::PositionSampleRate() const
 void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
     if (bActivate) {
-        if (CWaveDeskDoc* pDoc = GetDocument())
-            pDoc->CheckFileOnDisk();
+        if (CWaveDeskDoc* pDoc = GetDocument()) pDoc->CheckFileOnDisk();
         ShowPosition(TRUE);
         g_pActiveView = this;
     } else {
@@ -125,18 +110,16 @@ void CWaveDeskView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 void CWaveDeskView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
     CView::OnUpdate(pSender, lHint, pHint);
-    if (lHint != kHintFileChanged)
-        return;
+    if (lHint != kHintFileChanged) return;
     m_nFirstFrame = std::min(m_nFirstFrame, LastOrigin(FrameCount()));
-    if (m_pOverview)
-        m_pOverview->DropEnvelope();
+    if (m_pOverview) m_pOverview->DropEnvelope();
     NavigationChanged();
     const CWaveDeskDoc* pDoc = GetDocument();
-    if (g_pActiveView == this)
-        ShowPosition(TRUE);
+    if (g_pActiveView == this) ShowPosition(TRUE);
     if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pMain && pDoc)
-        pMain->SetIdleMessageText(pDoc->FileLost() ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
-                                                   : pDoc->GetPathName() + " changed on disk and was read again.");
+        pMain->SetIdleMessageText(pDoc->FileLost()
+                                      ? pDoc->GetPathName() + " is gone or cannot be read: nothing is shown."
+                                      : pDoc->GetPathName() + " changed on disk and was read again.");
 }
 
 void CWaveDeskView::ShowPosition(BOOL bForce) const
@@ -145,10 +128,7 @@ void CWaveDeskView::ShowPosition(BOOL bForce) const
         pDisplay->ShowPosition(m_nSelStart, m_nSelLength, m_nWindowWidth, PositionSampleRate(), bForce);
 }
 
-void CWaveDeskView::SetSelection(int nAnchor, int nCurrent)
-{
-    SetSelection(SelectionBetween(nAnchor, nCurrent));
-}
+void CWaveDeskView::SetSelection(int nAnchor, int nCurrent) { SetSelection(SelectionBetween(nAnchor, nCurrent)); }
 
 void CWaveDeskView::SetSelection(const Selection& selection)
 {

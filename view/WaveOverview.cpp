@@ -44,8 +44,7 @@ const std::vector<SampleSpan>& CWaveOverview::Envelope(WaveSampleSource& source,
     const PeakSummary& summary = source.Summary();
     const int64_t frames = source.FrameCount();
     const int64_t summarised = summary.IsComplete() ? frames : summary.SummarisedFrames();
-    if (&source == m_pEnvelopeSource && width == m_nEnvelopeWidth && summarised == m_nEnvelopeFrames)
-        return m_envelope;
+    if (&source == m_pEnvelopeSource && width == m_nEnvelopeWidth && summarised == m_nEnvelopeFrames) return m_envelope;
     m_pEnvelopeSource = &source;
     m_nEnvelopeWidth = width;
     m_nEnvelopeFrames = summarised;
@@ -57,16 +56,12 @@ const std::vector<SampleSpan>& CWaveOverview::Envelope(WaveSampleSource& source,
         // Columns of many blocks start and end on the summary's blocks, so no frame is read.
         if (end - first >= kSnapBlocks * PeakSummary::kBaseBlock) {
             first -= first % PeakSummary::kBaseBlock;
-            if (end != frames)
-                end -= end % PeakSummary::kBaseBlock;
+            if (end != frames) end -= end % PeakSummary::kBaseBlock;
         }
-        if (end > summarised || end <= first)
-            break;  // not summarised yet: the frames would be read on this thread
+        if (end > summarised || end <= first) break;  // not summarised yet: the frames would be read on this thread
         std::fill(spans.begin(), spans.end(), SampleSpan{});
-        if (source.ReadColumnSpans(first, end - first, 1, spans.data()) == 0)
-            break;
-        for (const SampleSpan& span : spans)
-            m_envelope[size_t(x)].Add(span);
+        if (source.ReadColumnSpans(first, end - first, 1, spans.data()) == 0) break;
+        for (const SampleSpan& span : spans) m_envelope[size_t(x)].Add(span);
     }
     return m_envelope;
 }
@@ -88,8 +83,7 @@ void CWaveOverview::OnDraw(CDC* pDC)
     pDC->FillSolidRect(&client, kGround);
     pDC->FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, kEdge);
     const int64_t frames = FrameCount();
-    if (frames <= 0)
-        return;
+    if (frames <= 0) return;
     const int width = client.Width();
     const CRect band(client.left, client.top + kFrameLine, client.right, client.bottom - 1 - kFrameLine);
     const int mid = (band.top + band.bottom) / 2;
@@ -113,8 +107,7 @@ void CWaveOverview::OnDraw(CDC* pDC)
         CPen* previous = pDC->SelectObject(&pen);
         for (int x = 0; x < width * units; ++x) {
             const SampleSpan& span = envelope[size_t(x)];
-            if (span.IsEmpty())
-                continue;
+            if (span.IsEmpty()) continue;
             const int top = mid * units - int(std::clamp(span.high * scale, -reach, reach));
             const int bottom = mid * units - int(std::clamp(span.low * scale, -reach, reach));
             if (whole) {
@@ -125,8 +118,7 @@ void CWaveOverview::OnDraw(CDC* pDC)
             }
         }
         pDC->SelectObject(previous);
-        if (!source->Summary().IsComplete())
-            SetTimer(kSummaryTimer, kSummaryPollMs);
+        if (!source->Summary().IsComplete()) SetTimer(kSummaryTimer, kSummaryPollMs);
     }
     const int64_t shown = int64_t{ViewWidth()} * state.m_nFramesPerPixel;
     const ColumnSpan view = OverviewSpan(state.m_nFirstFrame, shown, width, frames);
@@ -146,8 +138,7 @@ void CWaveOverview::MoveViewTo(int x)
 
 void CWaveOverview::OnLButtonDown(UINT, CPoint point)
 {
-    if (FrameCount() == 0)
-        return;
+    if (FrameCount() == 0) return;
     m_bDragging = true;
     SetCapture();
     MoveViewTo(point.x);
@@ -155,14 +146,12 @@ void CWaveOverview::OnLButtonDown(UINT, CPoint point)
 
 void CWaveOverview::OnMouseMove(UINT, CPoint point)
 {
-    if (m_bDragging && GetCapture() == this)
-        MoveViewTo(point.x);
+    if (m_bDragging && GetCapture() == this) MoveViewTo(point.x);
 }
 
 void CWaveOverview::OnLButtonUp(UINT, CPoint point)
 {
-    if (!m_bDragging)
-        return;
+    if (!m_bDragging) return;
     m_bDragging = false;
     ReleaseCapture();
     MoveViewTo(point.x);
@@ -185,16 +174,12 @@ void CWaveOverview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     m_target.window.OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-CString CWaveOverview::GetAccessibleName() const
-{
-    return "Overview of " + m_target.document.GetTitle();
-}
+CString CWaveOverview::GetAccessibleName() const { return "Overview of " + m_target.document.GetTitle(); }
 
 CString CWaveOverview::GetAccessibleDescription() const
 {
     const int64_t frames = FrameCount();
-    if (frames == 0)
-        return "Nothing to show";
+    if (frames == 0) return "Nothing to show";
     const ViewState& state = m_target.state;
     const int64_t shown = int64_t{ViewWidth()} * state.m_nFramesPerPixel;
     return "Showing frames " + std::to_string(state.m_nFirstFrame) + " to " +

@@ -29,8 +29,7 @@ struct RulerMetrics {
 
 RulerMetrics RulerOf(const CDC& dc, const CRect& client)
 {
-    if (!dc.IsPrinting())
-        return {kScreenLabelHeight, kRulerStrip, client.bottom - kLowerLabelRise};
+    if (!dc.IsPrinting()) return {kScreenLabelHeight, kRulerStrip, client.bottom - kLowerLabelRise};
     const int label = std::max(dc.PointsToLogical(kPrintedLabelPoints), kScreenLabelHeight);
     const int strip = std::max(label * 5 / 4, kRulerStrip);
     return {label, strip, client.bottom - strip};
@@ -52,8 +51,7 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
     int upperFree = 0, lowerFree = 0;
     auto label = [&](int x, int y, const CString& text, int& free) {
         const int end = x + dc.GetTextExtent(text).cx;
-        if (dc.IsPrinting() && (x < free || end > client.right))
-            return;
+        if (dc.IsPrinting() && (x < free || end > client.right)) return;
         dc.TextOut(x, y, text);
         free = end + gap;
     };
@@ -62,7 +60,8 @@ void DrawRuler(CDC& dc, const CRect& client, const ViewState& state, DWORD sampl
         label(x + kLabelInset, 0, FormatString("%lld", static_cast<long long>(frame)), upperFree);
         dc.MoveTo(x, 0);
         dc.LineTo(x, kTickLength);
-        label(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)), lowerFree);
+        label(x + kLabelInset, ruler.lowerLabelTop, FormatString("%f", SecondsOfFrame(frame, samplesPerSec)),
+              lowerFree);
         dc.MoveTo(x, client.bottom);
         dc.LineTo(x, client.bottom - kTickLength);
     }
@@ -117,7 +116,7 @@ std::vector<Lane> LanesOf(const CRect& area, int channels, double fullScale, int
 // each, above that each column's span; fewer where the data ends.
 struct Columns {
     int from;
-    int step;   // grain units from one column to the next
+    int step;  // grain units from one column to the next
     int count;
     std::vector<float> frames;
     std::vector<SampleSpan> spans;
@@ -127,13 +126,15 @@ Columns ReadColumns(WaveSampleSource& source, const ViewState& state, int from, 
 {
     const int64_t first = FrameAtColumn(state.m_nFirstFrame, state.m_nFramesPerPixel, from);
     if (state.m_nFramesPerPixel == 1) {
-        Columns columns{from, grain.units, 0, std::vector<float>(static_cast<size_t>(to - from) * source.Channels()), {}};
+        Columns columns{
+            from, grain.units, 0, std::vector<float>(static_cast<size_t>(to - from) * source.Channels()), {}};
         columns.count = static_cast<int>(source.ReadFrames(first, to - from, columns.frames.data()));
         return columns;
     }
     const int split = state.m_nFramesPerPixel % grain.units == 0 ? grain.units : 1;
     const int count = (to - from) * split;
-    Columns columns{from, grain.units / split, 0, {}, std::vector<SampleSpan>(static_cast<size_t>(count) * source.Channels())};
+    Columns columns{
+        from, grain.units / split, 0, {}, std::vector<SampleSpan>(static_cast<size_t>(count) * source.Channels())};
     columns.count = source.ReadColumnSpans(first, state.m_nFramesPerPixel / split, count, columns.spans.data());
     return columns;
 }
@@ -141,7 +142,8 @@ Columns ReadColumns(WaveSampleSource& source, const ViewState& state, int from, 
 // Lane c's centre line and trace within clip: at one frame per pixel a line through one sample per
 // column, above that each column's span, joined to its neighbour's so that a steep rise shows no
 // gap; only the part inside the lane is drawn, whatever the vertical zoom.
-void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int channels, const Grain& grain, const CRgn& clip)
+void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int channels, const Grain& grain,
+              const CRgn& clip)
 {
     CRgn laneClip, rect;
     rect.CreateRectRgnIndirect(&lane.rect);
@@ -180,24 +182,18 @@ void DrawLane(CDC& dc, const Lane& lane, const Columns& columns, int c, int chan
 // The selection's columns over the area, when any show.
 std::optional<CRect> SelectionBand(const CRect& area, const CRect& client, const ViewState& state)
 {
-    if (state.m_nSelLength == 0)
-        return std::nullopt;
+    if (state.m_nSelLength == 0) return std::nullopt;
     const int64_t selEnd = int64_t{state.m_nSelStart} + state.m_nSelLength;
     int64_t left = ColumnOfFrame(state.m_nFirstFrame, state.m_nFramesPerPixel, state.m_nSelStart);
-    if (left >= client.right)
-        return std::nullopt;
-    if (state.m_nSelStart < state.m_nFirstFrame)
-        left = client.left;
+    if (left >= client.right) return std::nullopt;
+    if (state.m_nSelStart < state.m_nFirstFrame) left = client.left;
     const int64_t right = std::min<int64_t>((selEnd - state.m_nFirstFrame) / state.m_nFramesPerPixel, client.right);
     return CRect(static_cast<int>(left), area.top, static_cast<int>(right), area.bottom);
 }
 
 }  // namespace
 
-bool HasPicture(const WaveSampleSource* source)
-{
-    return source && source->IsDrawable();
-}
+bool HasPicture(const WaveSampleSource* source) { return source && source->IsDrawable(); }
 
 CRect DrawingArea(const CDC& dc, const CRect& client)
 {
@@ -207,12 +203,10 @@ CRect DrawingArea(const CDC& dc, const CRect& client)
 
 void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSampleSource* source)
 {
-    if (!source)
-        return;
+    if (!source) return;
     // The rulers whether or not there is a trace: they say what the window stands for.
     DrawRuler(dc, client, state, source->Info().nSamplesPerSec);
-    if (!HasPicture(source))
-        return;
+    if (!HasPicture(source)) return;
     const CRect area = DrawingArea(dc, client);
     const std::vector<Lane> lanes = LanesOf(area, source->Channels(), source->FullScale(), state.m_nVertZoom);
 
@@ -225,8 +219,7 @@ void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSamp
     CRgn whole, band, outside, inside;
     whole.CreateRectRgnIndirect(&area);
     const std::optional<CRect> selection = dc.IsPrinting() ? SelectionBand(area, client, state) : std::nullopt;
-    if (selection)
-        band.CreateRectRgnIndirect(&*selection);
+    if (selection) band.CreateRectRgnIndirect(&*selection);
     outside.CombineRgn(&whole, &band, RGN_DIFF);
     inside.CombineRgn(&whole, &band, RGN_AND);
     try {
@@ -239,15 +232,13 @@ void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSamp
         CPen inverted(PS_SOLID, 1, kInvertedTraceColour);
         for (int c = 0; c < source->Channels(); ++c) {
             DrawLane(dc, lanes[c], columns, c, source->Channels(), grain, outside);
-            if (!selection)
-                continue;
+            if (!selection) continue;
             CPen* previous = dc.SelectObject(&inverted);
             DrawLane(dc, lanes[c], columns, c, source->Channels(), grain, inside);
             dc.SelectObject(previous);
         }
         dc.SelectClipRgn(&whole);
-        if (!dc.IsPrinting())
-            DrawSelection(dc, client, state);
+        if (!dc.IsPrinting()) DrawSelection(dc, client, state);
     } catch (const CFileException&) {
         // The picture stays as far as it got; the next paint tries again.
         dc.SelectClipRgn(&whole);
@@ -256,6 +247,5 @@ void DrawWaveform(CDC& dc, const CRect& client, const ViewState& state, WaveSamp
 
 void DrawSelection(CDC& dc, const CRect& client, const ViewState& state)
 {
-    if (const std::optional<CRect> band = SelectionBand(DrawingArea(dc, client), client, state))
-        dc.InvertRect(&*band);
+    if (const std::optional<CRect> band = SelectionBand(DrawingArea(dc, client), client, state)) dc.InvertRect(&*band);
 }

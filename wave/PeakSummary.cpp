@@ -5,7 +5,8 @@
 #include <algorithm>
 
 PeakSummary::PeakSummary(int channels, int64_t frameCount)
-    : m_channels(channels), m_wholeFrames(frameCount / kBaseBlock * kBaseBlock), m_pending(static_cast<size_t>(channels))
+    : m_channels(channels), m_wholeFrames(frameCount / kBaseBlock * kBaseBlock),
+      m_pending(static_cast<size_t>(channels))
 {
     for (int64_t block = kBaseBlock; block <= m_wholeFrames; block *= kLevelFactor)
         m_levels.emplace_back(static_cast<size_t>(m_wholeFrames / block * channels));
@@ -16,21 +17,17 @@ void PeakSummary::Append(const float* frames, int64_t count)
     while (count > 0 && m_blocksDone * kBaseBlock < m_wholeFrames) {
         const int64_t take = std::min(count, kBaseBlock - m_pendingFrames);
         for (int64_t f = 0; f < take; ++f)
-            for (int c = 0; c < m_channels; ++c)
-                m_pending[c].Add(frames[f * m_channels + c]);
+            for (int c = 0; c < m_channels; ++c) m_pending[c].Add(frames[f * m_channels + c]);
         frames += take * m_channels;
         count -= take;
         m_pendingFrames += take;
-        if (m_pendingFrames < kBaseBlock)
-            return;
+        if (m_pendingFrames < kBaseBlock) return;
         // A finished base block goes into every level's block that holds it; a higher block is
         // read only once all of it is summarised, so it may grow here meanwhile.
         int64_t index = m_blocksDone;
         for (std::vector<SampleSpan>& level : m_levels) {
-            if (static_cast<size_t>((index + 1) * m_channels) > level.size())
-                break;
-            for (int c = 0; c < m_channels; ++c)
-                level[static_cast<size_t>(index * m_channels + c)].Add(m_pending[c]);
+            if (static_cast<size_t>((index + 1) * m_channels) > level.size()) break;
+            for (int c = 0; c < m_channels; ++c) level[static_cast<size_t>(index * m_channels + c)].Add(m_pending[c]);
             index /= kLevelFactor;
         }
         m_pending.assign(m_pending.size(), SampleSpan{});
@@ -46,13 +43,13 @@ void PeakSummary::AddSpans(int64_t first, int64_t end, SampleSpan* spans) const
         // The longest block that starts here and ends by end.
         size_t level = 0;
         int64_t length = kBaseBlock;
-        while (level + 1 < m_levels.size() && first % (length * kLevelFactor) == 0 && first + length * kLevelFactor <= end) {
+        while (level + 1 < m_levels.size() && first % (length * kLevelFactor) == 0 &&
+               first + length * kLevelFactor <= end) {
             ++level;
             length *= kLevelFactor;
         }
         const SampleSpan* block = m_levels[level].data() + first / length * m_channels;
-        for (int c = 0; c < m_channels; ++c)
-            spans[c].Add(block[c]);
+        for (int c = 0; c < m_channels; ++c) spans[c].Add(block[c]);
         first += length;
     }
 }
@@ -60,7 +57,6 @@ void PeakSummary::AddSpans(int64_t first, int64_t end, SampleSpan* spans) const
 size_t PeakSummary::Bytes() const
 {
     size_t bytes = m_pending.size() * sizeof(SampleSpan);
-    for (const std::vector<SampleSpan>& level : m_levels)
-        bytes += level.size() * sizeof(SampleSpan);
+    for (const std::vector<SampleSpan>& level : m_levels) bytes += level.size() * sizeof(SampleSpan);
     return bytes;
 }

@@ -59,9 +59,9 @@ public:
 
 private:
     int m_channels;
-    int64_t m_wholeFrames;  // frames in whole base blocks
+    int64_t m_wholeFrames;                          // frames in whole base blocks
     std::vector<std::vector<SampleSpan>> m_levels;  // [level][block * channels + channel]
-    std::vector<SampleSpan> m_pending;  // the base block being filled, per channel
+    std::vector<SampleSpan> m_pending;              // the base block being filled, per channel
     int64_t m_pendingFrames = 0;
     int64_t m_blocksDone = 0;
     std::atomic<int64_t> m_summarised{0};

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kChunkBytes = 1 << 14;
 
-int RequireSampleBytes(int bitsPerSample) {
+int RequireSampleBytes(int bitsPerSample)
+{
     const int bytes = SampleBytes(bitsPerSample);
     if (bytes == 0) throw std::invalid_argument("unsupported sample width " + std::to_string(bitsPerSample));
     return bytes;
@@ -26,7 +27,8 @@ int64_t Saturate(int64_t v, int bytes) { return std::clamp(v, -HighestSample(byt
 
 // Nearest integer with halves rounded upward, saturated at the width's range (a wrapped sample
 // would be a full-scale click). NaN becomes silence.
-int64_t QuantiseSample(double v, int bytes) {
+int64_t QuantiseSample(double v, int bytes)
+{
     const double high = static_cast<double>(HighestSample(bytes));
     if (std::isnan(v)) return 0;
     // floor(v + 0.5) by truncation, inline where floor() was a library call per sample.
@@ -37,7 +39,8 @@ int64_t QuantiseSample(double v, int bytes) {
     return t - (static_cast<double>(t) > s);
 }
 
-void EncodeSample(unsigned char* p, int64_t value, int bytes) {
+void EncodeSample(unsigned char* p, int64_t value, int bytes)
+{
     if (bytes == 1) {
         p[0] = static_cast<unsigned char>(value + 128);
         return;
@@ -47,15 +50,16 @@ void EncodeSample(unsigned char* p, int64_t value, int bytes) {
 }
 
 // One width at a time, so that each sample's conversion is straight-line code.
-template <int kBytes>
-void EncodeRun(const float* values, const int32_t* minuends, int count, unsigned char* to) {
+template <int kBytes> void EncodeRun(const float* values, const int32_t* minuends, int count, unsigned char* to)
+{
     for (int k = 0; k < count; ++k) {
         const int64_t written = QuantiseSample(values[k], kBytes);
         EncodeSample(to + k * kBytes, minuends ? Saturate(minuends[k] - written, kBytes) : written, kBytes);
     }
 }
 
-void EncodeFloatRun(const float* values, const int32_t* minuends, int count, unsigned char* to) {
+void EncodeFloatRun(const float* values, const int32_t* minuends, int count, unsigned char* to)
+{
     for (int k = 0; k < count; ++k) {
         const float written = values[k] / kFloatScale;
         const float sample = minuends ? std::bit_cast<float>(minuends[k]) - written : written;
@@ -66,8 +70,8 @@ void EncodeFloatRun(const float* values, const int32_t* minuends, int count, uns
 // Writes count samples of `bytes` bytes each, encoded chunk by chunk by encode(values, minuends, n, to);
 // on a file error the file is cut back to where the call began.
 template <typename Encode>
-int32_t WriteEncoded(CFile* file, const float* values, const int32_t* minuends, int32_t count, int bytes,
-                     Encode encode) {
+int32_t WriteEncoded(CFile* file, const float* values, const int32_t* minuends, int32_t count, int bytes, Encode encode)
+{
     if (count <= 0) return 0;
     const int chunkSamples = kChunkBytes / bytes;
     unsigned char buffer[kChunkBytes];
@@ -93,21 +97,25 @@ int32_t WriteEncoded(CFile* file, const float* values, const int32_t* minuends, 
 
 }  // namespace
 
-float FloatSampleValue(int32_t bits) {
+float FloatSampleValue(int32_t bits)
+{
     const float v = std::bit_cast<float>(bits);
     return std::isfinite(v) ? v * kFloatScale : 0.0f;
 }
 
-int32_t DecodeSample(const unsigned char* p, int bytes) {
+int32_t DecodeSample(const unsigned char* p, int bytes)
+{
     switch (bytes) {
     case 1: return static_cast<int32_t>(p[0]) - 128;
     case 2: return static_cast<int16_t>(p[0] | p[1] << 8);
     case 3: return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) >> 8;
-    default: return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    default:
+        return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
     }
 }
 
-int SampleBytes(int bitsPerSample) {
+int SampleBytes(int bitsPerSample)
+{
     switch (bitsPerSample) {
     case 8: return 1;
     case 16: return 2;
@@ -117,7 +125,8 @@ int SampleBytes(int bitsPerSample) {
     }
 }
 
-int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, int16_t bitsPerSample) {
+int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, int16_t bitsPerSample)
+{
     if (count <= 0) return 0;
     const int bytes = RequireSampleBytes(bitsPerSample);
     const int chunkSamples = kChunkBytes / bytes;
@@ -134,8 +143,8 @@ int32_t ReadSamples(WaveDataReader& data, int32_t* destination, int32_t count, i
     return stored;
 }
 
-int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count,
-                     int16_t bitsPerSample) {
+int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count, int16_t bitsPerSample)
+{
     if (count <= 0) return 0;
     const int bytes = RequireSampleBytes(bitsPerSample);
     return WriteEncoded(file, values, minuends, count, bytes,
@@ -149,6 +158,7 @@ int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, 
                         });
 }
 
-int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count) {
+int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count)
+{
     return WriteEncoded(file, values, minuends, count, 4, EncodeFloatRun);
 }

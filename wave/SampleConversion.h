@@ -31,8 +31,7 @@ float FloatSampleValue(int32_t bits);
 // and one written with minuends add up to the minuends exactly wherever the difference fits.
 // Returns the bytes written. On a file error the file is cut back to where this call began, so no
 // uncounted bytes stay behind, and the error propagates as CFileException.
-int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count,
-                     int16_t bitsPerSample);
+int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count, int16_t bitsPerSample);
 
 // WriteSamples for 32-bit float samples: each coherent sample is values[k] scaled back (exactly), the
 // noise the minuend's float minus it, so that the two add up to the input within one unit in the last

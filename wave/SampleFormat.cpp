@@ -14,8 +14,7 @@ constexpr size_t kFloatHeaderBytes = 12 + 8 + kFloatFormatBytes + 12 + 8;
 
 void Put(unsigned char* p, uint64_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 void WriteFloatHeader(CFile& file, DWORD dwDataBytes, const WaveFileInfo& input)

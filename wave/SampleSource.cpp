@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int64_t kReadFrames = 4096;          // frames per read on the UI thread
+constexpr int64_t kReadFrames = 4096;           // frames per read on the UI thread
 constexpr int64_t kBuilderReadBytes = 1 << 20;  // bytes per read of the worker, between which a paint may read
 
 float DecodeFloat(const unsigned char* p)
@@ -28,13 +28,15 @@ float DecodeFloat(const unsigned char* p)
 }
 
 // Decodes frames frames of blockAlign bytes into channels floats each.
-void DecodeFrames(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding, float* out)
+void DecodeFrames(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding,
+                  float* out)
 {
     for (int64_t f = 0; f < frames; ++f) {
         const unsigned char* frame = bytes + f * blockAlign;
         for (int c = 0; c < channels; ++c) {
             const unsigned char* sample = frame + c * encoding.bytes;
-            out[f * channels + c] = encoding.isFloat ? DecodeFloat(sample) : static_cast<float>(DecodeSample(sample, encoding.bytes));
+            out[f * channels + c] =
+                encoding.isFloat ? DecodeFloat(sample) : static_cast<float>(DecodeSample(sample, encoding.bytes));
         }
     }
 }
@@ -53,7 +55,8 @@ void AddEncodedSpans(const unsigned char* bytes, int64_t frames, int blockAlign,
     }
 }
 
-void AddSpansOf(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding, SampleSpan* spans)
+void AddSpansOf(const unsigned char* bytes, int64_t frames, int blockAlign, int channels, SampleEncoding encoding,
+                SampleSpan* spans)
 {
     switch (encoding.isFloat ? 0 : encoding.bytes) {
     case 0: AddEncodedSpans<4, true>(bytes, frames, blockAlign, channels, spans); break;
@@ -69,8 +72,7 @@ void AddSpansOf(const unsigned char* bytes, int64_t frames, int blockAlign, int 
 int OpenRegularFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw CFileException(CFileException::OsErrorToCause(errno), errno, path);
+    if (fd < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -96,18 +98,14 @@ WaveSampleSource::WaveSampleSource(std::string path, int fd) : m_path(std::move(
 std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path, WaveFileInfo* info)
 {
     std::unique_ptr<WaveSampleSource> source(new WaveSampleSource(path, OpenRegularFile(path)));
-    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks, &source->m_sampleFormat))
-        return nullptr;
-    if (info)
-        *info = source->m_info;
+    if (!ReadWaveHeader(source->m_file, source->m_info, source->m_chunks, &source->m_sampleFormat)) return nullptr;
+    if (info) *info = source->m_info;
     const WaveFileInfo& header = source->m_info;
-    if (header.nBlockAlign == 0)
-        return source;  // a header without frames: no picture
+    if (header.nBlockAlign == 0) return source;  // a header without frames: no picture
     source->m_reader.emplace(source->m_file, header.nBlockAlign, source->m_chunks);
     source->m_frameCount = source->m_reader->FrameCount();
     source->m_encoding = PlayableEncoding(header, source->m_sampleFormat);
-    if (!source->m_encoding)
-        return source;
+    if (!source->m_encoding) return source;
     // Room for the frames the file holds, not the ones a lying header declares beyond its end.
     const int64_t held = std::min(source->m_frameCount, source->m_reader->FrameAt(source->m_file.GetLength()));
     source->m_summary = std::make_unique<PeakSummary>(header.nChannels, held);
@@ -127,24 +125,22 @@ std::unique_ptr<WaveSampleSource> WaveSampleSource::Open(const std::string& path
 WaveSampleSource::~WaveSampleSource()
 {
     m_stop = true;
-    if (m_builder.joinable())
-        m_builder.join();
+    if (m_builder.joinable()) m_builder.join();
 }
 
 double WaveSampleSource::FullScale() const
 {
-    if (!m_encoding || m_encoding->isFloat)
-        return 1.0;
+    if (!m_encoding || m_encoding->isFloat) return 1.0;
     return std::ldexp(1.0, 8 * m_encoding->bytes - 1) - 1.0;
 }
 
 void WaveSampleSource::WaitForSummary()
 {
-    if (m_builder.joinable())
-        m_builder.join();
+    if (m_builder.joinable()) m_builder.join();
 }
 
-int64_t WaveSampleSource::ReadBytes(WaveDataReader& reader, int64_t first, int64_t count, std::vector<unsigned char>& bytes)
+int64_t WaveSampleSource::ReadBytes(WaveDataReader& reader, int64_t first, int64_t count,
+                                    std::vector<unsigned char>& bytes)
 {
     bytes.resize(static_cast<size_t>(count * m_info.nBlockAlign));
     std::lock_guard lock(m_fileMutex);
@@ -162,16 +158,14 @@ int64_t WaveSampleSource::ReadDecoded(WaveDataReader& reader, int64_t first, int
 
 int64_t WaveSampleSource::ReadFrames(int64_t first, int64_t count, float* out)
 {
-    if (!m_encoding || first < 0 || first >= m_frameCount)
-        return 0;
+    if (!m_encoding || first < 0 || first >= m_frameCount) return 0;
     count = std::min(count, m_frameCount - first);
     int64_t done = 0;
     while (done < count) {
         const int64_t want = std::min(kReadFrames, count - done);
         const int64_t got = ReadDecoded(*m_reader, first + done, want, out + done * Channels());
         done += got;
-        if (got < want)
-            break;  // the file ends before the data its header declares
+        if (got < want) break;  // the file ends before the data its header declares
     }
     return done;
 }
@@ -187,8 +181,7 @@ int64_t WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* 
         AddSpansOf(m_bytes.data(), before, blockAlign, Channels(), *m_encoding, spans);
         AddSpansOf(m_bytes.data() + before * blockAlign, got - before, blockAlign, Channels(), *m_encoding, after);
         done += got;
-        if (got < want)
-            break;  // the file ends before the data its header declares
+        if (got < want) break;  // the file ends before the data its header declares
     }
     return done;
 }
@@ -196,8 +189,7 @@ int64_t WaveSampleSource::AddFrameSpans(int64_t first, int64_t end, SampleSpan* 
 int WaveSampleSource::StreamColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
 {
     const int64_t end = std::min(first + columns * framesPerColumn, m_frameCount);
-    if (first >= end)
-        return 0;
+    if (first >= end) return 0;
     const int holding = static_cast<int>((end - first + framesPerColumn - 1) / framesPerColumn);
     std::fill(out, out + static_cast<size_t>(holding) * Channels(), SampleSpan{});
     int64_t position = first;
@@ -212,36 +204,31 @@ int WaveSampleSource::StreamColumnSpans(int64_t first, int64_t framesPerColumn, 
             done += n;
         }
         position += got;
-        if (got < want)
-            break;  // the file ends before the data its header declares
+        if (got < want) break;  // the file ends before the data its header declares
     }
     return static_cast<int>((position - first + framesPerColumn - 1) / framesPerColumn);
 }
 
 int WaveSampleSource::ReadColumnSpans(int64_t first, int64_t framesPerColumn, int columns, SampleSpan* out)
 {
-    if (!m_encoding || first < 0 || framesPerColumn < 1)
-        return 0;
+    if (!m_encoding || first < 0 || framesPerColumn < 1) return 0;
     constexpr int64_t kBlock = PeakSummary::kBaseBlock;
     // Columns narrower than a summary block hold few frames: one pass over them all.
-    if (framesPerColumn < kBlock)
-        return StreamColumnSpans(first, framesPerColumn, columns, out);
+    if (framesPerColumn < kBlock) return StreamColumnSpans(first, framesPerColumn, columns, out);
     const int64_t summarised = m_summary->SummarisedFrames();
     // A column's frames after its last summarised block, held back to be read with the next
     // column's frames before its first one: both lie in one base block, so one read serves them.
     int64_t tailFrom = 0, tailEnd = 0;
     SampleSpan* tailSpans = nullptr;
     auto flushTail = [&] {
-        if (tailSpans)
-            AddFrameSpans(tailFrom, tailEnd, tailSpans, tailEnd, tailSpans);
+        if (tailSpans) AddFrameSpans(tailFrom, tailEnd, tailSpans, tailEnd, tailSpans);
         tailSpans = nullptr;
     };
     int column = 0;
     for (; column < columns; ++column) {
         const int64_t start = first + column * framesPerColumn;
         const int64_t end = std::min(start + framesPerColumn, m_frameCount);
-        if (start >= end)
-            break;
+        if (start >= end) break;
         SampleSpan* spans = out + static_cast<size_t>(column) * Channels();
         std::fill(spans, spans + Channels(), SampleSpan{});
         const int64_t inner = (start + kBlock - 1) / kBlock * kBlock;
@@ -276,8 +263,7 @@ void WaveSampleSource::BuildSummary()
     for (int64_t first = 0; first < m_frameCount && !m_stop;) {
         const int64_t got = ReadDecoded(reader, first, std::min(framesPerRead, m_frameCount - first), frames.data());
         m_summary->Append(frames.data(), got);
-        if (got == 0)
-            return;
+        if (got == 0) return;
         first += got;
     }
 }

@@ -9,8 +9,7 @@ WaveDataReader::WaveDataReader(CFile& file, WORD blockAlign, const std::vector<W
 {
     for (const WaveDataChunk& c : chunks) {
         const int64_t frames = c.size / m_blockAlign;
-        if (frames == 0)
-            continue;
+        if (frames == 0) continue;
         m_chunks.push_back({c.offset, m_frameCount});
         m_frameCount += frames;
     }
@@ -21,10 +20,8 @@ std::optional<WaveDataReader> WaveDataReader::Open(CFile& file, WaveFileInfo* in
     WaveFileInfo header{};
     std::vector<WaveDataChunk> chunks;
     file.SeekToBegin();
-    if (!ReadWaveHeader(file, header, chunks, sampleFormat))
-        return std::nullopt;
-    if (info)
-        *info = header;
+    if (!ReadWaveHeader(file, header, chunks, sampleFormat)) return std::nullopt;
+    if (info) *info = header;
     return WaveDataReader(file, header.nBlockAlign, chunks);
 }
 
@@ -45,8 +42,7 @@ int64_t WaveDataReader::FrameAt(int64_t filePosition) const
     // The last chunk starting at or before the position.
     auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), filePosition,
                                   [](int64_t p, const Chunk& c) { return p < c.offset; });
-    if (after == m_chunks.begin())
-        return m_chunks.empty() ? 0 : m_chunks.front().firstFrame;
+    if (after == m_chunks.begin()) return m_chunks.empty() ? 0 : m_chunks.front().firstFrame;
     const size_t i = static_cast<size_t>(after - m_chunks.begin()) - 1;
     const int64_t frame = (filePosition - m_chunks[i].offset) / m_blockAlign;
     return m_chunks[i].firstFrame + std::min(frame, FramesOf(i));
@@ -61,10 +57,8 @@ int64_t WaveDataReader::HeldFrameCount() const
 
 int64_t WaveDataReader::FrameOffset(int64_t frame) const
 {
-    if (m_chunks.empty())
-        return 0;
-    if (frame >= m_frameCount)
-        return m_chunks.back().offset + FramesOf(m_chunks.size() - 1) * m_blockAlign;
+    if (m_chunks.empty()) return 0;
+    if (frame >= m_frameCount) return m_chunks.back().offset + FramesOf(m_chunks.size() - 1) * m_blockAlign;
     frame = std::max<int64_t>(frame, 0);
     const Chunk& c = m_chunks[ChunkOf(frame)];
     return c.offset + (frame - c.firstFrame) * m_blockAlign;
@@ -99,8 +93,7 @@ UINT WaveDataReader::Read(void* buffer, UINT count)
         const UINT got = m_file->Read(out + done, want);
         done += got;
         m_within += got;
-        if (got < want)
-            break;  // the file ends inside this chunk
+        if (got < want) break;  // the file ends inside this chunk
         if (m_within == chunkBytes) {
             ++m_chunk;
             m_within = 0;

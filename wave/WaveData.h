@@ -72,7 +72,7 @@ private:
     int64_t m_blockAlign;
     std::vector<Chunk> m_chunks;
     int64_t m_frameCount = 0;
-    size_t m_chunk = 0;       // the chunk the next byte comes from; m_chunks.size() at the end
-    int64_t m_within = 0;     // bytes of that chunk already read
+    size_t m_chunk = 0;         // the chunk the next byte comes from; m_chunks.size() at the end
+    int64_t m_within = 0;       // bytes of that chunk already read
     bool m_seekPending = true;  // the file is not known to stand at the next byte
 };

@@ -21,9 +21,9 @@ namespace {
 bool SameFile(const CString& a, const CString& b)
 {
     std::error_code error;
-    if (std::filesystem::equivalent(a, b, error) && !error)
-        return true;
-    return std::filesystem::absolute(a, error).lexically_normal() == std::filesystem::absolute(b, error).lexically_normal();
+    if (std::filesystem::equivalent(a, b, error) && !error) return true;
+    return std::filesystem::absolute(a, error).lexically_normal() ==
+           std::filesystem::absolute(b, error).lexically_normal();
 }
 
 // Copies source to target byte for byte. The bytes go to a temporary file beside target, which
@@ -40,8 +40,7 @@ void CopyFileBytes(const CString& source, const CString& target)
         std::vector<char> buffer(1 << 16);
         for (;;) {
             const UINT got = input.Read(buffer.data(), UINT(buffer.size()));
-            if (got == 0)
-                break;
+            if (got == 0) break;
             output.Write(buffer.data(), got);
         }
         output.Flush();
@@ -103,11 +102,9 @@ BOOL CWaveDeskDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CWaveDeskDoc::ReopenSampleSource()
 {
-    if (GetPathName().empty())
-        return FALSE;
+    if (GetPathName().empty()) return FALSE;
     std::unique_ptr<WaveSampleSource> source = WaveSampleSource::Open(GetPathName());
-    if (!source)
-        return FALSE;
+    if (!source) return FALSE;
     m_waveInfo = source->Info();
     m_pSamples = std::move(source);
     m_bLoaded = TRUE;
@@ -116,11 +113,9 @@ BOOL CWaveDeskDoc::ReopenSampleSource()
 
 CWaveDeskDoc::FileChange CWaveDeskDoc::CheckFileOnDisk()
 {
-    if (GetPathName().empty() || (!m_bLoaded && !m_bFileLost))
-        return FileChange::None;
+    if (GetPathName().empty() || (!m_bLoaded && !m_bFileLost)) return FileChange::None;
     const std::optional<FileIdentity> now = IdentifyFile(GetPathName());
-    if (now == m_fileIdentity && (now || m_bFileLost))
-        return FileChange::None;
+    if (now == m_fileIdentity && (now || m_bFileLost)) return FileChange::None;
     m_fileIdentity = now;
     BOOL bReopened = FALSE;
     try {
@@ -133,8 +128,7 @@ CWaveDeskDoc::FileChange CWaveDeskDoc::CheckFileOnDisk()
         UpdateAllViews(nullptr, kHintFileChanged);
         return FileChange::Reloaded;
     }
-    if (m_bFileLost)
-        return FileChange::None;  // still no file to show
+    if (m_bFileLost) return FileChange::None;  // still no file to show
     // A header that no longer describes the file would draw garbage: nothing is drawn instead.
     m_pSamples.reset();
     m_bLoaded = FALSE;
@@ -158,8 +152,7 @@ BOOL CWaveDeskDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 
 BOOL CWaveDeskDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    if (!m_bLoaded)
-        return FALSE;
+    if (!m_bLoaded) return FALSE;
     if (SameFile(lpszPathName, GetPathName())) {
         if (m_bSavingAs) {
             AfxMessageBox(IDS_SAVE_AS_OWN_FILE, MB_OK | MB_ICONINFORMATION);
@@ -179,8 +172,7 @@ BOOL CWaveDeskDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
 BOOL CWaveDeskDoc::GetWaveInfo(WaveFileInfo& info) const
 {
-    if (!m_bLoaded)
-        return FALSE;
+    if (!m_bLoaded) return FALSE;
     info = m_waveInfo;
     return TRUE;
 }

@@ -21,15 +21,18 @@ constexpr size_t kSubFormatOffset = 24;  // in the "fmt " body; the GUID starts 
 
 DWORD GetU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24; }
 WORD GetU16(const unsigned char* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
-void PutU32(unsigned char* p, DWORD v) {
+void PutU32(unsigned char* p, DWORD v)
+{
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-void PutU16(unsigned char* p, WORD v) {
+void PutU16(unsigned char* p, WORD v)
+{
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-void DecodeFormatFields(const unsigned char* p, WaveFileInfo& info) {
+void DecodeFormatFields(const unsigned char* p, WaveFileInfo& info)
+{
     info.wFormatTag = GetU16(p);
     info.nChannels = GetU16(p + 2);
     info.nSamplesPerSec = GetU32(p + 4);
@@ -81,8 +84,8 @@ struct ChunkScan {
 // byte 12, the format fields; every "data" chunk is listed. Chunks that begin at or after riffEnd (when it is known) are walked only
 // until a data chunk has been found, so bytes appended after the RIFF chunk gain no frames while a
 // RIFF size too small to reach the data still finds it. Returns false when a skip fails.
-bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffEnd, WaveFileInfo& info,
-                ChunkScan& scan) {
+bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffEnd, WaveFileInfo& info, ChunkScan& scan)
+{
     for (int64_t position = start;;) {
         if (riffEnd && position >= *riffEnd && scan.dataOffset != kNoData) return true;
         unsigned char header[8];
@@ -120,7 +123,8 @@ bool ScanChunks(ChunkCursor& cursor, int64_t start, std::optional<int64_t> riffE
 
 // Where the RIFF chunk ends by its declared size, when that size is plausible: 0 and all ones are
 // what streaming writers leave, and a size beyond the file means a cut or still growing file.
-std::optional<int64_t> RiffEnd(CFile& file, DWORD riffSize) {
+std::optional<int64_t> RiffEnd(CFile& file, DWORD riffSize)
+{
     if (riffSize < 4 || riffSize == 0xFFFFFFFFu) return std::nullopt;
     const int64_t end = 8 + static_cast<int64_t>(riffSize);
     if (end > file.GetLength()) return std::nullopt;
@@ -129,12 +133,14 @@ std::optional<int64_t> RiffEnd(CFile& file, DWORD riffSize) {
 
 }  // namespace
 
-BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info) {
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info)
+{
     std::vector<WaveDataChunk> ignored;
     return ReadWaveHeader(file, info, ignored);
 }
 
-BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks, WORD* sampleFormat) {
+BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>& dataChunks, WORD* sampleFormat)
+{
     WaveFileInfo local{};
     unsigned char head[kWaveHeadBytes];
     if (file.Read(head, sizeof head) < sizeof head) return FALSE;
@@ -175,7 +181,8 @@ BOOL ReadWaveHeader(CFile& file, WaveFileInfo& info, std::vector<WaveDataChunk>&
 }
 
 void WriteWaveHeader(CFile& file, DWORD dwDataBytes, WORD wFormatTag, WORD nChannels, DWORD nSamplesPerSec,
-                     DWORD nAvgBytesPerSec, WORD nBlockAlign, WORD wBitsPerSample) {
+                     DWORD nAvgBytesPerSec, WORD nBlockAlign, WORD wBitsPerSample)
+{
     unsigned char head[kWaveHeadBytes];
     std::memcpy(head, kRiff, 4);
     PutU32(head + 4, dwDataBytes + 36);
@@ -191,7 +198,8 @@ void WriteWaveHeader(CFile& file, DWORD dwDataBytes, WORD wFormatTag, WORD nChan
     file.Write(head, sizeof head);
 }
 
-void WriteDataChunkHeader(CFile& file, DWORD dwDataBytes) {
+void WriteDataChunkHeader(CFile& file, DWORD dwDataBytes)
+{
     unsigned char header[8];
     std::memcpy(header, kData, 4);
     PutU32(header + 4, dwDataBytes);

@@ -33,13 +33,13 @@ constexpr int kSeconds = 600;
 std::string TenMinutes()
 {
     const fs::path path = fs::temp_directory_path() / "wavedesk-bench-10min.wav";
-    if (fs::exists(path))
-        return path.string();
+    if (fs::exists(path)) return path.string();
     std::vector<int16_t> samples(size_t{kRate} * kSeconds);
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 1000.0);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(std::clamp(std::lround(6000.0 * std::sin(i * 0.0627) + noise(random)), -32768l, 32767l));
+        samples[i] = static_cast<int16_t>(
+            std::clamp(std::lround(6000.0 * std::sin(i * 0.0627) + noise(random)), -32768l, 32767l));
     CFile file(path.string(), CFile::modeCreate | CFile::modeWrite);
     const DWORD bytes = static_cast<DWORD>(samples.size() * 2);
     WriteWaveHeader(file, bytes, 1, 1, kRate, kRate * 2, 2, 16);
@@ -108,8 +108,7 @@ BENCHMARK(BM_DialogRun)->Arg(1024)->Arg(4096)->Iterations(1)->Unit(benchmark::kS
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -86,8 +86,7 @@ struct Fixture {
         std::vector<double> times;
         for (int i = 0; i < 3; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            if (std::system(SoxCommand().c_str()) != 0)
-                return 0;  // no sox: vs_sox is left out
+            if (std::system(SoxCommand().c_str()) != 0) return 0;  // no sox: vs_sox is left out
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
@@ -125,15 +124,13 @@ void RunEngine(const Fixture& f, const QwEntryPoints& library = *qwEntryPoints()
     CDenoiseEngine engine(library, settings, host, host, running);
     CFile input(f.input, CFile::modeRead | CFile::shareDenyNone);
     std::optional<CWaveSource> source = CWaveSource::Open(input);
-    if (!source)
-        throw std::runtime_error("fixture unreadable");
+    if (!source) throw std::runtime_error("fixture unreadable");
     CFile coherentFile(f.coherent, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
     CFile noiseFile(f.noise, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
     CRunOutput coherent(coherentFile, source->Info(), source->SampleFormat()),
         noise(noiseFile, source->Info(), source->SampleFormat());
     const DenoiseResult result = RunFiles(engine, *source, 0, 0, coherent, noise);
-    if (!result.Succeeded())
-        throw std::runtime_error(result.Message());
+    if (!result.Succeeded()) throw std::runtime_error(result.Message());
 }
 
 void BM_EngineDefaults60s(benchmark::State& state)
@@ -161,8 +158,7 @@ BENCHMARK(BM_EngineDefaults60s)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillis
 void BM_EngineAloneNoLibrary60s(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    for (auto _ : state)
-        RunEngine(f, kNoLibrary);
+    for (auto _ : state) RunEngine(f, kNoLibrary);
     state.SetItemsProcessed(state.iterations() * int64_t{kRate} * kSeconds);
 }
 BENCHMARK(BM_EngineAloneNoLibrary60s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -206,7 +206,8 @@ void BM_PlayOneHourFromDisk(benchmark::State& state)
     }
     state.counters["peak_rss_mb_before"] = before;
     state.counters["peak_rss_mb_after"] = PeakRssMegabytes();
-    state.counters["x_realtime"] = benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     setenv("SDL_DISKAUDIOFILE", pipe.c_str(), 1);
 }
 BENCHMARK(BM_PlayOneHourFromDisk)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main() {
+int main()
+{
     for (int n = 64; n <= 16384; n *= 2) {
         for (int length = 32; length <= n; length *= 2) {
             for (int count : {n / length, n / (4 * length)}) {

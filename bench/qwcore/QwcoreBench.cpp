@@ -1,8 +1,8 @@
 // Speed of the library: one ordinal 1 call per window width, a 60-second 44.1 kHz run at the defaults
 // (the engine's framing around the library, without files), and the floor: the transforms alone.
 #include "engine/Bell.h"
-#include "qwcore/Denoiser.h"
 #include "qwcore/Dct4.h"
+#include "qwcore/Denoiser.h"
 #include "qwcore/LocalCosine.h"
 #include "qwcore/qwcore.h"
 
@@ -18,7 +18,8 @@ constexpr int kRate = 44100;
 constexpr int kSeconds = 60;
 
 // Three harmonic notes with vibrato and a slow swell, plus white noise at about 10 dB SNR, in 16-bit units.
-std::vector<float> noisyMusic(int samples) {
+std::vector<float> noisyMusic(int samples)
+{
     std::vector<float> x(samples);
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.0f, 1000.0f);
@@ -37,7 +38,8 @@ std::vector<float> noisyMusic(int samples) {
 }
 
 // The engine's own bell table.
-std::vector<float> makeBell(int b) {
+std::vector<float> makeBell(int b)
+{
     std::vector<float> bell(2 * b);
     MakeBell(bell.data(), static_cast<int16_t>(b));
     return bell;
@@ -46,7 +48,8 @@ std::vector<float> makeBell(int b) {
 const int16_t kDefaultShifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
 
 // The engine's step loop around the library at the defaults; returns the coherent signal.
-void denoiseRun(const std::vector<float>& input, int w, std::vector<float>& out) {
+void denoiseRun(const std::vector<float>& input, int w, std::vector<float>& out)
+{
     const int h = w / 2, b = w / 8, n = 4 * w;
     const int steps = (static_cast<int>(input.size()) + w - 1) / w;
     std::vector<float> stream(3 * h + static_cast<size_t>(steps) * w + n, 0.0f);
@@ -73,13 +76,15 @@ void denoiseRun(const std::vector<float>& input, int w, std::vector<float>& out)
     }
 }
 
-void setRealTime(benchmark::State& state, double audioSeconds) {
+void setRealTime(benchmark::State& state, double audioSeconds)
+{
     state.counters["x_real_time"] =
         benchmark::Counter(audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One ordinal 1 call on a window of noisy music, per window width W (the window is 4W).
-void BM_DenoiseWindow(benchmark::State& state) {
+void BM_DenoiseWindow(benchmark::State& state)
+{
     const int w = static_cast<int>(state.range(0));
     qwSetThreadCount(static_cast<int>(state.range(1)));
     // Windows an eighth of a window apart, as the engine cuts them (a window shares most of its tree
@@ -102,7 +107,8 @@ BENCHMARK(BM_DenoiseWindow)
     ->Unit(benchmark::kMicrosecond);
 
 // A 60-second 44.1 kHz mono file at the defaults (W = 1024), with 1 and 4 library threads.
-void BM_Run60s(benchmark::State& state) {
+void BM_Run60s(benchmark::State& state)
+{
     qwSetThreadCount(static_cast<int>(state.range(0)));
     static const auto input = noisyMusic(kRate * kSeconds);
     std::vector<float> out;
@@ -118,7 +124,8 @@ BENCHMARK(BM_Run60s)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Use
 // shift analyses the window and p residuals (the last one for the stopping test) in the whole tree,
 // synthesises p extractions, analyses the pilot in one basis and synthesises the estimate. Measured
 // windows take one pass nearly always.
-void BM_TransformFloor(benchmark::State& state) {
+void BM_TransformFloor(benchmark::State& state)
+{
     const int n = 4096;
     const int passes = static_cast<int>(state.range(0));
     qw::TreeGeometry g(n, 4);
@@ -143,7 +150,8 @@ void BM_TransformFloor(benchmark::State& state) {
 BENCHMARK(BM_TransformFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A whole tree with its segments' sums of sqrt|c|, as the residual's trees are made for the stopping test.
-void BM_TreeWithSums(benchmark::State& state) {
+void BM_TreeWithSums(benchmark::State& state)
+{
     qw::TreeGeometry g(4096, 4);
     const auto x = noisyMusic(g.n);
     std::vector<float> tree(static_cast<size_t>(g.levels) * g.n), folded(g.n), sums((size_t{1} << g.levels) - 1);
@@ -156,7 +164,8 @@ void BM_TreeWithSums(benchmark::State& state) {
 BENCHMARK(BM_TreeWithSums)->Unit(benchmark::kMicrosecond);
 
 // One level of a tree of n = 4096: the DCT-IV of its 4096 / L segments of L samples, in one call.
-void BM_Dct4Level(benchmark::State& state) {
+void BM_Dct4Level(benchmark::State& state)
+{
     const int n = 4096;
     const int length = static_cast<int>(state.range(0));
     const qw::Dct4& dct = qw::Dct4::get(length, n / length);
@@ -172,7 +181,8 @@ BENCHMARK(BM_Dct4Level)->RangeMultiplier(2)->Range(32, 4096)->Unit(benchmark::kM
 
 // What a window needs before the run-wide floor: its core noise and its level (a batch's first round),
 // of windows an eighth apart as a run gives them.
-void BM_WindowSurvey(benchmark::State& state) {
+void BM_WindowSurvey(benchmark::State& state)
+{
     const int n = 4096;
     const auto source = noisyMusic(n + 8 * 4096);
     qw::WindowDenoiser denoiser(n, 4);

@@ -34,18 +34,15 @@ Run RunTool(const std::string& input, const std::string& coherent, const std::st
 {
     std::vector<std::string> args = {WAVEDESK_DENOISE, "--quiet", "--threads", "4", input, coherent, noise};
     std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, WAVEDESK_DENOISE, nullptr, nullptr, argv.data(), environ) != 0)
-        std::abort();
+    if (posix_spawn(&pid, WAVEDESK_DENOISE, nullptr, nullptr, argv.data(), environ) != 0) std::abort();
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
     Run run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -60,15 +57,15 @@ struct Inputs {
 Inputs MakeInputs(int seconds)
 {
     static std::map<int, Inputs> made;
-    if (auto it = made.find(seconds); it != made.end())
-        return it->second;
+    if (auto it = made.find(seconds); it != made.end()) return it->second;
     Inputs in;
-    in.folder = (std::filesystem::temp_directory_path() / ("wavedesk-formats-bench-" + std::to_string(seconds))).string();
+    in.folder =
+        (std::filesystem::temp_directory_path() / ("wavedesk-formats-bench-" + std::to_string(seconds))).string();
     std::filesystem::create_directories(in.folder);
     in.wav = in.folder + "/in.wav";
     in.flac = in.folder + "/in.flac";
-    for (const auto& [path, format] : {std::pair{in.wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                                       std::pair{in.flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}}) {
+    for (const auto& [path, format] :
+         {std::pair{in.wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16}, std::pair{in.flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}}) {
         SF_INFO info{};
         info.format = format;
         info.channels = kChannels;

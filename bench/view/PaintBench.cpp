@@ -48,8 +48,7 @@ struct Recording {
 
 void PutU32(std::string& s, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
 // The header and the data chunks' headers, the file at its full length without writing it, then
@@ -59,7 +58,8 @@ void Make(Recording& rec)
     const int blockAlign = 2 * rec.channels;
     const int64_t chunkFrames = kMaxChunkBytes / blockAlign;
     CFile file(rec.path, CFile::modeCreate | CFile::modeWrite);
-    WriteWaveHeader(file, 0, 1, static_cast<WORD>(rec.channels), kRate, kRate * blockAlign, static_cast<WORD>(blockAlign), 16);
+    WriteWaveHeader(file, 0, 1, static_cast<WORD>(rec.channels), kRate, kRate * blockAlign,
+                    static_cast<WORD>(blockAlign), 16);
     int64_t offset = kWaveHeadBytes;
     std::vector<int64_t> chunkStarts;  // the file offset of each chunk's first frame
     for (int64_t done = 0; done < rec.frames; done += chunkFrames) {
@@ -132,8 +132,7 @@ void PaintOneScreen(benchmark::State& state, Recording* rec, int framesPerPixel,
 // The build happened once, at open; this reports it.
 void SummaryBuild(benchmark::State& state, const Recording* rec)
 {
-    for (auto _ : state)
-        state.SetIterationTime(rec->buildSeconds);
+    for (auto _ : state) state.SetIterationTime(rec->buildSeconds);
     state.counters["summary_MB"] = static_cast<double>(rec->source->Summary().Bytes()) / 1e6;
     state.counters["file_MB"] = static_cast<double>(rec->frames * 2 * rec->channels) / 1e6;
 }
@@ -152,11 +151,18 @@ int main(int argc, char** argv)
     for (int channels : {1, 2}) {
         const std::string layout = channels == 1 ? "/mono" : "/stereo";
         recordings.push_back({"minute" + layout, channels, int64_t{kRate} * 60, 0, {}, nullptr});
-        recordings.push_back({"hour" + layout, channels, int64_t{kRate} * 3600, int64_t{kRate} * 1800 / 16384 * 16384, {}, nullptr});
-        recordings.push_back({"10hours" + layout, channels, int64_t{kRate} * 36000, int64_t{kRate} * 18000 / 16384 * 16384, {}, nullptr});
+        recordings.push_back(
+            {"hour" + layout, channels, int64_t{kRate} * 3600, int64_t{kRate} * 1800 / 16384 * 16384, {}, nullptr});
+        recordings.push_back({"10hours" + layout,
+                              channels,
+                              int64_t{kRate} * 36000,
+                              int64_t{kRate} * 18000 / 16384 * 16384,
+                              {},
+                              nullptr});
     }
     for (Recording& rec : recordings) {
-        rec.path = folder + "/" + std::to_string(recordings.size()) + "-" + std::to_string(&rec - recordings.data()) + ".wav";
+        rec.path =
+            folder + "/" + std::to_string(recordings.size()) + "-" + std::to_string(&rec - recordings.data()) + ".wav";
         Make(rec);
         Open(rec);
     }
@@ -167,14 +173,14 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMicrosecond);
     for (Recording& rec : recordings)
         if (rec.firstFrame != 0)
-            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:16384/unaligned/" + rec.name).c_str(), PaintOneScreen, &rec,
-                                         16384, 1, 777)
+            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:16384/unaligned/" + rec.name).c_str(), PaintOneScreen,
+                                         &rec, 16384, 1, 777)
                 ->Unit(benchmark::kMicrosecond);
     // Vertical zoom 10 sends most of the trace beyond the clip.
     for (int zoom : {1, 128})
         for (int vertZoom : {1, 10})
-            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) + "/vert:" + std::to_string(vertZoom) +
-                                          "/" + recordings[0].name)
+            benchmark::RegisterBenchmark(("PaintOneScreen/fpp:" + std::to_string(zoom) +
+                                          "/vert:" + std::to_string(vertZoom) + "/" + recordings[0].name)
                                              .c_str(),
                                          PaintOneScreen, &recordings[0], zoom, vertZoom, 0)
                 ->Unit(benchmark::kMicrosecond);

@@ -14,8 +14,7 @@ constexpr std::string_view kBlanks = " \t\n\v\f\r";
 std::string_view Trimmed(std::string_view text)
 {
     const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
 }
 
@@ -25,8 +24,7 @@ std::optional<int64_t> ReadIntegerText(std::string_view text, int64_t low, int64
 {
     std::string_view t = Trimmed(text);
     // from_chars takes a '-' but no '+'; a lone sign or "+-1" is no integer.
-    if (!t.empty() && t.front() == '+' && t.size() > 1 && t[1] != '-')
-        t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+' && t.size() > 1 && t[1] != '-') t.remove_prefix(1);
     int64_t value = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < low || value > high)
@@ -37,12 +35,10 @@ std::optional<int64_t> ReadIntegerText(std::string_view text, int64_t low, int64
 std::optional<double> ReadRealText(std::string_view text)
 {
     std::string_view t = Trimmed(text);
-    if (!t.empty() && t.front() == '+' && t.size() > 1 && t[1] != '-')
-        t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+' && t.size() > 1 && t[1] != '-') t.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-    if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -63,10 +59,7 @@ std::string NumberRangeMessage(double low, double high)
     return FormatMessageArgs(kMsgParseRealRange, {FormatRealText(low), FormatRealText(high)});
 }
 
-std::string MaxCharsMessage(int nChars)
-{
-    return FormatMessageArgs(kMsgParseStringSize, {std::to_string(nChars)});
-}
+std::string MaxCharsMessage(int nChars) { return FormatMessageArgs(kMsgParseStringSize, {std::to_string(nChars)}); }
 
 std::string FormatMessageArgs(std::string_view format, std::initializer_list<std::string_view> args)
 {

@@ -19,17 +19,14 @@ constexpr UINT kShareMask = 0x0070;
 bool WantsWrite(UINT flags) { return (flags & kAccessMask) != CFile::modeRead; }
 bool WantsRead(UINT flags) { return (flags & kAccessMask) != CFile::modeWrite; }
 
-UINT ShareOf(UINT flags) {
+UINT ShareOf(UINT flags)
+{
     const UINT share = flags & kShareMask;
     // Compatibility mode behaves as exclusive for everyone but the same opener.
     return share == CFile::shareCompat ? CFile::shareExclusive : share;
 }
-bool DeniesWrite(UINT share) {
-    return share == CFile::shareExclusive || share == CFile::shareDenyWrite;
-}
-bool DeniesRead(UINT share) {
-    return share == CFile::shareExclusive || share == CFile::shareDenyRead;
-}
+bool DeniesWrite(UINT share) { return share == CFile::shareExclusive || share == CFile::shareDenyWrite; }
+bool DeniesRead(UINT share) { return share == CFile::shareExclusive || share == CFile::shareDenyRead; }
 
 struct OpenRecord {
     const CFile* file;
@@ -42,7 +39,8 @@ std::mutex g_openFilesMutex;
 std::vector<OpenRecord> g_openFiles;
 
 // Two opens of one file are compatible when neither denies what the other does.
-bool Compatible(UINT existing, UINT requested) {
+bool Compatible(UINT existing, UINT requested)
+{
     const UINT existingShare = ShareOf(existing);
     const UINT requestedShare = ShareOf(requested);
     if (WantsWrite(requested) && DeniesWrite(existingShare)) return false;
@@ -55,9 +53,11 @@ bool Compatible(UINT existing, UINT requested) {
 }  // namespace
 
 CFileException::CFileException(Cause cause, int osError, std::string fileName)
-    : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)), m_message(GetErrorMessage()) {}
+    : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)), m_message(GetErrorMessage())
+{}
 
-CFileException::Cause CFileException::OsErrorToCause(int osError) {
+CFileException::Cause CFileException::OsErrorToCause(int osError)
+{
     switch (osError) {
     case 0: return none;
     case ENOENT: return fileNotFound;
@@ -84,7 +84,8 @@ CFileException::Cause CFileException::OsErrorToCause(int osError) {
     }
 }
 
-std::string CFileException::GetErrorMessage() const {
+std::string CFileException::GetErrorMessage() const
+{
     const std::string name = m_strFileName.empty() ? std::string("an unnamed file") : m_strFileName;
     std::string text;
     switch (m_cause) {
@@ -112,7 +113,8 @@ const char* CFileException::what() const noexcept { return m_message.c_str(); }
 
 CFile::CFile() = default;
 
-CFile::CFile(const std::string& path, UINT openFlags) {
+CFile::CFile(const std::string& path, UINT openFlags)
+{
     CFileException error;
     if (!Open(path, openFlags, &error)) throw error;
 }
@@ -121,7 +123,8 @@ CFile::CFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
 CFile::~CFile() { Release(false); }
 
-BOOL CFile::Open(const std::string& path, UINT openFlags, CFileException* error) {
+BOOL CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
+{
     auto fail = [&](CFileException::Cause cause, int osError) {
         if (error) *error = CFileException(cause, osError, path);
         return FALSE;
@@ -159,11 +162,11 @@ BOOL CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
         // Across processes only the denials are kept: exclusive use (or denying while writing) takes
         // flock's exclusive lock, a reader that denies writers a shared one.
         const UINT share = ShareOf(openFlags);
-        const int lockKind = share == shareExclusive || share == shareDenyRead ||
-                                     (share == shareDenyWrite && WantsWrite(openFlags))
-                                 ? LOCK_EX
-                             : share == shareDenyWrite ? LOCK_SH
-                                                       : 0;
+        const int lockKind =
+            share == shareExclusive || share == shareDenyRead || (share == shareDenyWrite && WantsWrite(openFlags))
+                ? LOCK_EX
+            : share == shareDenyWrite ? LOCK_SH
+                                      : 0;
         if (lockKind != 0 && ::flock(fd, lockKind | LOCK_NB) != 0) {
             const int osError = errno;
             ::close(fd);
@@ -186,7 +189,8 @@ BOOL CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
     return TRUE;
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
+UINT CFile::Read(void* buffer, UINT count)
+{
     auto* bytes = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {
@@ -201,7 +205,8 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
-void CFile::Write(const void* buffer, UINT count) {
+void CFile::Write(const void* buffer, UINT count)
+{
     const auto* bytes = static_cast<const char*>(buffer);
     UINT done = 0;
     while (done < count) {
@@ -215,7 +220,8 @@ void CFile::Write(const void* buffer, UINT count) {
     }
 }
 
-int64_t CFile::Seek(int64_t offset, UINT from) {
+int64_t CFile::Seek(int64_t offset, UINT from)
+{
     const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (position < 0) {
@@ -225,27 +231,32 @@ int64_t CFile::Seek(int64_t offset, UINT from) {
     return position;
 }
 
-int64_t CFile::GetPosition() const {
+int64_t CFile::GetPosition() const
+{
     const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
     if (position < 0) ThrowLastError();
     return position;
 }
 
-int64_t CFile::GetLength() const {
+int64_t CFile::GetLength() const
+{
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) ThrowLastError();
     return st.st_size;
 }
 
-void CFile::SetLength(int64_t length) {
+void CFile::SetLength(int64_t length)
+{
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();
 }
 
-void CFile::Flush() {
+void CFile::Flush()
+{
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) ThrowLastError();
 }
 
-void CFile::StartWriteBack() {
+void CFile::StartWriteBack()
+{
 #if defined(SYNC_FILE_RANGE_WRITE)
     // Errors here are the write-back's own, reported as before by Flush or not at all.
     if (m_fd >= 0) (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -256,12 +267,14 @@ void CFile::Close() { Release(true); }
 
 void CFile::Abort() { Release(false); }
 
-void CFile::ThrowLastError() const {
+void CFile::ThrowLastError() const
+{
     const int osError = errno;
     throw CFileException(CFileException::OsErrorToCause(osError), osError, m_path);
 }
 
-void CFile::Release(bool throwOnError) {
+void CFile::Release(bool throwOnError)
+{
     if (m_fd < 0) return;
     if (m_registered) {
         std::lock_guard lock(g_openFilesMutex);
@@ -278,7 +291,6 @@ void CFile::Release(bool throwOnError) {
 std::string NotRegularFile(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
-        return {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
     return S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file";
 }

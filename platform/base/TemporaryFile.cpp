@@ -25,8 +25,7 @@ std::string TemporaryPattern(const std::filesystem::path& destination)
     constexpr size_t kNameMax = 255;
     constexpr size_t kDecoration = 8;  // the leading dot and ".XXXXXX"
     std::string name = destination.filename().string();
-    if (name.size() > kNameMax - kDecoration)
-        name.resize(kNameMax - kDecoration);
+    if (name.size() > kNameMax - kDecoration) name.resize(kNameMax - kDecoration);
     return (destination.parent_path() / ("." + name + ".XXXXXX")).string();
 }
 

@@ -44,6 +44,7 @@ void NotifyWinEvent(DWORD event, QWidget* hwnd, LONG, LONG)
 {
     if (!hwnd || !QAccessible::isActive()) return;
     if (event != EVENT_OBJECT_NAMECHANGE && event != EVENT_OBJECT_DESCRIPTIONCHANGE) return;
-    QAccessibleEvent e(hwnd, event == EVENT_OBJECT_NAMECHANGE ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
+    QAccessibleEvent e(hwnd,
+                       event == EVENT_OBJECT_NAMECHANGE ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&e);
 }

@@ -123,14 +123,20 @@ struct NMUPDOWN {
 
 // Scroll codes of WM_VSCROLL / WM_HSCROLL.
 enum : UINT {
-    SB_LINEUP = 0, SB_LINELEFT = 0,
-    SB_LINEDOWN = 1, SB_LINERIGHT = 1,
-    SB_PAGEUP = 2, SB_PAGELEFT = 2,
-    SB_PAGEDOWN = 3, SB_PAGERIGHT = 3,
+    SB_LINEUP = 0,
+    SB_LINELEFT = 0,
+    SB_LINEDOWN = 1,
+    SB_LINERIGHT = 1,
+    SB_PAGEUP = 2,
+    SB_PAGELEFT = 2,
+    SB_PAGEDOWN = 3,
+    SB_PAGERIGHT = 3,
     SB_THUMBPOSITION = 4,
     SB_THUMBTRACK = 5,
-    SB_TOP = 6, SB_LEFT = 6,
-    SB_BOTTOM = 7, SB_RIGHT = 7,
+    SB_TOP = 6,
+    SB_LEFT = 6,
+    SB_BOTTOM = 7,
+    SB_RIGHT = 7,
     SB_ENDSCROLL = 8,
 };
 
@@ -273,7 +279,17 @@ enum : UINT {
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_F1 = 0x70,
-    VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    VK_F2,
+    VK_F3,
+    VK_F4,
+    VK_F5,
+    VK_F6,
+    VK_F7,
+    VK_F8,
+    VK_F9,
+    VK_F10,
+    VK_F11,
+    VK_F12,
 };
 // Accelerator flags.
 enum : BYTE { FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };

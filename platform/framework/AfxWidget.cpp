@@ -16,9 +16,12 @@ QEvent::Type AfxMessageEvent::type()
 void AfxSendLater(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QPointer<QWidget> target = widget;
-    QMetaObject::invokeMethod(widget, [target, message, wParam, lParam] {
-        if (CWnd* w = CWnd::FromHandle(target)) w->SendMessage(message, wParam, lParam);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        widget,
+        [target, message, wParam, lParam] {
+            if (CWnd* w = CWnd::FromHandle(target)) w->SendMessage(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
 }
 
 void AfxCloseByMessage(QWidget* widget, QCloseEvent* e)
@@ -33,7 +36,8 @@ bool AfxWndProxy::event(QEvent* e)
 {
     if (e->type() == AfxMessageEvent::type()) {
         auto* m = static_cast<AfxMessageEvent*>(e);
-        if (CWnd* wnd = CWnd::FromHandle(static_cast<QWidget*>(parent()))) wnd->WindowProc(m->msg, m->wParam, m->lParam);
+        if (CWnd* wnd = CWnd::FromHandle(static_cast<QWidget*>(parent())))
+            wnd->WindowProc(m->msg, m->wParam, m->lParam);
         return true;
     }
     return QObject::event(e);

@@ -48,8 +48,7 @@ CString AfxProfilePath(const CString& exeBaseName)
 CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen)
     : m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat), m_nSize(nSize),
       m_nMaxDisplayLength(nMaxDispLen), m_names(size_t(std::max(nSize, 0)))
-{
-}
+{}
 
 void CRecentFileList::Add(LPCTSTR lpszPathName)
 {
@@ -113,7 +112,8 @@ void CRecentFileList::WriteList()
     if (!app) return;
     for (int i = 0; i < m_nSize; ++i) {
         const CString& s = m_names[size_t(i)];
-        app->WriteProfileString(m_strSectionName.c_str(), EntryName(m_strEntryFormat, i + 1).c_str(), s.empty() ? nullptr : s.c_str());
+        app->WriteProfileString(m_strSectionName.c_str(), EntryName(m_strEntryFormat, i + 1).c_str(),
+                                s.empty() ? nullptr : s.c_str());
     }
 }
 
@@ -183,7 +183,8 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
     delete m_pRecentFileList;
     m_pRecentFileList = nullptr;
     if (nMaxMRU) {
-        m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", int(std::min(nMaxMRU, 16u)));
+        m_pRecentFileList =
+            new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", int(std::min(nMaxMRU, 16u)));
         m_pRecentFileList->ReadList();
         m_strLastOpenedPath = (*m_pRecentFileList)[0];
     }
@@ -317,7 +318,8 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD, BOOL bO
     CFileDialog dialog(bOpenFileDialog, bOpenFileDialog ? nullptr : defaultExt.c_str(), fileName.c_str(),
                        OFN_HIDEREADONLY | (bOpenFileDialog ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT), filter.c_str());
     if (nIDSTitle) dialog.m_strTitle = AfxLoadString(nIDSTitle);
-    if (bOpenFileDialog && !m_strLastOpenedPath.empty()) dialog.m_strInitialDir = FromQ(QFileInfo(ToQ(m_strLastOpenedPath)).absolutePath());
+    if (bOpenFileDialog && !m_strLastOpenedPath.empty())
+        dialog.m_strInitialDir = FromQ(QFileInfo(ToQ(m_strLastOpenedPath)).absolutePath());
     if (dialog.DoModal() != IDOK) return FALSE;
     fileName = dialog.GetPathName();
     return TRUE;
@@ -345,7 +347,10 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 }
 
 int AfxMessageBox(const CString& text, UINT nType, UINT nIDHelp) { return AfxMessageBox(text.c_str(), nType, nIDHelp); }
-int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) { return AfxMessageBox(AfxLoadString(nIDPrompt).c_str(), nType, nIDHelp); }
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    return AfxMessageBox(AfxLoadString(nIDPrompt).c_str(), nType, nIDHelp);
+}
 
 BOOL AfxPumpMessage()
 {

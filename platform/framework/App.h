@@ -35,7 +35,15 @@ private:
 
 class CCommandLineInfo : public CObject {
 public:
-    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing = -1 } m_nShellCommand = FileNew;
+    enum {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppUnregister,
+        FileNothing = -1
+    } m_nShellCommand = FileNew;
     // Called for each argument; bFlag when it started with '/' or '-' (removed), bLast for the
     // last one. Flags "p", "pt", "dde", "Embedding", "Automation" as the framework reads them;
     // the first other argument is the file name, then with "pt" printer, driver and port.
@@ -111,7 +119,8 @@ public:
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     // The file dialog with the template's filter and "All Files (*.*)"; FALSE when cancelled.
-    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL bEndSession);
 

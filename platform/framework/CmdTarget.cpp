@@ -67,7 +67,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
                 pCmdUI->m_bContinueRouting = FALSE;
                 return handled;
             }
-            if ((e->kind == AFX_MSGMAP_ENTRY::Command || e->kind == AFX_MSGMAP_ENTRY::CommandRange) && e->nCode == UINT(nCode)) {
+            if ((e->kind == AFX_MSGMAP_ENTRY::Command || e->kind == AFX_MSGMAP_ENTRY::CommandRange) &&
+                e->nCode == UINT(nCode)) {
                 if (pHandlerInfo) {
                     pHandlerInfo->pTarget = this;
                     return TRUE;

@@ -114,27 +114,27 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     case CCommandLineInfo::FileNew:
         if (!m_templateList.empty() && !m_templateList.front()->OpenDocumentFile(nullptr)) return FALSE;
         return TRUE;
-    case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
+    case CCommandLineInfo::FileOpen: return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
         // Printing from the command line ends the program, with status 0 only once the view's
         // print has put the page out (a file that does not open is reported by its document).
-    {
-        m_nCmdShow = SW_HIDE;
-        m_nExitCode = 1;
-        // Nobody answers a box: what would ask is said on stderr (the status says it failed).
-        const bool unattended = std::exchange(AfxUnattended(), true);
-        OffScreenLayout layout(m_pMainWnd);
-        if (OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) {
-            layout.Settle();
-            m_pCmdInfo = &rCmdInfo;
-            if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
-            m_pCmdInfo = nullptr;
+        {
+            m_nCmdShow = SW_HIDE;
+            m_nExitCode = 1;
+            // Nobody answers a box: what would ask is said on stderr (the status says it failed).
+            const bool unattended = std::exchange(AfxUnattended(), true);
+            OffScreenLayout layout(m_pMainWnd);
+            if (OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) {
+                layout.Settle();
+                m_pCmdInfo = &rCmdInfo;
+                if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+                    frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
+                m_pCmdInfo = nullptr;
+            }
+            AfxUnattended() = unattended;
+            return FALSE;
         }
-        AfxUnattended() = unattended;
-        return FALSE;
-    }
     case CCommandLineInfo::FileDDE:
     case CCommandLineInfo::AppUnregister:
     case CCommandLineInfo::FileNothing:

@@ -35,9 +35,12 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const QPointer<QWidget> self = m_hWnd;
     BOOL handled = OnCmdMsg(nID, fromUser ? CN_COMMAND : int(nCode), nullptr, nullptr);
     if (self) {
-        QMetaObject::invokeMethod(self, [self] {
-            if (auto* f = dynamic_cast<CFrameWnd*>(FromHandle(self))) f->OnIdleUpdateCmdUI();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (auto* f = dynamic_cast<CFrameWnd*>(FromHandle(self))) f->OnIdleUpdateCmdUI();
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }

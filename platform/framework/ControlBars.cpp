@@ -144,14 +144,18 @@ void CToolBar::Rebuild()
         a->setData(id);
         // After the click has been handled, as the window system posts the command.
         QObject::connect(a, &QAction::triggered, m_pDock, [dock, id] {
-            QMetaObject::invokeMethod(dock, [dock, id] {
-                if (auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(dock)))
-                    if (CWnd* owner = bar->GetOwner()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dock,
+                [dock, id] {
+                    if (auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(dock)))
+                        if (CWnd* owner = bar->GetOwner()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+                },
+                Qt::QueuedConnection);
         });
         // Named by the tip's short text whatever the bar's style shows.
         QString name = ToQ(AfxPromptPart(id, true));
-        if (QWidget* button = m_pDock->widgetForAction(a)) button->setAccessibleName(name.isEmpty() ? ToQ(AfxPromptPart(id, false)) : name);
+        if (QWidget* button = m_pDock->widgetForAction(a))
+            button->setAccessibleName(name.isEmpty() ? ToQ(AfxPromptPart(id, false)) : name);
         m_actions.push_back(a);
     }
     SetBarStyle(m_dwBarStyle);
@@ -252,7 +256,8 @@ CString CStatusBar::GetPaneText(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= int(m_panes.size())) return {};
     auto* sb = qobject_cast<QStatusBar*>(m_hWnd);
-    if (m_ids[size_t(nIndex)] == ID_SEPARATOR && sb && !sb->currentMessage().isEmpty()) return FromQ(sb->currentMessage());
+    if (m_ids[size_t(nIndex)] == ID_SEPARATOR && sb && !sb->currentMessage().isEmpty())
+        return FromQ(sb->currentMessage());
     return FromQ(m_panes[size_t(nIndex)]->text());
 }
 
@@ -330,6 +335,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
 LRESULT CDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The bar's controls talk to the frame that owns the bar.
-    if ((message == WM_COMMAND || message == WM_NOTIFY) && GetOwner()) return GetOwner()->SendMessage(message, wParam, lParam);
+    if ((message == WM_COMMAND || message == WM_NOTIFY) && GetOwner())
+        return GetOwner()->SendMessage(message, wParam, lParam);
     return CControlBar::WindowProc(message, wParam, lParam);
 }

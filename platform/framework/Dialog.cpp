@@ -94,7 +94,10 @@ static void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long lo
     }
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { ExchangeInteger(pDX, nIDC, value, INT32_MIN, INT32_MAX, "%lld"); }
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeInteger(pDX, nIDC, value, INT32_MIN, INT32_MAX, "%lld");
+}
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
@@ -135,13 +138,15 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_INT_RANGE), FormatString("%d", minVal), FormatString("%d", maxVal)));
+        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_INT_RANGE), FormatString("%d", minVal),
+                                       FormatString("%d", maxVal)));
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_REAL_RANGE), FormatRealText(minVal), FormatRealText(maxVal)));
+        FailWith(pDX, AfxFormatString2(AfxLoadString(AFX_IDP_PARSE_REAL_RANGE), FormatRealText(minVal),
+                                       FormatRealText(maxVal)));
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
@@ -171,7 +176,8 @@ BOOL CDialog::CreateFromTemplate(BOOL bModal)
     if (!t || !qApp) return FALSE;
     QWidget* owner = AfxGetSafeOwnerWidget(m_pParentWnd);
     // A tool window is a utility window to the window manager: a slim caption, no task bar entry.
-    Qt::WindowFlags flags = (t->exStyle & WS_EX_TOOLWINDOW ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags =
+        (t->exStyle & WS_EX_TOOLWINDOW ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t->style & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     auto* dlg = new AfxDialogWidget(owner, flags);
     dlg->setWindowTitle(ToQ(t->caption));
@@ -266,12 +272,14 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::NextDlgCtrl() const
 {
-    if (QWidget* f = QApplication::focusWidget(); f && m_hWnd && m_hWnd->isAncestorOf(f)) f->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    if (QWidget* f = QApplication::focusWidget(); f && m_hWnd && m_hWnd->isAncestorOf(f))
+        f->nextInFocusChain()->setFocus(Qt::TabFocusReason);
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    if (QWidget* f = QApplication::focusWidget(); f && m_hWnd && m_hWnd->isAncestorOf(f)) f->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
+    if (QWidget* f = QApplication::focusWidget(); f && m_hWnd && m_hWnd->isAncestorOf(f))
+        f->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)

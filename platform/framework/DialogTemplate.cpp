@@ -21,8 +21,7 @@
 namespace {
 
 // Controls the layer makes for a template delete their objects with their widgets.
-template <class T>
-class AutoControl : public T {
+template <class T> class AutoControl : public T {
 public:
     void PostNcDestroy() override { delete this; }
 };
@@ -149,7 +148,9 @@ Control MakeStatic(const DialogItem& item, QWidget* parent, const CRect& px, CSi
     l->setWordWrap(wraps);
     l->setTextFormat(Qt::PlainText);
     if (item.style & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    int align = (item.style & 0x3) == SS_CENTER ? Qt::AlignHCenter : (item.style & 0x3) == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    int align = (item.style & 0x3) == SS_CENTER  ? Qt::AlignHCenter
+                : (item.style & 0x3) == SS_RIGHT ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
     // A framed label indents its text from the edges it is aligned to, the top included: in a
     // one-line sunken box (10 dialog units) that pushed the descenders out of sight.
     const bool oneLineInFrame = (item.style & SS_SUNKEN) && !wraps;
@@ -208,7 +209,8 @@ void BindControl(const Control& c, const DialogItem& item, const CRect& px)
     AfxWidgetBridge::Style(c.wnd) = item.style;
     AfxWidgetBridge::ExStyle(c.wnd) = item.exStyle;
     AfxWidgetBridge::Bind(c.wnd, c.widget);
-    bool focusable = item.kind == DialogItem::PushButton || item.kind == DialogItem::CheckBox || item.kind == DialogItem::Edit;
+    bool focusable =
+        item.kind == DialogItem::PushButton || item.kind == DialogItem::CheckBox || item.kind == DialogItem::Edit;
     if (focusable) c.widget->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     if (item.style & WS_DISABLED) c.widget->setEnabled(false);
 }
@@ -280,8 +282,9 @@ QString LabelName(const char* text)
 bool SharesItsText(const DialogItem& button, std::span<const DialogItem> items)
 {
     return std::count_if(items.begin(), items.end(), [&](const DialogItem& other) {
-        return other.kind == button.kind && other.text && button.text && std::string_view(other.text) == button.text;
-    }) > 1;
+               return other.kind == button.kind && other.text && button.text &&
+                      std::string_view(other.text) == button.text;
+           }) > 1;
 }
 
 // Names for assistive technology: an edit takes its label's text (and the label points at it), a
@@ -294,14 +297,16 @@ void NameControls(std::span<const DialogItem> items, const std::vector<Control>&
         const DialogItem& item = items[i];
         QWidget* w = made[i].widget;
         const DialogItem* label = LabelOf(item, items);
-        const QString tip = bToolTips && item.nID && item.nID != 0xFFFF ? ToQ(AfxPromptPart(item.nID, true)) : QString();
+        const QString tip =
+            bToolTips && item.nID && item.nID != 0xFFFF ? ToQ(AfxPromptPart(item.nID, true)) : QString();
         if (!tip.isEmpty()) w->setToolTip(tip);
         if (item.kind == DialogItem::Edit && label) {
             w->setAccessibleName(LabelName(label->text));
             static_cast<QLabel*>(made[size_t(label - items.data())].widget)->setBuddy(w);
         } else if (item.kind == DialogItem::Edit) {
             w->setAccessibleName(tip);
-        } else if ((item.kind == DialogItem::PushButton || item.kind == DialogItem::CheckBox) && label && SharesItsText(item, items)) {
+        } else if ((item.kind == DialogItem::PushButton || item.kind == DialogItem::CheckBox) && label &&
+                   SharesItsText(item, items)) {
             w->setAccessibleDescription(LabelName(label->text));
         } else if (item.kind == DialogItem::UpDown) {
             const CWnd* buddy = static_cast<CSpinButtonCtrl*>(made[i].wnd)->GetBuddy();
@@ -323,14 +328,16 @@ static int MulDiv(int a, int b, int c) { return int(std::floor((double(a) * b + 
 
 CRect AfxDialogUnitsToPixels(const CRect& r, CSize base)
 {
-    return CRect(MulDiv(r.left, base.cx, 4), MulDiv(r.top, base.cy, 8), MulDiv(r.right, base.cx, 4), MulDiv(r.bottom, base.cy, 8));
+    return CRect(MulDiv(r.left, base.cx, 4), MulDiv(r.top, base.cy, 8), MulDiv(r.right, base.cx, 4),
+                 MulDiv(r.bottom, base.cy, 8));
 }
 
 QFont AfxDialogFont(const char* faceName, int pointSize)
 {
     QString face = ToQ(faceName);
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (!face.isEmpty() && face != "MS Sans Serif" && face != "MS Shell Dlg" && face != "MS Shell Dlg 2") f.setFamily(face);
+    if (!face.isEmpty() && face != "MS Sans Serif" && face != "MS Shell Dlg" && face != "MS Shell Dlg 2")
+        f.setFamily(face);
     f.setPointSize(pointSize > 0 ? pointSize : 8);
     return f;
 }

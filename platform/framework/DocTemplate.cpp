@@ -62,7 +62,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         delete obj;
         return nullptr;
     }
-    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->m_nIDMenu = AfxFindMenu(m_nIDResource) ? m_nIDResource : 0;
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame))
+        child->m_nIDMenu = AfxFindMenu(m_nIDResource) ? m_nIDResource : 0;
     // A failed load destroys the window, which deletes the frame.
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
     return frame;
@@ -126,8 +127,7 @@ void CDocTemplate::CloseAllDocuments(BOOL)
 CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
                                      const CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
-{
-}
+{}
 
 void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)
 {
@@ -145,7 +145,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
     // A folder, device, pipe or socket is no document (and opening a pipe would wait for a writer):
     // said as such, by name, not as a read or sharing error. What does not exist is the document's
     // to report.
-    if (struct stat st {}; lpszPathName && ::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (struct stat st{}; lpszPathName && ::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode)) {
         AfxMessageBox(AfxFormatString1(AfxLoadString(AFX_IDP_FAILED_NOT_A_FILE), lpszPathName), MB_ICONEXCLAMATION);
         return nullptr;
     }

@@ -95,7 +95,7 @@ protected:
 
 // One print job's state.
 struct CPrintInfo {
-    BOOL m_bDirect = FALSE;   // no print dialog
+    BOOL m_bDirect = FALSE;  // no print dialog
     BOOL m_bPreview = FALSE;
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
@@ -150,7 +150,8 @@ public:
     void InvalidateRect(const CRect* lpRect, BOOL bErase = TRUE) override;
     // Paints the invalid part of the backing image now.
     void UpdateWindow() override;
-    void ScrollWindow(int xAmount, int yAmount, const CRect* lpRect = nullptr, const CRect* lpClipRect = nullptr) override;
+    void ScrollWindow(int xAmount, int yAmount, const CRect* lpRect = nullptr,
+                      const CRect* lpClipRect = nullptr) override;
     CDC* GetDC() override;
     int ReleaseDC(CDC* pDC) override;
     void OnPaint() override;
@@ -186,7 +187,14 @@ class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)
 public:
     enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
-    enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative, yesAlreadyOpen };
+    enum Confidence {
+        noAttempt,
+        maybeAttemptForeign,
+        maybeAttemptNative,
+        yesAttemptForeign,
+        yesAttemptNative,
+        yesAlreadyOpen
+    };
 
     CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
                  const CRuntimeClass* pViewClass);

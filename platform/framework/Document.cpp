@@ -143,7 +143,9 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, const std::excepti
         case CFileException::fileNotFound:
         case CFileException::badPath: nIDP = AFX_IDP_FAILED_INVALID_PATH; break;
         case CFileException::diskFull: nIDP = AFX_IDP_FAILED_DISK_FULL; break;
-        case CFileException::accessDenied: nIDP = bSaving ? AFX_IDP_FAILED_ACCESS_WRITE : AFX_IDP_FAILED_ACCESS_READ; break;
+        case CFileException::accessDenied:
+            nIDP = bSaving ? AFX_IDP_FAILED_ACCESS_WRITE : AFX_IDP_FAILED_ACCESS_READ;
+            break;
         default: break;
         }
         prompt = fe->m_strFileName.empty() ? CString(lpszPathName ? lpszPathName : "") : fe->m_strFileName;
@@ -164,7 +166,8 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified()) return TRUE;
     CString name = m_strPathName.empty() ? m_strTitle : FromQ(QFileInfo(ToQ(m_strPathName)).fileName());
-    switch (AfxMessageBox(AfxFormatString1(AfxLoadString(AFX_IDP_ASK_TO_SAVE), name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (AfxMessageBox(AfxFormatString1(AfxLoadString(AFX_IDP_ASK_TO_SAVE), name),
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;
@@ -185,7 +188,8 @@ void CDocument::UpdateFrameCounts()
     // A view's frame is known before its window exists (a window being made adds its view first).
     std::vector<CFrameWnd*> frames;
     for (CView* v : m_viewList)
-        if (CFrameWnd* f = v->m_pFrame; f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+        if (CFrameWnd* f = v->m_pFrame; f && std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
     for (size_t i = 0; i < frames.size(); ++i) {
         frames[i]->m_nWindow = frames.size() > 1 ? int(i) + 1 : 0;
         frames[i]->OnUpdateFrameTitle(TRUE);
@@ -201,7 +205,8 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         CDocTemplate* t = GetDocTemplate();
         newName = m_strPathName.empty() ? m_strTitle : m_strPathName;
         CString ext;
-        if (t && t->GetDocString(ext, CDocTemplate::filterExt) && QFileInfo(ToQ(newName)).suffix().isEmpty()) newName += ext;
+        if (t && t->GetDocString(ext, CDocTemplate::filterExt) && QFileInfo(ToQ(newName)).suffix().isEmpty())
+            newName += ext;
         CWinApp* app = AfxGetApp();
         if (!app || !app->DoPromptFileName(newName, 0, 0, FALSE, t)) return FALSE;
     }

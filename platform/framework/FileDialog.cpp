@@ -32,8 +32,7 @@ QStringList QtFilters(const CString& filter)
         from = end + 1;
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].empty())
-            break;
+        if (parts[i].empty()) break;
         QString patterns = ToQ(parts[i + 1]).replace(QStringLiteral("*.*"), QStringLiteral("*")).replace(';', ' ');
         QString description = ToQ(parts[i]).replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
         // Qt reads the patterns from the description's last parentheses.
@@ -59,14 +58,13 @@ void FitDetailColumns(QFileDialog& dialog)
 {
     const QRect screen = dialog.screen()->availableGeometry();
     const QSize hint = dialog.sizeHint();
-    dialog.resize(std::min(std::max(hint.width(), 820), screen.width()), std::min(std::max(hint.height(), 500), screen.height()));
+    dialog.resize(std::min(std::max(hint.width(), 820), screen.width()),
+                  std::min(std::max(hint.height(), 500), screen.height()));
     auto* tree = dialog.findChild<QTreeView*>("treeView");
     auto* model = dialog.findChild<QFileSystemModel*>();
-    if (!tree || !model)
-        return;
+    if (!tree || !model) return;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
-        for (int column = 1; column < tree->header()->count(); ++column)
-            tree->resizeColumnToContents(column);
+        for (int column = 1; column < tree->header()->count(); ++column) tree->resizeColumnToContents(column);
     });
 }
 
@@ -74,19 +72,14 @@ void FitDetailColumns(QFileDialog& dialog)
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd)
-    : m_dwFlags(dwFlags),
-      m_bOpenFileDialog(bOpenFileDialog),
-      m_strDefExt(lpszDefExt ? lpszDefExt : ""),
-      m_strFileName(lpszFileName ? lpszFileName : ""),
-      m_strFilter(lpszFilter ? lpszFilter : ""),
+    : m_dwFlags(dwFlags), m_bOpenFileDialog(bOpenFileDialog), m_strDefExt(lpszDefExt ? lpszDefExt : ""),
+      m_strFileName(lpszFileName ? lpszFileName : ""), m_strFilter(lpszFilter ? lpszFilter : ""),
       m_pParentWnd(pParentWnd)
-{
-}
+{}
 
 int CFileDialog::DoModal()
 {
-    if (!qApp)
-        return IDCANCEL;
+    if (!qApp) return IDCANCEL;
     const QString title = !m_strTitle.empty() ? ToQ(m_strTitle)
                           : m_bOpenFileDialog ? QStringLiteral("Open")
                                               : QStringLiteral("Save As");
@@ -94,25 +87,21 @@ int CFileDialog::DoModal()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpenFileDialog || !(m_dwFlags & OFN_OVERWRITEPROMPT));
     const QStringList filters = QtFilters(m_strFilter);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_bOpenFileDialog && (m_dwFlags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                             : QFileDialog::AnyFile);
-    if (!m_strDefExt.empty())
-        dialog.setDefaultSuffix(ToQ(m_strDefExt));
+                                                                            : QFileDialog::AnyFile);
+    if (!m_strDefExt.empty()) dialog.setDefaultSuffix(ToQ(m_strDefExt));
     if (!m_strInitialDir.empty())
         dialog.setDirectory(ToQ(m_strInitialDir));
     else if (!LastFolder().isEmpty() && m_strFileName.find('/') == CString::npos)
         dialog.setDirectory(LastFolder());
-    if (!m_strFileName.empty())
-        dialog.selectFile(ToQ(m_strFileName));
+    if (!m_strFileName.empty()) dialog.selectFile(ToQ(m_strFileName));
     FitDetailColumns(dialog);
     ++AfxModalDisableCount();
     const int result = dialog.exec();
     --AfxModalDisableCount();
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return IDCANCEL;
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     const QFileInfo chosen(dialog.selectedFiles().front());
     m_strPathName = FromQ(chosen.absoluteFilePath());
     LastFolder() = chosen.absolutePath();

@@ -16,11 +16,9 @@ namespace {
 std::vector<CString> LocalFiles(const QMimeData* mime)
 {
     std::vector<CString> files;
-    if (!mime || !mime->hasUrls())
-        return files;
+    if (!mime || !mime->hasUrls()) return files;
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            files.push_back(FromQ(url.toLocalFile()));
+        if (url.isLocalFile()) files.push_back(FromQ(url.toLocalFile()));
     return files;
 }
 
@@ -33,21 +31,17 @@ protected:
     {
         switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove:
-            return Offer(static_cast<QDropEvent*>(event));
+        case QEvent::DragMove: return Offer(static_cast<QDropEvent*>(event));
         case QEvent::Drop:
-            if (!Offer(static_cast<QDropEvent*>(event)))
-                return false;
+            if (!Offer(static_cast<QDropEvent*>(event))) return false;
             // Opened once the drop has returned: a file that does not open shows its message box,
             // which must not keep the file manager waiting on the drag.
             QTimer::singleShot(0, qApp, [files = LocalFiles(static_cast<QDropEvent*>(event)->mimeData())] {
                 for (const CString& file : files)
-                    if (CWinApp* app = AfxGetApp())
-                        app->OpenDocumentFile(file.c_str());
+                    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(file.c_str());
             });
             return true;
-        default:
-            return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
         }
     }
 
@@ -55,8 +49,7 @@ private:
     // The files are only read: a copy, never a move the file manager would then complete.
     static bool Offer(QDropEvent* event)
     {
-        if (LocalFiles(event->mimeData()).empty() || !(event->possibleActions() & Qt::CopyAction))
-            return false;
+        if (LocalFiles(event->mimeData()).empty() || !(event->possibleActions() & Qt::CopyAction)) return false;
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return true;
@@ -67,13 +60,11 @@ private:
 
 void CWnd::DragAcceptFiles(BOOL bAccept)
 {
-    if (!m_hWnd)
-        return;
+    if (!m_hWnd) return;
     // The filter has no meta-object of its own, so findChild would take any child for it.
     FileDropFilter* filter = nullptr;
     for (QObject* child : m_hWnd->children())
-        if (auto* f = dynamic_cast<FileDropFilter*>(child))
-            filter = f;
+        if (auto* f = dynamic_cast<FileDropFilter*>(child)) filter = f;
     if (bAccept && !filter)
         m_hWnd->installEventFilter(new FileDropFilter(m_hWnd));
     else if (!bAccept && filter)

@@ -8,10 +8,7 @@
 
 AfxMainWindow::AfxMainWindow(CFrameWnd* frame) : m_pFrame(frame) {}
 
-void AfxMainWindow::closeEvent(QCloseEvent* e)
-{
-    AfxCloseByMessage(this, e);
-}
+void AfxMainWindow::closeEvent(QCloseEvent* e) { AfxCloseByMessage(this, e); }
 
 bool AfxMainWindow::event(QEvent* e)
 {
@@ -23,7 +20,8 @@ bool AfxMainWindow::event(QEvent* e)
     }
     if (e->type() == QEvent::WindowActivate && frame) {
         // The framework tells the active view again when its main window comes back.
-        if (CView* v = frame->GetActiveFrame()->GetActiveView(); v && frame->GetActiveFrame() != frame) v->OnActivateView(TRUE, v, v);
+        if (CView* v = frame->GetActiveFrame()->GetActiveView(); v && frame->GetActiveFrame() != frame)
+            v->OnActivateView(TRUE, v, v);
     }
     return QMainWindow::event(e);
 }

@@ -17,14 +17,15 @@ COLORREF FromRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 
 QString FaceFor(const CString& face)
 {
-    if (face.empty() || face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "System") return QStringLiteral("Sans Serif");
+    if (face.empty() || face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "System")
+        return QStringLiteral("Sans Serif");
     return ToQ(face);
 }
 
 }  // namespace
 
-BOOL CFont::CreateFont(int nHeight, int, int, int, int nWeight, BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE, BYTE,
-                       BYTE, BYTE, BYTE, LPCTSTR lpszFacename)
+BOOL CFont::CreateFont(int nHeight, int, int, int, int nWeight, BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE,
+                       BYTE, BYTE, BYTE, BYTE, LPCTSTR lpszFacename)
 {
     m_nHeight = nHeight;
     m_nPointSize10 = 0;
@@ -81,7 +82,10 @@ BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
     return TRUE;
 }
 
-BOOL CRgn::CreateRectRgnIndirect(const CRect* lpRect) { return CreateRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+BOOL CRgn::CreateRectRgnIndirect(const CRect* lpRect)
+{
+    return CreateRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+}
 
 int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
 {
@@ -112,7 +116,8 @@ BOOL CDC::Attach(QImage* image, int dpiX, int dpiY, const QRegion& systemClip)
     if (!m_pImage) return FALSE;
     if (m_pImage->format() != QImage::Format_RGB32) *m_pImage = m_pImage->convertToFormat(QImage::Format_RGB32);
     m_dScale = m_pImage->devicePixelRatio();
-    m_bounds = QRect(0, 0, int(std::floor(m_pImage->width() / m_dScale)), int(std::floor(m_pImage->height() / m_dScale)));
+    m_bounds =
+        QRect(0, 0, int(std::floor(m_pImage->width() / m_dScale)), int(std::floor(m_pImage->height() / m_dScale)));
     return TRUE;
 }
 
@@ -155,7 +160,8 @@ QRegion CDC::ToDevice(const QRegion& region) const
     QRegion device;
     for (const QRect& r : region) {
         const int left = int(std::floor(r.left() * m_dScale)), top = int(std::floor(r.top() * m_dScale));
-        const int right = int(std::floor((r.right() + 1) * m_dScale)), bottom = int(std::floor((r.bottom() + 1) * m_dScale));
+        const int right = int(std::floor((r.right() + 1) * m_dScale)),
+                  bottom = int(std::floor((r.bottom() + 1) * m_dScale));
         device |= QRect(left, top, right - left, bottom - top);
     }
     return device;
@@ -248,7 +254,8 @@ void CDC::PlotLine(CPoint from, CPoint to, QRgb rgb, const QRegion& clip)
     const int low = steep ? bounds.top() : bounds.left(), high = steep ? bounds.bottom() : bounds.right();
     // The steps whose major coordinate lies within the bounds.
     const int64_t first = std::max<int64_t>(majorSign > 0 ? int64_t{low} - majorFrom : int64_t{majorFrom} - high, 0);
-    const int64_t last = std::min<int64_t>(majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low, major - 1);
+    const int64_t last =
+        std::min<int64_t>(majorSign > 0 ? int64_t{high} - majorFrom : int64_t{majorFrom} - low, major - 1);
     // m and its remainder carried from step to step, as the division would give them.
     const int64_t twiceMajor = 2 * major;
     int64_t m = (2 * first * minor + major) / twiceMajor;
@@ -277,7 +284,8 @@ BOOL CDC::TextOut(int x, int y, const CString& str)
     const QString text = ToQ(str);
     auto draw = [&](QPainter& p, const QFontMetrics& fm) {
         p.setFont(qf);
-        if (m_nBkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(ToRgb(m_crBk)));
+        if (m_nBkMode == OPAQUE)
+            p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(ToRgb(m_crBk)));
         p.setPen(QColor(ToRgb(m_crText)));
         p.drawText(x, y + fm.ascent(), text);
     };

@@ -134,7 +134,11 @@ public:
     void InvertRect(const CRect* lpRect);
     void InvertRect(const CRect& rect) { InvertRect(&rect); }
     void FillSolidRect(const CRect* lpRect, COLORREF crColor);
-    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor) { CRect r(x, y, x + cx, y + cy); FillSolidRect(&r, crColor); }
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor)
+    {
+        CRect r(x, y, x + cx, y + cy);
+        FillSolidRect(&r, crColor);
+    }
     COLORREF GetPixel(int x, int y) const;
 
     // LOGPIXELSX/Y: the resolution given to Attach; HORZRES/VERTRES: the image size.

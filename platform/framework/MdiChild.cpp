@@ -5,10 +5,7 @@
 #include <QMenu>
 #include <QMetaObject>
 
-void AfxMdiSubWindow::closeEvent(QCloseEvent* e)
-{
-    AfxCloseByMessage(this, e);
-}
+void AfxMdiSubWindow::closeEvent(QCloseEvent* e) { AfxCloseByMessage(this, e); }
 
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 
@@ -59,14 +56,18 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     // title change comes first.
     QPointer<QWidget> mainWindow = m_pMDIFrame->m_pMainWindow;
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [mainWindow] {
-        QMetaObject::invokeMethod(mainWindow, [mainWindow] {
-            if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(mainWindow))) f->OnUpdateFrameTitle(TRUE);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mainWindow,
+            [mainWindow] {
+                if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(mainWindow))) f->OnUpdateFrameTitle(TRUE);
+            },
+            Qt::QueuedConnection);
     });
     // Ctrl+F4 is the main frame's key for the active window (TranslateMDISysAccel); on every
     // window's own Close item it would be ambiguous, so there it is live only in the open menu.
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_F4))) a->setShortcutContext(Qt::WidgetShortcut);
+        if (a->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_F4)))
+            a->setShortcutContext(Qt::WidgetShortcut);
     sub->hide();
     if (cs.x != CW_USEDEFAULT) {
         sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
@@ -131,7 +132,4 @@ BOOL CMDIChildWnd::DestroyWindow()
     return CFrameWnd::DestroyWindow();
 }
 
-void CMDIChildWnd::GetFrameRect(CRect* lpRect) const
-{
-    *lpRect = m_hWnd ? FromQRect(m_hWnd->geometry()) : CRect();
-}
+void CMDIChildWnd::GetFrameRect(CRect* lpRect) const { *lpRect = m_hWnd ? FromQRect(m_hWnd->geometry()) : CRect(); }

@@ -67,16 +67,22 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     m_wndMDIClient.Attach(m_pMdiArea);
     QPointer<QWidget> self = m_pMainWindow;
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMainWindow, [self](QMdiSubWindow* sub) {
-        if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self))) f->ChildActivated(dynamic_cast<CMDIChildWnd*>(FromHandle(sub)));
+        if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self)))
+            f->ChildActivated(dynamic_cast<CMDIChildWnd*>(FromHandle(sub)));
     });
     // Run once the key's event is over: closing a window under its own shortcut is not safe.
     for (auto [vk, flags] : {std::pair<UINT, BYTE>{VK_F6, FCONTROL}, {VK_F6, FCONTROL | FSHIFT}, {VK_F4, FCONTROL}}) {
-        auto* shortcut = new QShortcut(QKeySequence(AfxQtKey(vk) | ((flags & FSHIFT) ? Qt::ShiftModifier : Qt::NoModifier) | Qt::ControlModifier), m_pMainWindow);
+        auto* shortcut = new QShortcut(
+            QKeySequence(AfxQtKey(vk) | ((flags & FSHIFT) ? Qt::ShiftModifier : Qt::NoModifier) | Qt::ControlModifier),
+            m_pMainWindow);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, m_pMainWindow, [self, vk, flags] {
-            QMetaObject::invokeMethod(self, [self, vk, flags] {
-                if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self))) f->TranslateMDISysAccel(vk, flags);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, vk, flags] {
+                    if (auto* f = dynamic_cast<CMDIFrameWnd*>(FromHandle(self))) f->TranslateMDISysAccel(vk, flags);
+                },
+                Qt::QueuedConnection);
         });
     }
     return TRUE;
@@ -167,7 +173,8 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     if (!m_pMainWindow) return;
     CString title = m_strTitle;
     BOOL bMaximized = FALSE;
-    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && MDIGetActive(&bMaximized) && !bMaximized && m_pActiveChild->GetActiveDocument())
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && MDIGetActive(&bMaximized) && !bMaximized &&
+        m_pActiveChild->GetActiveDocument())
         title += " - " + m_pActiveChild->GetWindowText();
     m_pMainWindow->setWindowTitle(ToQ(title));
 }
@@ -202,7 +209,8 @@ void CMDIFrameWnd::ChildActivated(CMDIChildWnd* pChild)
     if (!pChild) {
         // Qt also reports no active window while the main window is inactive: the framework
         // keeps its active document window then.
-        if (m_pActiveChild && std::find(m_children.begin(), m_children.end(), m_pActiveChild) != m_children.end()) return;
+        if (m_pActiveChild && std::find(m_children.begin(), m_children.end(), m_pActiveChild) != m_children.end())
+            return;
     }
     if (pChild == m_pActiveChild) {
         if (!pChild) ShowMenu(m_nIDResource);

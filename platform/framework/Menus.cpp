@@ -24,7 +24,8 @@ QAction* AddItem(QMenu* menu, const char* text)
 {
     const QString whole = ToQ(text);
     const qsizetype tab = whole.indexOf('\t');
-    const QKeySequence key = tab < 0 ? QKeySequence() : QKeySequence::fromString(whole.mid(tab + 1), QKeySequence::PortableText);
+    const QKeySequence key =
+        tab < 0 ? QKeySequence() : QKeySequence::fromString(whole.mid(tab + 1), QKeySequence::PortableText);
     if (key.isEmpty()) return menu->addAction(whole);
     QAction* a = menu->addAction(whole.left(tab));
     a->setShortcut(key);
@@ -197,7 +198,9 @@ void CFrameWnd::UpdateMenu(QMenu* menu)
     if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this)) {
         bool isWindowMenu = false;
         for (QAction* a : menu->actions())
-            if (a->property(kIdProperty).toUInt() == ID_WINDOW_NEW || a->property(kIdProperty).toUInt() == ID_WINDOW_CASCADE) isWindowMenu = true;
+            if (a->property(kIdProperty).toUInt() == ID_WINDOW_NEW ||
+                a->property(kIdProperty).toUInt() == ID_WINDOW_CASCADE)
+                isWindowMenu = true;
         if (isWindowMenu) mdi->RebuildWindowMenu(menu);
     }
     for (QAction* a : menu->actions()) {

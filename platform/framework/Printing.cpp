@@ -18,9 +18,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -62,8 +62,8 @@ std::optional<CString> ChooseCommandLinePrinter(QPrinter& printer, const CComman
             return std::nullopt;
         }
         if (QPrinterInfo::printerInfo(ToQ(cmd.m_strPrinterName)).isNull())
-            return FormatString("There is no printer named \"%s\", so \"%s\" was not printed.", cmd.m_strPrinterName.c_str(),
-                                cmd.m_strFileName.c_str());
+            return FormatString("There is no printer named \"%s\", so \"%s\" was not printed.",
+                                cmd.m_strPrinterName.c_str(), cmd.m_strFileName.c_str());
         printer.setPrinterName(ToQ(cmd.m_strPrinterName));
         return std::nullopt;
     }
@@ -230,8 +230,8 @@ void CView::OnFilePrint()
 {
     CWinApp* app = AfxGetApp();
     const CCommandLineInfo* cmd = app ? app->m_pCmdInfo : nullptr;
-    const bool fromCommandLine =
-        cmd && (cmd->m_nShellCommand == CCommandLineInfo::FilePrint || cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo);
+    const bool fromCommandLine = cmd && (cmd->m_nShellCommand == CCommandLineInfo::FilePrint ||
+                                         cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo);
     CPrintInfo info;
     info.m_bDirect = fromCommandLine;
     QPrinter commandLinePrinter(QPrinter::HighResolution);
@@ -254,13 +254,16 @@ void CView::OnFilePrint()
     PdfTarget target(printer);
     const CString startFailure = AfxLoadString(AFX_IDP_FAILED_TO_START_PRINT);
     if (!target.Error().empty()) {
-        ReportPrintFailure(FormatString("%s\n%s: %s", startFailure.c_str(), target.Target().c_str(), target.Error().c_str()),
-                           fromCommandLine);
+        ReportPrintFailure(
+            FormatString("%s\n%s: %s", startFailure.c_str(), target.Target().c_str(), target.Error().c_str()),
+            fromCommandLine);
         return;
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ReportPrintFailure(target.Target().empty() ? startFailure : FormatString("%s\n%s", startFailure.c_str(), target.Target().c_str()),
+        ReportPrintFailure(target.Target().empty()
+                               ? startFailure
+                               : FormatString("%s\n%s", startFailure.c_str(), target.Target().c_str()),
                            fromCommandLine);
         return;
     }

@@ -32,7 +32,8 @@ bool SameName(const CString& a, const CString& b)
 bool NeedsQuotes(const CString& v)
 {
     if (v.empty()) return false;
-    if (v.front() == '"' || std::isspace(static_cast<unsigned char>(v.front())) || std::isspace(static_cast<unsigned char>(v.back())))
+    if (v.front() == '"' || std::isspace(static_cast<unsigned char>(v.front())) ||
+        std::isspace(static_cast<unsigned char>(v.back())))
         return true;
     return v.find_first_of("\n\r") != CString::npos;
 }
@@ -149,7 +150,8 @@ void CIniFile::Set(const CString& section, const CString& key, const CString& va
         if (SameName(it->section, section) && (it->key.size() || Trim(it->text).size())) last = it;
     Line line{key + "=" + Encode(value), section, key, value};
     if (last == m_lines.end()) {
-        if (!m_lines.empty() && !Trim(m_lines.back().text).empty()) m_lines.push_back({"", m_lines.back().section, {}, {}});
+        if (!m_lines.empty() && !Trim(m_lines.back().text).empty())
+            m_lines.push_back({"", m_lines.back().section, {}, {}});
         m_lines.push_back({"[" + section + "]", section, {}, {}});
         m_lines.push_back(line);
     } else {

@@ -13,8 +13,7 @@ std::vector<ResourceTables>& Registry()
     return tables;
 }
 
-template <class T, class Member>
-const T* FindIn(Member member, UINT nID)
+template <class T, class Member> const T* FindIn(Member member, UINT nID)
 {
     auto& reg = Registry();
     for (auto it = reg.rbegin(); it != reg.rend(); ++it)
@@ -49,7 +48,8 @@ constexpr FrameworkString kFrameworkStrings[] = {
     {AFX_IDP_PARSE_REAL_RANGE, kMsgParseRealRange},
     {AFX_IDP_PARSE_STRING_SIZE, kMsgParseStringSize},
     {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
-    {AFX_IDP_FAILED_INVALID_PATH, "%1\nCannot find this file.\nPlease verify that the correct path and file name are given."},
+    {AFX_IDP_FAILED_INVALID_PATH,
+     "%1\nCannot find this file.\nPlease verify that the correct path and file name are given."},
     {AFX_IDP_FAILED_DISK_FULL, "Destination disk drive is full."},
     {AFX_IDP_FAILED_ACCESS_READ, "Unable to read from %1, it is opened by someone else."},
     {AFX_IDP_FAILED_ACCESS_WRITE, "Unable to write to %1, it is read-only or opened by someone else."},

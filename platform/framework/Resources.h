@@ -64,14 +64,14 @@ struct ToolBarResource {
 // One control of a dialog template; positions in dialog units.
 struct DialogItem {
     enum Kind {
-        PushButton,   // BS_DEFPUSHBUTTON in style makes it the default button
-        CheckBox,     // BS_PUSHLIKE draws it as a push button
-        Edit,         // ES_READONLY, ES_MULTILINE, WS_BORDER
-        Static,       // text label; SS_SUNKEN, SS_CENTER, SS_RIGHT
+        PushButton,  // BS_DEFPUSHBUTTON in style makes it the default button
+        CheckBox,    // BS_PUSHLIKE draws it as a push button
+        Edit,        // ES_READONLY, ES_MULTILINE, WS_BORDER
+        Static,      // text label; SS_SUNKEN, SS_CENTER, SS_RIGHT
         GroupBox,
-        UpDown,       // UDS_... styles; UDS_AUTOBUDDY takes the control before it as buddy
-        Picture,      // bitmap resource imageID
-        Icon,         // icon resource imageID
+        UpDown,   // UDS_... styles; UDS_AUTOBUDDY takes the control before it as buddy
+        Picture,  // bitmap resource imageID
+        Icon,     // icon resource imageID
         EtchedFrame,
     };
     Kind kind;

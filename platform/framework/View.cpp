@@ -40,7 +40,8 @@ void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 
 void CView::OnActivateView(BOOL bActivate, CView*, CView*)
 {
-    if (bActivate && m_hWnd && m_hWnd->isVisible() && m_hWnd->window()->isActiveWindow()) m_hWnd->setFocus(Qt::OtherFocusReason);
+    if (bActivate && m_hWnd && m_hWnd->isVisible() && m_hWnd->window()->isActiveWindow())
+        m_hWnd->setFocus(Qt::OtherFocusReason);
 }
 
 CString CView::GetAccessibleName() const { return m_pDocument ? m_pDocument->GetTitle() : CString(); }

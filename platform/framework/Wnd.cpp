@@ -6,14 +6,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <mutex>
@@ -209,9 +209,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     bool handled = true;
     auto point = [lParam] { return CPoint(int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))); };
     switch (message) {
-    case WM_COMMAND:
-        handled = OnCommand(wParam, lParam);
-        break;
+    case WM_COMMAND: handled = OnCommand(wParam, lParam); break;
     case WM_NOTIFY: {
         LRESULT r = 0;
         handled = OnNotify(wParam, lParam, &r);
@@ -232,7 +230,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: OnKeyDown(UINT(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam))); break;
     case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CWnd*>(lParam)); break;
     case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CWnd*>(lParam)); break;
-    case WM_SETTEXT: SetWindowText(reinterpret_cast<LPCTSTR>(lParam)); result = TRUE; break;
+    case WM_SETTEXT:
+        SetWindowText(reinterpret_cast<LPCTSTR>(lParam));
+        result = TRUE;
+        break;
     default: handled = false; break;
     }
     if (hadWindow && !alive) return result;
@@ -317,12 +318,18 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
 {
     if (!m_hWnd) return;
     QString t = ToQ(lpszString);
-    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd)) e->setText(t);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd)) p->setPlainText(t);
-    else if (auto* b = qobject_cast<QAbstractButton*>(m_hWnd)) b->setText(t);
-    else if (auto* l = qobject_cast<QLabel*>(m_hWnd)) l->setText(t);
-    else if (auto* g = qobject_cast<QGroupBox*>(m_hWnd)) g->setTitle(t);
-    else m_hWnd->setWindowTitle(t);
+    if (auto* e = qobject_cast<QLineEdit*>(m_hWnd))
+        e->setText(t);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(m_hWnd))
+        p->setPlainText(t);
+    else if (auto* b = qobject_cast<QAbstractButton*>(m_hWnd))
+        b->setText(t);
+    else if (auto* l = qobject_cast<QLabel*>(m_hWnd))
+        l->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(m_hWnd))
+        g->setTitle(t);
+    else
+        m_hWnd->setWindowTitle(t);
 }
 
 CString CWnd::GetWindowText() const
@@ -408,8 +415,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     case SW_SHOWMINIMIZED: m_hWnd->showMinimized(); break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-        if (top) m_hWnd->showNormal();
-        else m_hWnd->show();
+        if (top)
+            m_hWnd->showNormal();
+        else
+            m_hWnd->show();
         break;
     default: m_hWnd->show(); break;
     }
@@ -437,7 +446,8 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     if (!m_hWnd) return;
-    QWidget* owner = pAlternateOwner && pAlternateOwner->m_hWnd ? pAlternateOwner->m_hWnd->window() : m_hWnd->parentWidget();
+    QWidget* owner =
+        pAlternateOwner && pAlternateOwner->m_hWnd ? pAlternateOwner->m_hWnd->window() : m_hWnd->parentWidget();
     QRect area = owner ? owner->frameGeometry() : (m_hWnd->screen() ? m_hWnd->screen()->availableGeometry() : QRect());
     QRect g = m_hWnd->frameGeometry();
     g.moveCenter(area.center());
@@ -476,8 +486,10 @@ void CWnd::Invalidate(BOOL)
 void CWnd::InvalidateRect(const CRect* lpRect, BOOL)
 {
     if (!m_hWnd) return;
-    if (lpRect) m_hWnd->update(ToQRect(*lpRect));
-    else m_hWnd->update();
+    if (lpRect)
+        m_hWnd->update(ToQRect(*lpRect));
+    else
+        m_hWnd->update();
 }
 
 void CWnd::UpdateWindow()
@@ -488,8 +500,10 @@ void CWnd::UpdateWindow()
 void CWnd::ScrollWindow(int xAmount, int yAmount, const CRect* lpRect, const CRect*)
 {
     if (!m_hWnd) return;
-    if (lpRect) m_hWnd->scroll(xAmount, yAmount, ToQRect(*lpRect));
-    else m_hWnd->scroll(xAmount, yAmount);
+    if (lpRect)
+        m_hWnd->scroll(xAmount, yAmount, ToQRect(*lpRect));
+    else
+        m_hWnd->scroll(xAmount, yAmount);
 }
 
 CDC* CWnd::GetDC() { return new CClientDC(this); }

@@ -117,7 +117,10 @@ public:
     BOOL IsWindowVisible() const;
     void GetClientRect(CRect* lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(const CRect& rect, BOOL bRepaint = TRUE) { MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), bRepaint); }
+    void MoveWindow(const CRect& rect, BOOL bRepaint = TRUE)
+    {
+        MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), bRepaint);
+    }
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     CWnd* SetFocus();
     static CWnd* GetFocus();
@@ -129,7 +132,8 @@ public:
     virtual void InvalidateRect(const CRect* lpRect, BOOL bErase = TRUE);
     virtual void UpdateWindow();
     // Moves the window's pixels by dx, dy and invalidates what is uncovered.
-    virtual void ScrollWindow(int xAmount, int yAmount, const CRect* lpRect = nullptr, const CRect* lpClipRect = nullptr);
+    virtual void ScrollWindow(int xAmount, int yAmount, const CRect* lpRect = nullptr,
+                              const CRect* lpClipRect = nullptr);
     // A device context on the client area, for drawing outside a paint; release it with ReleaseDC.
     virtual CDC* GetDC();
     virtual int ReleaseDC(CDC* pDC);

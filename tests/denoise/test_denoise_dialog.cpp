@@ -25,11 +25,11 @@
 #include <QStyleOptionGroupBox>
 #include <QTimer>
 
-#include <csignal>
 #include <algorithm>
-#include <cstring>
-#include <cstdint>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
@@ -58,11 +58,10 @@ std::string NoisyToneWav(int frames)
 
 // A library that leaves every window as it is, and lets a test look in after each window.
 std::function<void(int32_t step)> g_onWindow;
-int32_t PassDenoise(float*, int32_t, float, float, int32_t, float, QwCostFunction, int32_t step, const int16_t*, int32_t,
-                    float*, float*, float*, float*)
+int32_t PassDenoise(float*, int32_t, float, float, int32_t, float, QwCostFunction, int32_t step, const int16_t*,
+                    int32_t, float*, float*, float*, float*)
 {
-    if (g_onWindow)
-        g_onWindow(step);
+    if (g_onWindow) g_onWindow(step);
     return 0;
 }
 float PassCost(const float*, int32_t, float, float, float) { return 0; }
@@ -123,19 +122,35 @@ TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
     CDenoiseDlg& dlg = Open();
     EXPECT_EQ(dlg.m_hWnd->windowTitle().toStdString(), "Quellwave Settings");
     const std::pair<UINT, CString> texts[] = {
-        {IDC_INPUT_PATH, m_input},       {IDC_SEL_START, "0"},          {IDC_SEL_LENGTH, "0"},
-        {IDC_WINDOW_WIDTH, "1024"},      {IDC_COHERENT_PATH, kNotSelected}, {IDC_NOISE_PATH, kNotSelected},
-        {IDC_BELL_REACH, "4"},           {IDC_ENERGY_THRESHOLD, "0.0001"}, {IDC_ENTROPY, "0.5"},
-        {IDC_ENTROPY_RATIO, "0.7"},      {IDC_TIME_SHIFT, "0"},         {IDC_FREQ_SHIFTS, "19 31 "},
-        {IDC_EXTENSION, "3/2"},          {IDC_HOP_SIZE, "1/2"},         {IDC_WINDOWS, "0"},
-        {IDC_CURRENT, "0"},              {IDC_DENOISE_ALL, "Denoise all"}, {IDC_DENOISE_SELECTION, "Denoise selection"},
-        {IDC_REMEMBER_SETTINGS, "Remember settings"}, {IDCANCEL, "Done"}, {IDC_STOP, "Stop"},
-        {IDC_SELECT_COHERENT, "Select..."}, {IDC_DEFAULT1, "Default 1"}, {IDC_DEFAULT2, "Default 2"},
-        {IDC_NOISE_CHOICE, "estimated from the recording"}, {IDC_NOISE_ADAPTIVE, "Follow"},
+        {IDC_INPUT_PATH, m_input},
+        {IDC_SEL_START, "0"},
+        {IDC_SEL_LENGTH, "0"},
+        {IDC_WINDOW_WIDTH, "1024"},
+        {IDC_COHERENT_PATH, kNotSelected},
+        {IDC_NOISE_PATH, kNotSelected},
+        {IDC_BELL_REACH, "4"},
+        {IDC_ENERGY_THRESHOLD, "0.0001"},
+        {IDC_ENTROPY, "0.5"},
+        {IDC_ENTROPY_RATIO, "0.7"},
+        {IDC_TIME_SHIFT, "0"},
+        {IDC_FREQ_SHIFTS, "19 31 "},
+        {IDC_EXTENSION, "3/2"},
+        {IDC_HOP_SIZE, "1/2"},
+        {IDC_WINDOWS, "0"},
+        {IDC_CURRENT, "0"},
+        {IDC_DENOISE_ALL, "Denoise all"},
+        {IDC_DENOISE_SELECTION, "Denoise selection"},
+        {IDC_REMEMBER_SETTINGS, "Remember settings"},
+        {IDCANCEL, "Done"},
+        {IDC_STOP, "Stop"},
+        {IDC_SELECT_COHERENT, "Select..."},
+        {IDC_DEFAULT1, "Default 1"},
+        {IDC_DEFAULT2, "Default 2"},
+        {IDC_NOISE_CHOICE, "estimated from the recording"},
+        {IDC_NOISE_ADAPTIVE, "Follow"},
         {IDC_NOISE_FORGET, "Estimate"},
     };
-    for (const auto& [nID, text] : texts)
-        EXPECT_EQ(Text(nID), text) << nID;
+    for (const auto& [nID, text] : texts) EXPECT_EQ(Text(nID), text) << nID;
     EXPECT_FALSE(Enabled(IDC_STOP));
     EXPECT_FALSE(Enabled(IDC_DENOISE_SELECTION)) << "no selection";
     EXPECT_TRUE(Enabled(IDC_DENOISE_ALL));
@@ -146,17 +161,18 @@ TEST_F(DenoiseDialog, OpensWithTheViewsSettingsInTheTemplatesControls)
     for (QWidget* w = first; order.size() < 20; w = w->nextInFocusChain()) {
         if (w->focusPolicy() == Qt::StrongFocus && CWnd::FromHandle(w))
             order.push_back(CWnd::FromHandle(w)->GetDlgCtrlID());
-        if (w->nextInFocusChain() == first)
-            break;
+        if (w->nextInFocusChain() == first) break;
     }
-    EXPECT_EQ(order, (std::vector<int>{IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
-                                       IDC_ENERGY_THRESHOLD, IDC_ENTROPY, IDC_ENTROPY_RATIO, IDC_TIME_SHIFT,
-                                       IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDC_REMEMBER_SETTINGS,
-                                       IDCANCEL, IDC_STOP, IDC_NOISE_ADAPTIVE, IDC_NOISE_FORGET}));
+    EXPECT_EQ(order,
+              (std::vector<int>{IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
+                                IDC_ENERGY_THRESHOLD, IDC_ENTROPY, IDC_ENTROPY_RATIO, IDC_TIME_SHIFT, IDC_FREQ_SHIFTS,
+                                IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDC_REMEMBER_SETTINGS, IDCANCEL, IDC_STOP,
+                                IDC_NOISE_ADAPTIVE, IDC_NOISE_FORGET}));
     // Places in dialog units.
     CRect shifts(117, 226, 117 + 125, 226 + 25);
     dlg.MapDialogRect(&shifts);
-    EXPECT_EQ(dlg.GetDlgItem(IDC_FREQ_SHIFTS)->m_hWnd->geometry(), QRect(shifts.left, shifts.top, shifts.Width(), shifts.Height()));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_FREQ_SHIFTS)->m_hWnd->geometry(),
+              QRect(shifts.left, shifts.top, shifts.Width(), shifts.Height()));
     CRect client, size(0, 0, 259, 320);
     dlg.GetClientRect(&client);
     dlg.MapDialogRect(&size);
@@ -171,7 +187,8 @@ TEST_F(DenoiseDialog, EveryControlLiesInsideTheDialogAndItsGroupBelowTheTitle)
     QWidget* dialog = dlg.m_hWnd;
     CRect margins(0, 0, 4, 4);  // the least margin, in dialog units
     dlg.MapDialogRect(&margins);
-    const QRect inside = dialog->rect().adjusted(margins.Width(), margins.Height(), -margins.Width(), -margins.Height());
+    const QRect inside =
+        dialog->rect().adjusted(margins.Width(), margins.Height(), -margins.Width(), -margins.Height());
     std::vector<QGroupBox*> groups;
     std::vector<QWidget*> controls;
     for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -226,20 +243,27 @@ TEST_F(DenoiseDialog, AStoreStopsAtTheFirstFailingCheckWithItsMessageAndFocus)
         UINT focus;
     };
     const Case cases[] = {
-        {{{IDC_ENERGY_THRESHOLD, "1.5"}, {IDC_ENTROPY_RATIO, "x"}}, "Please enter a number between 0 and 1.", IDC_ENERGY_THRESHOLD},
+        {{{IDC_ENERGY_THRESHOLD, "1.5"}, {IDC_ENTROPY_RATIO, "x"}},
+         "Please enter a number between 0 and 1.",
+         IDC_ENERGY_THRESHOLD},
         {{{IDC_ENTROPY, "x"}, {IDC_ENTROPY_RATIO, "x"}}, "Please enter a number.", IDC_ENTROPY_RATIO},
         {{{IDC_ENTROPY, ""}}, "Please enter a number.", IDC_ENTROPY},
-        {{{IDC_BELL_REACH, "13"}, {IDC_TIME_SHIFT, "2049"}}, "Please enter an integer between 2 and 12.", IDC_BELL_REACH},
-        {{{IDC_TIME_SHIFT, "2049"}, {IDC_FREQ_SHIFTS, "600"}}, "Please enter an integer between 0 and 2048.", IDC_TIME_SHIFT},
+        {{{IDC_BELL_REACH, "13"}, {IDC_TIME_SHIFT, "2049"}},
+         "Please enter an integer between 2 and 12.",
+         IDC_BELL_REACH},
+        {{{IDC_TIME_SHIFT, "2049"}, {IDC_FREQ_SHIFTS, "600"}},
+         "Please enter an integer between 0 and 2048.",
+         IDC_TIME_SHIFT},
         {{{IDC_TIME_SHIFT, "1,024"}}, "Please enter an integer.", IDC_TIME_SHIFT},
         {{{IDC_FREQ_SHIFTS, "19 512"}}, "Only shifts smaller than 1/2 window width are possible.", IDC_FREQ_SHIFTS},
         {{{IDC_FREQ_SHIFTS, "19 40000"}}, "Only shifts smaller than 1/2 window width are possible.", IDC_FREQ_SHIFTS},
-        {{{IDC_FREQ_SHIFTS, "12a x 19"}}, "Please enter the frequency shifts as whole numbers separated by blanks.", IDC_FREQ_SHIFTS},
+        {{{IDC_FREQ_SHIFTS, "12a x 19"}},
+         "Please enter the frequency shifts as whole numbers separated by blanks.",
+         IDC_FREQ_SHIFTS},
     };
     for (const Case& c : cases) {
         CDenoiseDlg& dlg = Open();
-        for (const auto& [nID, text] : c.typed)
-            Type(nID, text);
+        for (const auto& [nID, text] : c.typed) Type(nID, text);
         ModalSeen seen;
         AnswerNextMessageBox("OK", &seen);
         EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.message;
@@ -282,8 +306,9 @@ TEST_F(DenoiseDialog, TheViewsWidthBoundsTheBellReachAndAWidthOf8StopsEveryStore
     Open();
     AnswerNextMessageBox("OK", &seen);
     EXPECT_FALSE(m_dlg->UpdateData(TRUE));
-    EXPECT_EQ(seen.text, "The window width is 8; a run needs a width from 16 to 4096. Change it with the width arrows of "
-                         "the position bar.")
+    EXPECT_EQ(seen.text,
+              "The window width is 8; a run needs a width from 16 to 4096. Change it with the width arrows of "
+              "the position bar.")
         << "the width field is read-only: the message says where the width is set";
 }
 
@@ -366,7 +391,8 @@ TEST_F(DenoiseDialog, WhatReachesTheViewIsWhatWasStoredPresetOrChosen)
     EXPECT_EQ(m_view.m_params.nTimeShift, 7);
 
     m_view.m_params.nBellReachLog2 = 6;
-    Configure(m_view, [](CDenoiseDlg& d) { dynamic_cast<CButton*>(d.GetDlgItem(IDC_DEFAULT2))->Click(); }, true);
+    Configure(
+        m_view, [](CDenoiseDlg& d) { dynamic_cast<CButton*>(d.GetDlgItem(IDC_DEFAULT2))->Click(); }, true);
     EXPECT_EQ(m_view.m_params.dEntropy, 0.0);
     EXPECT_EQ(m_view.m_params.dEntropyRatio, 0.35);
     EXPECT_EQ(m_view.m_params.nTimeShift, 0);
@@ -405,8 +431,7 @@ void AnswerSaveAs(const std::string& path, ModalSeen* refusal)
         question->start(10);
         QMetaObject::invokeMethod(fd, "accept");
         ASSERT_FALSE(fd->isVisible()) << "the file dialog did not take " << path;
-        if (refusal)
-            AnswerNextMessageBox("OK", refusal);
+        if (refusal) AnswerNextMessageBox("OK", refusal);
     });
 }
 
@@ -437,8 +462,8 @@ TEST_F(DenoiseDialog, AnOutputNamingTheInputOrTheOtherOutputIsRefusedAndTheEarli
         {IDC_SELECT_NOISE, m_dir.Path("n.wav"), {}, IDC_NOISE_PATH, m_dir.Path("n.wav")},
         {IDC_SELECT_COHERENT, m_dir.Path("sub/../n.wav"), kMsgCoherentIsNoise, IDC_COHERENT_PATH, coherent},
         {IDC_SELECT_COHERENT, longName, "Please enter no more than 255 characters.", IDC_COHERENT_PATH, coherent},
-        {IDC_SELECT_NOISE, m_dir.Path("fifo.wav"), m_dir.Path("fifo.wav") + " is a FIFO; outputs must be regular files.",
-         IDC_NOISE_PATH, m_dir.Path("n.wav")},
+        {IDC_SELECT_NOISE, m_dir.Path("fifo.wav"),
+         m_dir.Path("fifo.wav") + " is a FIFO; outputs must be regular files.", IDC_NOISE_PATH, m_dir.Path("n.wav")},
         {IDC_SELECT_COHERENT, "", {}, IDC_COHERENT_PATH, coherent},  // cancelled
     };
     for (const Case& c : cases) {
@@ -499,23 +524,39 @@ TEST_F(DenoiseDialog, DuringARunOnlyStopAndRememberSettingsCanBeClicked)
     CDenoiseDlg& dlg = Open();
     dlg.m_pLibrary = &kPassThrough;
     ChooseOutputs(m_dir.Path("c.wav"), m_dir.Path("n.wav"));
-    const UINT controls[] = {IDC_SELECT_COHERENT, IDC_SELECT_NOISE, IDC_DEFAULT1, IDC_DEFAULT2, IDC_BELL_REACH,
-                             IDC_BELL_REACH_SPIN, IDC_ENERGY_THRESHOLD, IDC_ENERGY_THRESHOLD_SPIN, IDC_ENTROPY,
-                             IDC_ENTROPY_SPIN, IDC_ENTROPY_RATIO, IDC_ENTROPY_RATIO_SPIN, IDC_TIME_SHIFT,
-                             IDC_TIME_SHIFT_SPIN, IDC_FREQ_SHIFTS, IDC_DENOISE_ALL, IDC_DENOISE_SELECTION, IDCANCEL,
-                             IDC_STOP, IDC_WINDOWS, IDC_CURRENT, IDC_REMEMBER_SETTINGS, IDC_SEL_START};
+    const UINT controls[] = {IDC_SELECT_COHERENT,
+                             IDC_SELECT_NOISE,
+                             IDC_DEFAULT1,
+                             IDC_DEFAULT2,
+                             IDC_BELL_REACH,
+                             IDC_BELL_REACH_SPIN,
+                             IDC_ENERGY_THRESHOLD,
+                             IDC_ENERGY_THRESHOLD_SPIN,
+                             IDC_ENTROPY,
+                             IDC_ENTROPY_SPIN,
+                             IDC_ENTROPY_RATIO,
+                             IDC_ENTROPY_RATIO_SPIN,
+                             IDC_TIME_SHIFT,
+                             IDC_TIME_SHIFT_SPIN,
+                             IDC_FREQ_SHIFTS,
+                             IDC_DENOISE_ALL,
+                             IDC_DENOISE_SELECTION,
+                             IDCANCEL,
+                             IDC_STOP,
+                             IDC_WINDOWS,
+                             IDC_CURRENT,
+                             IDC_REMEMBER_SETTINGS,
+                             IDC_SEL_START};
     std::vector<UINT> enabledWhileRunning;
     int focusWhileRunning = -1;
     bool running = false;
     g_onWindow = [&](int32_t step) {
-        if (step != 0 || !enabledWhileRunning.empty())
-            return;
+        if (step != 0 || !enabledWhileRunning.empty()) return;
         running = dlg.m_bRunning;
         focusWhileRunning = Focused();
         static_cast<QDialog*>(dlg.m_hWnd)->reject();  // Esc: refused while the run goes on
         for (UINT nID : controls)
-            if (Enabled(nID))
-                enabledWhileRunning.push_back(nID);
+            if (Enabled(nID)) enabledWhileRunning.push_back(nID);
     };
     Click(IDC_DENOISE_ALL);
     EXPECT_TRUE(running);
@@ -554,8 +595,7 @@ TEST_F(DenoiseDialog, ARunReplacesTheEarlierFilesOnlyWhenItEndsAndSaysWhatItWrot
     QWidget* stop = dlg.GetDlgItem(IDC_STOP)->m_hWnd;
     bool keptDuringTheRun = false;
     g_onWindow = [&](int32_t step) {
-        if (step != 1)
-            return;
+        if (step != 1) return;
         keptDuringTheRun = TempDir::Read(coherent) == complete && Text(IDC_RUN_STATUS).empty();
         QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);  // handled by the run's own pump
     };
@@ -575,8 +615,7 @@ TEST_F(DenoiseDialog, ARunReplacesTheEarlierFilesOnlyWhenItEndsAndSaysWhatItWrot
     EXPECT_EQ(Text(IDC_CURRENT), "4");
     EXPECT_TRUE(Enabled(IDC_DENOISE_ALL));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir.Path("")))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(m_dir.Path(""))) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"c.wav", "in.wav", "n.wav"})) << "no temporary is left";
 }
@@ -593,11 +632,20 @@ TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveTheEarlierFilesAsTheyWere)
         const char* caption;
     };
     const Case cases[] = {
-        {"coherent in a missing folder", m_dir.Path("missing/c.wav"), noise, {},
-         m_dir.Path("missing/c.wav") + " was not found", kCaptionRunFileError},
-        {"noise in a missing folder", coherent, m_dir.Path("missing/n.wav"), {},
-         m_dir.Path("missing/n.wav") + " was not found", kCaptionRunFileError},
-        {"input deleted", coherent, noise, [&] { fs::remove(m_input); }, m_input + " was not found", kCaptionRunFileError},
+        {"coherent in a missing folder",
+         m_dir.Path("missing/c.wav"),
+         noise,
+         {},
+         m_dir.Path("missing/c.wav") + " was not found",
+         kCaptionRunFileError},
+        {"noise in a missing folder",
+         coherent,
+         m_dir.Path("missing/n.wav"),
+         {},
+         m_dir.Path("missing/n.wav") + " was not found",
+         kCaptionRunFileError},
+        {"input deleted", coherent, noise, [&] { fs::remove(m_input); }, m_input + " was not found",
+         kCaptionRunFileError},
         // A FIFO made after the choice would hold the window in its open until something read it.
         {"noise made a FIFO since it was chosen", coherent, noise,
          [&] {
@@ -613,8 +661,7 @@ TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveTheEarlierFilesAsTheyWere)
         m_dir.Write("n.wav", "earlier noise");
         Open();
         ChooseOutputs(c.coherent, c.noise);
-        if (c.before)
-            c.before();
+        if (c.before) c.before();
         ModalSeen seen;
         AnswerNextMessageBox("OK", &seen);
         Click(IDC_DENOISE_ALL);
@@ -635,8 +682,7 @@ TEST_F(DenoiseDialog, FileErrorsAreReportedAndLeaveTheEarlierFilesAsTheyWere)
 TEST_F(DenoiseDialog, AnOutputTheUserMayNotReplaceIsRefusedBeforeTheRun)
 {
     Open();
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs the superuser to act as another user (nobody) for the run";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user (nobody) for the run";
     constexpr uid_t kNobody = 65534;
     ::chmod(m_dir.Path("").c_str(), 0755);
     ::chmod(m_input.c_str(), 0644);
@@ -650,8 +696,10 @@ TEST_F(DenoiseDialog, AnOutputTheUserMayNotReplaceIsRefusedBeforeTheRun)
     ASSERT_EQ(::setresuid(-1, kNobody, -1), 0);
     Click(IDC_DENOISE_ALL);
     ASSERT_EQ(::setresuid(-1, 0, -1), 0);
-    EXPECT_EQ(seen.text.toStdString(),
-              theirs + " cannot be replaced: it belongs to another user in a folder where only a file's owner may replace it.");
+    EXPECT_EQ(
+        seen.text.toStdString(),
+        theirs +
+            " cannot be replaced: it belongs to another user in a folder where only a file's owner may replace it.");
     EXPECT_EQ(TempDir::Read(theirs), "their file");
     EXPECT_FALSE(fs::exists(m_dir.Path("shared/n.wav")));
 }
@@ -712,14 +760,14 @@ TEST_F(DenoiseDialog, ARunTheEngineEndsOnAWriteErrorIsReportedAndReplacesNothing
     EXPECT_FALSE(fs::exists(noise));
     EXPECT_TRUE(Text(IDC_RUN_STATUS).empty());
     std::sort(shownWith.begin(), shownWith.end());
-    EXPECT_EQ(shownWith, (std::vector<std::string>{"c.wav", "in.wav"})) << "the temporaries are gone before the message";
+    EXPECT_EQ(shownWith, (std::vector<std::string>{"c.wav", "in.wav"}))
+        << "the temporaries are gone before the message";
 }
 
 std::string Quote(const std::string& s)
 {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -756,7 +804,8 @@ TEST_F(DenoiseDialog, AStereoSelectionGivesTheSameFilesAsTheCommandLine)
     stereo.channels = 2;
     for (int i = 0; i < 8000; ++i) {
         stereo.samples.push_back(static_cast<int32_t>(std::lround(7000.0 * std::sin(i * 0.03))));
-        stereo.samples.push_back(static_cast<int32_t>(std::lround(5000.0 * std::cos(i * 0.11)) + (i * 7919) % 601 - 300));
+        stereo.samples.push_back(
+            static_cast<int32_t>(std::lround(5000.0 * std::cos(i * 0.11)) + (i * 7919) % 601 - 300));
     }
     const std::string input = m_dir.Write("stereo.wav", WavBytes(stereo));
     CWaveDeskDoc doc;
@@ -815,8 +864,8 @@ TEST_F(DenoiseDialog, ASelectionInASecondDataChunkGivesTheSameFilesAsTheCommandL
     ASSERT_TRUE(m_doc.GetWaveInfo(info));
     CRunOutput coherent(coherentFile, info, info.wFormatTag), noise(noiseFile, info, info.wFormatTag);
     m_dlg->m_bRunning = true;  // as the run sets it; the engine stops where it finds it cleared
-    const DenoiseResult result = m_dlg->Denoise(&input, &coherentFile, &noiseFile, &info, 2000, 0,
-                                                &coherent.DataBytes(), &noise.DataBytes());
+    const DenoiseResult result =
+        m_dlg->Denoise(&input, &coherentFile, &noiseFile, &info, 2000, 0, &coherent.DataBytes(), &noise.DataBytes());
     EXPECT_EQ(result.status, DenoiseStatus::finished) << result.Message();
     coherent.Complete();
     noise.Complete();

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(DenoiseParams, ConstructionDefaultsEqualDefault1) {
+TEST(DenoiseParams, ConstructionDefaultsEqualDefault1)
+{
     const DenoiseParams params;
     EXPECT_STREQ(params.szCoherentPath, "[not selected]");
     EXPECT_STREQ(params.szNoisePath, "[not selected]");
@@ -21,7 +22,8 @@ TEST(DenoiseParams, ConstructionDefaultsEqualDefault1) {
               (std::vector<int>{19, 31, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(DenoiseParams, Default2IsTheStrongerPresetWithTheSameShifts) {
+TEST(DenoiseParams, Default2IsTheStrongerPresetWithTheSameShifts)
+{
     EXPECT_EQ(kDefault2.dEntropy, 0.0);
     EXPECT_EQ(kDefault2.dEntropyRatio, 0.35);
     EXPECT_EQ(kDefault2.dEnergyThreshold, 0.0001);
@@ -31,21 +33,23 @@ TEST(DenoiseParams, Default2IsTheStrongerPresetWithTheSameShifts) {
 
 struct ShiftText {
     const char* text;
-    std::vector<int16_t> stored;  // entries 1.. in order; entry 0 is always 0
+    std::vector<int16_t> stored;    // entries 1.. in order; entry 0 is always 0
     const char* refusal = nullptr;  // then the block is left as it was
 };
 void PrintTo(const ShiftText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ReadFreqShiftsCases : public testing::TestWithParam<ShiftText> {};
 
-TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrderOrRefusesTheWholeText) {
+TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrderOrRefusesTheWholeText)
+{
     const ShiftText& c = GetParam();
     int16_t block[kShiftBlockWords];
     std::fill(std::begin(block), std::end(block), int16_t{-99});
     const auto refusal = ReadFreqShifts(c.text, block);
     if (c.refusal) {
         EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
-        EXPECT_EQ(std::vector<int16_t>(std::begin(block), std::end(block)), std::vector<int16_t>(kShiftBlockWords, -99));
+        EXPECT_EQ(std::vector<int16_t>(std::begin(block), std::end(block)),
+                  std::vector<int16_t>(kShiftBlockWords, -99));
         return;
     }
     EXPECT_EQ(refusal, std::nullopt);
@@ -58,18 +62,18 @@ TEST_P(ReadFreqShiftsCases, StoresPositiveWholeNumbersInOrderOrRefusesTheWholeTe
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadFreqShiftsCases,
-    testing::Values(ShiftText{"19 31", {19, 31}}, ShiftText{"31 19 19", {31, 19, 19}},
-                    ShiftText{"-5 0 7", {7}}, ShiftText{"", {}}, ShiftText{"  \t\r\n ", {}},
-                    ShiftText{"1 2 3 4 5 6 7 8 9 10", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                    ShiftText{"1 2 3 4 5 6 7 8 9 x", {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // past the ninth, unread
-                    ShiftText{"32767", {32767}},
-                    ShiftText{"19 40000", {}, kMsgShiftsBelowHalfWindow}, ShiftText{"65536", {}, kMsgShiftsBelowHalfWindow},
-                    ShiftText{"12 99999999999 5", {}, kMsgShiftsBelowHalfWindow}, ShiftText{"12 -99999999999 5", {12, 5}},
-                    ShiftText{"12a x 19", {}, kMsgShiftsNotNumbers}, ShiftText{"12 12a 5", {}, kMsgShiftsNotNumbers},
-                    ShiftText{"x 5", {}, kMsgShiftsNotNumbers}, ShiftText{"19, 31", {}, kMsgShiftsNotNumbers},
-                    ShiftText{"+7 8", {7, 8}}, ShiftText{"3\n4\r\n5", {3, 4, 5}}));
+    testing::Values(
+        ShiftText{"19 31", {19, 31}}, ShiftText{"31 19 19", {31, 19, 19}}, ShiftText{"-5 0 7", {7}}, ShiftText{"", {}},
+        ShiftText{"  \t\r\n ", {}}, ShiftText{"1 2 3 4 5 6 7 8 9 10", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        ShiftText{"1 2 3 4 5 6 7 8 9 x", {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // past the ninth, unread
+        ShiftText{"32767", {32767}}, ShiftText{"19 40000", {}, kMsgShiftsBelowHalfWindow},
+        ShiftText{"65536", {}, kMsgShiftsBelowHalfWindow}, ShiftText{"12 99999999999 5", {}, kMsgShiftsBelowHalfWindow},
+        ShiftText{"12 -99999999999 5", {12, 5}}, ShiftText{"12a x 19", {}, kMsgShiftsNotNumbers},
+        ShiftText{"12 12a 5", {}, kMsgShiftsNotNumbers}, ShiftText{"x 5", {}, kMsgShiftsNotNumbers},
+        ShiftText{"19, 31", {}, kMsgShiftsNotNumbers}, ShiftText{"+7 8", {7, 8}}, ShiftText{"3\n4\r\n5", {3, 4, 5}}));
 
-TEST(ReadFreqShifts, ReadsOnlyTheFirst253Characters) {
+TEST(ReadFreqShifts, ReadsOnlyTheFirst253Characters)
+{
     int16_t block[kShiftBlockWords];
     ReadFreqShifts(std::string(251, ' ') + "7 8", block);  // "7 " fits, "8" lies beyond
     EXPECT_EQ(block[1], 7);
@@ -84,7 +88,8 @@ struct ShiftCheck {
     const char* message;  // null when accepted
 };
 
-TEST(CheckFreqShifts, RefusesNonPositiveAndHalfWindowShifts) {
+TEST(CheckFreqShifts, RefusesNonPositiveAndHalfWindowShifts)
+{
     const ShiftCheck cases[] = {
         {"19 31", 1024, nullptr},
         {"511", 1024, nullptr},
@@ -105,7 +110,8 @@ TEST(CheckFreqShifts, RefusesNonPositiveAndHalfWindowShifts) {
     }
 }
 
-TEST(FormatFreqShifts, ShowsEachNonZeroEntryWithASpace) {
+TEST(FormatFreqShifts, ShowsEachNonZeroEntryWithASpace)
+{
     const int16_t parsed[kFreqShiftEntries] = {0, 19, 31};
     EXPECT_EQ(FormatFreqShifts(parsed), "19 31 ");
     const int16_t none[kFreqShiftEntries] = {};

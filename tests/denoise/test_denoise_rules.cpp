@@ -68,8 +68,7 @@ TEST(OutputPaths, AChoiceNamingTheInputOrTheOtherOutputInAnySpellingIsRefused)
         {OutputFile::coherent, "/tmp/" + std::string(251, 'a'), "", "Please enter no more than 255 characters."},
         {OutputFile::coherent, "/tmp/" + std::string(250, 'a'), "", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckOutputChoice(c.which, c.path, input, c.other), c.refusal) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(CheckOutputChoice(c.which, c.path, input, c.other), c.refusal) << c.path;
     EXPECT_EQ(CheckOutputPaths(input, coherent, dir.Path("sub/../c.wav")), kMsgNoiseIsCoherent);
 }
 

@@ -37,16 +37,16 @@ TEST(EngineSettings, TheRecordsDefaultsAreTheEnginesAndItsShiftsBecomeTheBlock)
 RunFieldTexts Texts(std::initializer_list<std::pair<TypedField RunFieldTexts::*, const char*>> given)
 {
     RunFieldTexts t;
-    for (auto field : {&RunFieldTexts::window, &RunFieldTexts::preset, &RunFieldTexts::bellReach,
-                       &RunFieldTexts::energyThreshold, &RunFieldTexts::entropy, &RunFieldTexts::entropyRatio,
-                       &RunFieldTexts::shifts, &RunFieldTexts::timeShift, &RunFieldTexts::start, &RunFieldTexts::length})
+    for (auto field :
+         {&RunFieldTexts::window, &RunFieldTexts::preset, &RunFieldTexts::bellReach, &RunFieldTexts::energyThreshold,
+          &RunFieldTexts::entropy, &RunFieldTexts::entropyRatio, &RunFieldTexts::shifts, &RunFieldTexts::timeShift,
+          &RunFieldTexts::start, &RunFieldTexts::length})
         (t.*field).name = "f";
     t.window.name = "w";
     t.energyThreshold.name = "e";
     t.timeShift.name = "t";
     t.shifts.name = "s";
-    for (auto [field, text] : given)
-        (t.*field).text = text;
+    for (auto [field, text] : given) (t.*field).text = text;
     return t;
 }
 

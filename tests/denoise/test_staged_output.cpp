@@ -23,8 +23,7 @@ constexpr uid_t kNobody = 65534;
 std::vector<std::string> Listing(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -44,8 +43,7 @@ TEST(StagedOutput, ASecondRenameThatFailsPutsTheFirstBack)
                      (c.folderRemoved ? "the second's folder removed" : "the second's target became a folder"));
         TempDir dir;
         fs::create_directory(dir.Path("sub"));
-        if (c.firstExisted)
-            dir.Write("n.wav", "earlier noise");
+        if (c.firstExisted) dir.Write("n.wav", "earlier noise");
         {
             StagedOutput noise(dir.Path("n.wav")), coherent(dir.Path("sub/c.wav"));
             Stage(noise, "new noise");
@@ -68,10 +66,8 @@ TEST(StagedOutput, ASecondRenameThatFailsPutsTheFirstBack)
         else
             EXPECT_FALSE(fs::exists(dir.Path("n.wav")));
         std::vector<std::string> expected = {"n.wav", "sub"};
-        if (!c.firstExisted)
-            expected.erase(expected.begin());
-        if (c.folderRemoved)
-            expected.pop_back();
+        if (!c.firstExisted) expected.erase(expected.begin());
+        if (c.folderRemoved) expected.pop_back();
         EXPECT_EQ(Listing(dir.Path("")), expected) << "no temporary is left";
         if (!c.folderRemoved) {
             EXPECT_EQ(Listing(dir.Path("sub")), std::vector<std::string>{"c.wav"});
@@ -86,8 +82,7 @@ TEST(StagedOutput, AStopAtOnceRemovesEveryOpenTemporary)
     struct rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_cur < kOutputs + 64) {
-        if (limit.rlim_max < kOutputs + 64)
-            GTEST_SKIP() << "this process may not open " << kOutputs << " files";
+        if (limit.rlim_max < kOutputs + 64) GTEST_SKIP() << "this process may not open " << kOutputs << " files";
         limit.rlim_cur = kOutputs + 64;
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     }
@@ -105,8 +100,7 @@ TEST(StagedOutput, AStopAtOnceRemovesEveryOpenTemporary)
 // write any folder.
 TEST(StagedOutput, AFolderMadeReadOnlyDuringTheRunReplacesNeither)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs the superuser to act as another user (nobody) in a child process";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user (nobody) in a child process";
     TempDir dir;
     ::chmod(dir.Path("").c_str(), 0755);
     for (const char* folder : {"a", "b"}) {
@@ -115,8 +109,7 @@ TEST(StagedOutput, AFolderMadeReadOnlyDuringTheRunReplacesNeither)
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(10);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(10);
         dir.Write("b/n.wav", "earlier noise");
         bool refused = false;
         {

@@ -25,14 +25,12 @@ inline WrittenWav DecodeWritten(const std::string& bytes, int bits)
     w.fileBytes = bytes.size();
     // The samples follow the data chunk's header: at 44, or after a float file's fact chunk.
     const size_t data = bytes.find("data", 36);
-    if (bytes.size() < kWrittenHeaderBytes || data == std::string::npos)
-        return w;
+    if (bytes.size() < kWrittenHeaderBytes || data == std::string::npos) return w;
     std::memcpy(&w.dataBytes, bytes.data() + data + 4, 4);
     const int n = SampleBytes(bits) ? SampleBytes(bits) : 2;
     for (size_t p = data + 8; p + n <= bytes.size(); p += n) {
         uint32_t u = 0;
-        for (int i = 0; i < n; ++i)
-            u |= uint32_t{static_cast<unsigned char>(bytes[p + i])} << (8 * i);
+        for (int i = 0; i < n; ++i) u |= uint32_t{static_cast<unsigned char>(bytes[p + i])} << (8 * i);
         int32_t v;
         if (n == 1)
             v = static_cast<int32_t>(u) - 128;
@@ -56,8 +54,7 @@ inline RunOutcome RunOnFiles(CDenoiseEngine& engine, const std::string& inputPat
 {
     CFile input(inputPath, CFile::modeRead | CFile::shareDenyNone);
     std::optional<CWaveSource> source = CWaveSource::Open(input);
-    if (!source)
-        throw std::runtime_error("fixture is not a WAV file");
+    if (!source) throw std::runtime_error("fixture is not a WAV file");
     constexpr UINT kOutput = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
     CFile coherentFile(coherentPath, kOutput);
     CFile noiseFile(noisePath, kOutput);

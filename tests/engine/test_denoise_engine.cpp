@@ -13,8 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -98,10 +98,8 @@ struct RecordingHost : IDenoiseProgress, IMessagePump {
     void DispatchOne() override
     {
         g_calls.push_back(Call{'p'});
-        if (clearOnDispatch)
-            *clearOnDispatch = false;
-        if (onFirstDispatch)
-            std::exchange(onFirstDispatch, nullptr)();
+        if (clearOnDispatch) *clearOnDispatch = false;
+        if (onFirstDispatch) std::exchange(onFirstDispatch, nullptr)();
     }
 };
 
@@ -117,8 +115,7 @@ DenoiseSettings SettingsForWidth(int width, int timeShift = 0)
 std::vector<int32_t> Ramp(int count, int modulus)
 {
     std::vector<int32_t> v(count);
-    for (int i = 0; i < count; ++i)
-        v[i] = (i * 7) % modulus - modulus / 2;
+    for (int i = 0; i < count; ++i) v[i] = (i * 7) % modulus - modulus / 2;
     return v;
 }
 
@@ -162,8 +159,7 @@ TEST(Bell, Width16ValuesAndPowerComplementarity)
     float table[4];
     MakeBell(table, 2);
     const float expected[] = {0.067444f, 0.476799f, 0.879012f, 0.997723f};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(table[i], expected[i], 5e-7) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(table[i], expected[i], 5e-7) << i;
 
     for (int16_t b : {1, 2, 128, 512}) {
         std::vector<float> bell(2 * b);
@@ -257,10 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"mono16_time_shift", 16, 5, 16, 1, 300},
         PassThroughCase{"mono16_time_shift_largest", 16, 15, 16, 1, 130},
         PassThroughCase{"several_blocks_exact_multiple", 64, 0, 16, 1, 64 * 12},
-        PassThroughCase{"stereo8", 32, 3, 8, 2, 2 * 250},
-        PassThroughCase{"mono24", 16, 0, 24, 1, 77},
-        PassThroughCase{"mono32", 16, 2, 32, 1, 77},
-        PassThroughCase{"input_shorter_than_a_hop", 64, 0, 16, 1, 5},
+        PassThroughCase{"stereo8", 32, 3, 8, 2, 2 * 250}, PassThroughCase{"mono24", 16, 0, 24, 1, 77},
+        PassThroughCase{"mono32", 16, 2, 32, 1, 77}, PassThroughCase{"input_shorter_than_a_hop", 64, 0, 16, 1, 5},
         PassThroughCase{"chunk_after_data_is_not_read", 16, 0, 16, 1, 40, 0, 0, kListChunk},
         PassThroughCase{"two_data_chunks", 16, 3, 16, 1, 100, 0, 0, "", -1, -1, 0, 77},
         PassThroughCase{"selection_in_the_second_data_chunk", 16, 0, 16, 1, 100, 120, 40, "", -1, 40, 0, 77},
@@ -286,8 +280,7 @@ TEST_F(EngineTest, FloatSamplesPassThroughExactlyAndStayFloat)
         std::vector<float> x;
         for (int i = 0; i < 100; ++i)
             x.push_back(i == 60 ? special[0] : i == 61 ? special[1] : 0.01f * static_cast<float>(i % 13) - 0.06f);
-        for (float v : x)
-            layout.samples.push_back(std::bit_cast<int32_t>(v));
+        for (float v : x) layout.samples.push_back(std::bit_cast<int32_t>(v));
         const RunOutcome out = Run(SettingsForWidth(16), layout);
         ASSERT_EQ(out.result.status, DenoiseStatus::finished) << out.result.Message();
         ASSERT_EQ(coherent.samples.size(), x.size());
@@ -303,7 +296,8 @@ TEST_F(EngineTest, FloatSamplesPassThroughExactlyAndStayFloat)
         }
         // A float file's format chunk with its cbSize, and the fact chunk with the frames.
         const std::string bytes = TempDir::Read(dir.Path("noise.wav"));
-        EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(38, 4) + bytes.substr(50, 4), "RIFFWAVEfmt factdata");
+        EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(38, 4) + bytes.substr(50, 4),
+                  "RIFFWAVEfmt factdata");
         EXPECT_EQ(bytes[16], 18);
         EXPECT_EQ(static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8, 3) << subFormat;
         EXPECT_EQ(static_cast<unsigned char>(bytes[46]), 100);  // frames, mono
@@ -367,25 +361,22 @@ TEST_F(EngineTest, AnInputThatEndsEarlyIsReportedWithWholeFramesWritten)
     for (const QwEntryPoints* library : {&kPassThrough, &kPassThroughBatched}) {
         for (const Case& c : cases) {
             // A batched run reads the next block while this one is denoised: a cut then comes too late.
-            if (library->batch && c.cutWhileRead)
-                continue;
+            if (library->batch && c.cutWhileRead) continue;
             WavLayout layout;
             layout.channels = c.channels;
             layout.samples = Ramp(640, 100);
             std::string bytes = WavBytes(layout);
             const size_t cut = kWrittenHeaderBytes + 2 * size_t(c.fileSamples);
-            if (!c.cutWhileRead)
-                bytes.resize(cut);
+            if (!c.cutWhileRead) bytes.resize(cut);
             const std::string in = dir.Write("in.wav", bytes);
-            if (c.cutWhileRead)
-                host.onFirstDispatch = [&] { ASSERT_EQ(::truncate(in.c_str(), off_t(cut)), 0); };
+            if (c.cutWhileRead) host.onFirstDispatch = [&] { ASSERT_EQ(::truncate(in.c_str(), off_t(cut)), 0); };
             const DenoiseSettings settings = SettingsForWidth(16);
             CDenoiseEngine engine(*library, settings, host, host, running);
             const RunOutcome out = RunOnFiles(engine, in, dir.Path("c.wav"), dir.Path("n.wav"), 0, 0);
             EXPECT_EQ(out.result.status, DenoiseStatus::inputEnded) << c.name;
             EXPECT_FALSE(out.result.Succeeded()) << c.name;
-            const std::string expected =
-                "input ended after " + std::to_string(c.written) + " of " + std::to_string(640 / c.channels) + " frames";
+            const std::string expected = "input ended after " + std::to_string(c.written) + " of " +
+                                         std::to_string(640 / c.channels) + " frames";
             EXPECT_NE(out.result.Message().find(expected), std::string::npos) << out.result.Message();
             const uint32_t bytesWritten = c.written * c.channels * 2;
             EXPECT_EQ(out.coherentBytes, bytesWritten) << c.name;
@@ -442,7 +433,7 @@ TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
     MakeBell(bell.data(), 4);
     int denoiseCalls = 0;
     for (int step = 0; step < steps; ++step) {
-        const std::string kinds{g_calls[6 * step].kind, g_calls[6 * step + 1].kind, g_calls[6 * step + 2].kind,
+        const std::string kinds{g_calls[6 * step].kind,     g_calls[6 * step + 1].kind, g_calls[6 * step + 2].kind,
                                 g_calls[6 * step + 3].kind, g_calls[6 * step + 4].kind, g_calls[6 * step + 5].kind};
         ASSERT_EQ(kinds, "dpdpff") << "step " << step;
         for (int j : {0, 2}) {
@@ -470,8 +461,7 @@ TEST_F(EngineTest, LibraryCallsComeInOrderWithTheSettingsAndStepNumbers)
     EXPECT_EQ(host.windows, (32 * 9 + 1) / 32);
     EXPECT_EQ(host.steps, steps);
     std::vector<int32_t> shown{0};
-    for (int i = 1; i <= steps; ++i)
-        shown.push_back(i);
+    for (int i = 1; i <= steps; ++i) shown.push_back(i);
     EXPECT_EQ(host.current, shown);
 }
 

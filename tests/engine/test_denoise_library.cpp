@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Defaults, RealLibrarySplit,
                                            SplitCase{"square16", 16, 1, 0, 0, Signal::square},
                                            SplitCase{"square32", 32, 1, 0, 0, Signal::square},
                                            SplitCase{"full_range32", 32, 1, 0, 0, Signal::fullChord},
-                                           SplitCase{"full_range32_selection", 32, 2, 1234, 5000,
-                                                     Signal::fullChord}),
+                                           SplitCase{"full_range32_selection", 32, 2, 1234, 5000, Signal::fullChord}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The library's batch entry against ordinal 1 window by window, and the thread count: the same bytes.

@@ -102,7 +102,9 @@ TEST(NoiseSample, AHeaderThatCountsNoChannelsIsReadByItsFrameSize)
     EXPECT_EQ(sample.Load(path, input, Width256()), std::nullopt);
     input.nChannels = 2;
     input.nBlockAlign = 4;
-    EXPECT_NE(sample.Load(path, input, Width256()).value_or("").find("has 8000 Hz, 1 channel; the input has 8000 Hz, 2 channels"),
+    EXPECT_NE(sample.Load(path, input, Width256())
+                  .value_or("")
+                  .find("has 8000 Hz, 1 channel; the input has 8000 Hz, 2 channels"),
               std::string::npos);
 }
 
@@ -122,12 +124,11 @@ TEST(NoiseSample, ARunWithItRemovesColouredNoiseTheBlindRunLeavesAndSplitsExactl
     const int samples = 48000;
     std::vector<int32_t> clean(samples);
     for (int i = 0; i < samples; ++i)
-        clean[i] = static_cast<int32_t>(std::lround(3000 * std::sin(2 * M_PI * 440 * i / 8000.0) +
-                                                    1500 * std::sin(2 * M_PI * 1250 * i / 8000.0)));
+        clean[i] = static_cast<int32_t>(
+            std::lround(3000 * std::sin(2 * M_PI * 440 * i / 8000.0) + 1500 * std::sin(2 * M_PI * 1250 * i / 8000.0)));
     const std::vector<int32_t> noise = BrownNoise(samples, 11, 40.0);
     WavLayout noisy;
-    for (int i = 0; i < samples; ++i)
-        noisy.samples.push_back(clean[i] + noise[i]);
+    for (int i = 0; i < samples; ++i) noisy.samples.push_back(clean[i] + noise[i]);
     const std::string input = dir.Write("noisy.wav", WavBytes(noisy));
     WavLayout noiseOnly;
     noiseOnly.samples = BrownNoise(20000, 12, 40.0);

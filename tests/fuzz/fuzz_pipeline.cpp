@@ -35,18 +35,17 @@ struct Quiet : IDenoiseProgress, IMessagePump {
 };
 
 // Names the invariant that broke before the fuzzer keeps the input.
-#define Check(condition)                                                                  \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "fuzz_pipeline: %s does not hold (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                                 \
-        }                                                                                 \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "fuzz_pipeline: %s does not hold (line %d)\n", #condition, __LINE__);                 \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 void PutLe(std::string& s, uint32_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
 // A PCM header for the sample bytes, in one data chunk or split in two around a LIST chunk.
@@ -70,8 +69,7 @@ std::string WrapSamples(const uint8_t* format, const uint8_t* samples, size_t si
         chunks += "data";
         PutLe(chunks, static_cast<uint32_t>(bytes), 4);
         chunks.append(reinterpret_cast<const char*>(body), bytes);
-        if (bytes % 2)
-            chunks += '\0';
+        if (bytes % 2) chunks += '\0';
     };
     data(samples, half);
     if (split) {
@@ -144,8 +142,8 @@ void CheckTheSplit(CFile& input, CFile& coherentFile, CFile& noiseFile, DWORD co
     Check(data->Read(inputBytes.data(), coherentBytes) == coherentBytes);
     const int64_t high = (int64_t{1} << (8 * sampleBytes - 1)) - 1;
     for (size_t k = 0; k < c.size(); ++k) {
-        const int64_t x = DecodeSample(reinterpret_cast<const unsigned char*>(inputBytes.data()) + k * sampleBytes,
-                                       sampleBytes);
+        const int64_t x =
+            DecodeSample(reinterpret_cast<const unsigned char*>(inputBytes.data()) + k * sampleBytes, sampleBytes);
         Check(n[k] == std::clamp<int64_t>(x - c[k], -high - 1, high));
     }
 }
@@ -160,8 +158,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    if (size < 7)
-        return 0;
+    if (size < 7) return 0;
     const DenoiseSettings settings = SettingsFrom(bytes);
     const bool selection = bytes[2] & 1;
     const uint32_t start = selection ? (bytes[2] >> 1) * 13u : 0;
@@ -171,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const uint8_t* rest = bytes + 5;
     const size_t restSize = size - 5;
     const bool whole = restSize >= 4 && std::memcmp(rest, "RIFF", 4) == 0;
-    const std::string file = whole ? std::string(reinterpret_cast<const char*>(rest), restSize)
-                                   : WrapSamples(rest, rest + 2, restSize - 2);
+    const std::string file =
+        whole ? std::string(reinterpret_cast<const char*>(rest), restSize) : WrapSamples(rest, rest + 2, restSize - 2);
     std::string noiseSampleBytes = file;
     if (!whole) {
         std::string repeated;
@@ -188,8 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     CFile input(MemoryFile(file), "input.wav");
     std::optional<CWaveSource> source = CWaveSource::Open(input);
-    if (!source)
-        return 0;
+    if (!source) return 0;
     const WaveFileInfo& info = source->Info();
     CFile coherentFile(MemoryFile({}), "coherent.wav"), noiseFile(MemoryFile({}), "noise.wav");
     CRunOutput coherent(coherentFile, info, source->SampleFormat()), noise(noiseFile, info, source->SampleFormat());
@@ -205,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const DenoiseResult result = RunFiles(engine, *source, start, nFrames, coherent, noise);
     const DWORD coherentBytes = coherent.DataBytes(), noiseBytes = noise.DataBytes();
 
-    const int64_t expected = std::min<int64_t>(std::max<int64_t>(0, source->FrameCount() - start),
-                                               nFrames ? int64_t{nFrames} : INT64_MAX);
+    const int64_t expected =
+        std::min<int64_t>(std::max<int64_t>(0, source->FrameCount() - start), nFrames ? int64_t{nFrames} : INT64_MAX);
     switch (result.status) {
     case DenoiseStatus::unsupportedFormat:
     case DenoiseStatus::noData:
@@ -214,8 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         Check(result.status == DenoiseStatus::unsupportedFormat || expected == 0);
         return 0;
     case DenoiseStatus::finished:
-    case DenoiseStatus::inputEnded:
-        break;
+    case DenoiseStatus::inputEnded: break;
     default:
         // Nothing here can fail to read or write, run out of memory, or stop.
         std::fprintf(stderr, "fuzz_pipeline: unexpected result: %s\n", result.Message().c_str());

@@ -6,7 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const int fd = memfd_create("wave", MFD_CLOEXEC);
     if (fd < 0) return 0;
     if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {

@@ -41,7 +41,8 @@ struct Recording {
     {
         const size_t begin = std::min(first, samples.size());
         const size_t end = begin + std::min(count, samples.size() - begin);
-        return SampleData({samples.begin() + static_cast<ptrdiff_t>(begin), samples.begin() + static_cast<ptrdiff_t>(end)}, bits);
+        return SampleData(
+            {samples.begin() + static_cast<ptrdiff_t>(begin), samples.begin() + static_cast<ptrdiff_t>(end)}, bits);
     }
 };
 
@@ -90,4 +91,3 @@ inline Output ReadOutput(const std::string& path, int bits)
     out.trailing.assign(values.begin() + last, values.end());
     return out;
 }
-

@@ -2,8 +2,8 @@
 // notifications and the refusals.
 #include "SoundFixture.h"
 #include "TempDir.h"
-#include "tests/wave/ChunkBytes.h"
 #include "playback/Mci.h"
+#include "tests/wave/ChunkBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ public:
     std::optional<Seen> Next()
     {
         std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_taken < m_seen.size(); })) return std::nullopt;
+        if (!m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_taken < m_seen.size(); }))
+            return std::nullopt;
         return m_seen[m_taken++];
     }
     size_t Pending()
@@ -61,7 +62,10 @@ protected:
     void SetUp() override { UseDiskSound(m_output); }
     void TearDown() override { mciSendStringA("close theFile", nullptr, 0, {}); }
 
-    MCIERROR Send(const std::string& command) { return mciSendStringA(command.c_str(), nullptr, 0, m_notified.Callback()); }
+    MCIERROR Send(const std::string& command)
+    {
+        return mciSendStringA(command.c_str(), nullptr, 0, m_notified.Callback());
+    }
     MCIERROR Open(const std::string& path) { return Send("open \"" + path + "\" alias theFile"); }
 
     // Plays a command to its end and closes the device; the notification must be the successful one.
@@ -96,7 +100,8 @@ Recording RampIn(const Format& f, int frames, uint32_t rate)
 TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
 {
     for (const Format f : kFormats) {
-        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " + std::to_string(f.formatTag));
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " +
+                     std::to_string(f.formatTag));
         const Recording r = RampIn(f, 3000, 8000);
         const std::string path = m_dir.Write("ramp.wav", PlainWave(r));
         ASSERT_EQ(Open(path), 0u);
@@ -104,7 +109,8 @@ TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
         PlayToTheEnd("play theFile from 1000 to 2024 notify");
 
         const Output out = ReadOutput(m_output, f.bits);
-        const std::vector<int32_t> expected(r.samples.begin() + 1000 * f.channels, r.samples.begin() + 2024 * f.channels);
+        const std::vector<int32_t> expected(r.samples.begin() + 1000 * f.channels,
+                                            r.samples.begin() + 2024 * f.channels);
         EXPECT_EQ(out.sound, expected);
         EXPECT_GT(out.trailing.size(), 0u) << "the device is handed whole buffers, padded with silence";
     }
@@ -113,7 +119,8 @@ TEST_F(MciPlayback, ASelectionInSamplesHandsExactlyItsFrames)
 TEST_F(MciPlayback, PlayFromOneMillisecondHandsEverythingFromThere)
 {
     for (const Format f : kFormats) {
-        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " + std::to_string(f.formatTag));
+        SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels, format " +
+                     std::to_string(f.formatTag));
         const Recording r = RampIn(f, 5000, 22050);
         ASSERT_EQ(Open(m_dir.Write("ramp.wav", PlainWave(r))), 0u);
         PlayToTheEnd("play theFile from 1 notify");
@@ -138,7 +145,8 @@ TEST_F(MciPlayback, ARecordingSlowerThanTheOutputHoldsEachFrameForAWholeMultiple
         PlayToTheEnd("play theFile from 1 to 4 notify");
         std::vector<int32_t> expected;
         for (size_t f = 1; f < 4; ++f)
-            for (size_t k = 0; k < c.repeat; ++k) expected.insert(expected.end(), r.samples.begin() + 2 * f, r.samples.begin() + 2 * f + 2);
+            for (size_t k = 0; k < c.repeat; ++k)
+                expected.insert(expected.end(), r.samples.begin() + 2 * f, r.samples.begin() + 2 * f + 2);
         EXPECT_EQ(ReadOutput(m_output, 16).sound, expected);
     }
 }
@@ -165,9 +173,9 @@ TEST_F(MciPlayback, OnlyDataFramesSoundThroughEveryDataChunkInFileOrder)
     // a stray half frame at the end of the first: only whole frames of data chunks are played.
     const Recording r = Ramp(16, 2, 900);
     const size_t a = 300 * 2, b = 250 * 2;
-    const std::string wave = Riff(r.FormatChunk() + Chunk("data", r.Data(0, a) + "\x7f\x7f") +
-                                  Chunk("LIST", "INFOISFT\x05\0\0\0rec\0\0") + Chunk("data", r.Data(a, b) + "x") +
-                                  Chunk("data", r.Data(a + b)));
+    const std::string wave =
+        Riff(r.FormatChunk() + Chunk("data", r.Data(0, a) + "\x7f\x7f") + Chunk("LIST", "INFOISFT\x05\0\0\0rec\0\0") +
+             Chunk("data", r.Data(a, b) + "x") + Chunk("data", r.Data(a + b)));
     ASSERT_EQ(Open(m_dir.Write("chunks.wav", wave)), 0u);
     ASSERT_EQ(Send("set theFile time format samples"), 0u);
     PlayToTheEnd("play theFile from 0 notify");
@@ -263,7 +271,8 @@ TEST_F(MciPlayback, EveryNotifyingCommandGetsOneNotificationNamingItsDevice)
     ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
     EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_SUPERSEDED, first}));
     ASSERT_EQ(Send("play theFile from 0"), 0u);
-    EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_ABORTED, first})) << "replaced by a play without notify";
+    EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_ABORTED, first}))
+        << "replaced by a play without notify";
     ASSERT_EQ(Send("play theFile from 0 notify"), 0u);
     ASSERT_EQ(Send("close theFile"), 0u);
     EXPECT_EQ(m_notified.Next(), (Notifications::Seen{MCI_NOTIFY_ABORTED, first}));

@@ -82,7 +82,8 @@ TEST(AdaptiveNoise, ASustainedToneIsNotTakenForNoise)
 {
     const double sigma = 200.0;
     std::vector<float> toned = gaussian(3 * 44100, sigma, 7);
-    for (size_t i = 0; i < toned.size(); ++i) toned[i] += static_cast<float>(20 * sigma * std::sin(2 * M_PI * 440.0 * i / 44100));
+    for (size_t i = 0; i < toned.size(); ++i)
+        toned[i] += static_cast<float>(20 * sigma * std::sin(2 * M_PI * 440.0 * i / 44100));
     qw::AdaptiveNoise noise(kN, 4);
     const qw::NoiseLevels levels = follow(noise, toned, 120);
     // 440 Hz is coefficient 81.7 of the coarsest level (44100 / 2 / 4096 Hz each).
@@ -97,7 +98,7 @@ TEST(AdaptiveNoise, ARunComesOutTheSameOnOneThreadAndOnSeveral)
     for (size_t i = 0; i < noisy.size(); ++i)
         noisy[i] += static_cast<float>(3000 * std::sin(0.02 * i) + (wander = 0.99 * wander + 0.1 * noisy[i]));
     std::unique_ptr<QwNoiseProfile, void (*)(QwNoiseProfile*)> noise(batch.createAdaptiveNoise(12, 4),
-                                                                      batch.destroyNoiseProfile);
+                                                                     batch.destroyNoiseProfile);
     std::vector<std::vector<float>> windows;
     for (size_t at = 0; at + kN <= noisy.size(); at += kN / 8) {
         windows.emplace_back(noisy.begin() + at, noisy.begin() + at + kN);

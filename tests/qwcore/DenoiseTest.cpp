@@ -19,8 +19,8 @@ const int16_t kDefaultShifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
 class LibraryRun {
 public:
     explicit LibraryRun(int w) : w_(w), work1_(4 * w), work2_(8 * w), work3_(4 * w), work4_(4 * w) {}
-    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f,
-                 float energyThreshold = 0.0001f) {
+    void denoise(std::vector<float>& window, float entropy = 0.5f, float ratio = 0.7f, float energyThreshold = 0.0001f)
+    {
         qwDenoiseWindow(window.data(), static_cast<int>(std::log2(4 * w_)), energyThreshold, ratio, 4, entropy, qwCost,
                         calls_ / 2, kDefaultShifts, 1, work1_.data(), work2_.data(), work3_.data(), work4_.data());
         ++calls_;
@@ -35,7 +35,8 @@ private:
 // Two tones with a slow swell, and white noise of deviation sigma; windows of 4W taken every W/2.
 struct NoisyTones {
     std::vector<float> clean, noisy;
-    NoisyTones(int samples, float sigma, unsigned seed) : clean(samples), noisy(samples) {
+    NoisyTones(int samples, float sigma, unsigned seed) : clean(samples), noisy(samples)
+    {
         std::mt19937 rng(seed);
         std::normal_distribution<float> d(0.0f, sigma);
         for (int i = 0; i < samples; ++i) {
@@ -46,13 +47,15 @@ struct NoisyTones {
     }
 };
 
-double coreError(const std::vector<float>& window, const std::vector<float>& clean, int start, int w) {
+double coreError(const std::vector<float>& window, const std::vector<float>& clean, int start, int w)
+{
     double e = 0;
     for (int k = 3 * w / 2; k < 5 * w / 2; ++k) e += std::pow(window[k] - clean[start + k], 2);
     return e;
 }
 
-TEST(DenoiseWindow, RemovesMostOfTheNoiseFromTones) {
+TEST(DenoiseWindow, RemovesMostOfTheNoiseFromTones)
+{
     const int w = 1024;
     const float sigma = 800.0f;
     NoisyTones s(40 * w, sigma, 3);
@@ -70,7 +73,8 @@ TEST(DenoiseWindow, RemovesMostOfTheNoiseFromTones) {
 
 // A lower entropy ratio stops the extraction sooner, so the pilot is smaller and more is removed; at
 // about -4 dB, where the windows are not loud enough to be extracted from whatever their dimension.
-TEST(DenoiseWindow, ALowerEntropyRatioRemovesMore) {
+TEST(DenoiseWindow, ALowerEntropyRatioRemovesMore)
+{
     const int w = 256;
     NoisyTones s(64 * w, 4000.0f, 4);
     for (float entropy : {0.5f, 0.0f}) {
@@ -94,7 +98,8 @@ TEST(DenoiseWindow, ALowerEntropyRatioRemovesMore) {
 // pass takes in a basis of its own. An energy threshold of a half (more than the residual of any window
 // holds once its tone is taken) ends each extraction after its first pass, and what the later passes
 // keep is lost.
-TEST(DenoiseWindow, TheExtractionGoesOnWhileTheResidualHoldsMoreThanTheEnergyThreshold) {
+TEST(DenoiseWindow, TheExtractionGoesOnWhileTheResidualHoldsMoreThanTheEnergyThreshold)
+{
     const int w = 1024, samples = 40 * w, period = 1500, click = 24;
     std::mt19937 rng(7);
     std::normal_distribution<float> d(0.0f, 600.0f);
@@ -119,14 +124,16 @@ TEST(DenoiseWindow, TheExtractionGoesOnWhileTheResidualHoldsMoreThanTheEnergyThr
     EXPECT_GT(gainDb(0.0001f), gainDb(0.5f) + 0.5);  // measured: 7.6 and 6.5 dB
 }
 
-bool allFinite(const std::vector<float>& v, int from, int to) {
+bool allFinite(const std::vector<float>& v, int from, int to)
+{
     for (int i = from; i < to; ++i) {
         if (!std::isfinite(v[i])) return false;
     }
     return true;
 }
 
-TEST(DenoiseWindow, SilenceStaysSilenceAndNothingTurnsIntoNaN) {
+TEST(DenoiseWindow, SilenceStaysSilenceAndNothingTurnsIntoNaN)
+{
     const int w = 64;
     struct Case {
         const char* name;
@@ -144,7 +151,8 @@ TEST(DenoiseWindow, SilenceStaysSilenceAndNothingTurnsIntoNaN) {
         {"one impulse", impulse},
         {"denormal-sized values", tiny},
         {"lead-in then signal", leadIn},
-        {"full-scale square", [&] {
+        {"full-scale square",
+         [&] {
              std::vector<float> v(4 * w);
              for (int i = 0; i < 4 * w; ++i) v[i] = (i / 8) % 2 ? 32767.0f : -32768.0f;
              return v;
@@ -166,7 +174,8 @@ TEST(DenoiseWindow, SilenceStaysSilenceAndNothingTurnsIntoNaN) {
     for (int k = 3 * w / 2; k < 5 * w / 2; ++k) EXPECT_EQ(silence[k], 0.0f);
 }
 
-TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount) {
+TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount)
+{
     const int w = 512;
     NoisyTones s(24 * w, 600.0f, 5);
     std::vector<std::vector<float>> results[2];
@@ -190,7 +199,8 @@ TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount) {
 // A window an eighth after the last one takes the groups of its tree the two share; every window must
 // come out as it does from a workspace that saw nothing before it. The run has a level to take out, a
 // window that is left alone (silence) and a jump, at shifts on both sides of the groups' edges.
-TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore) {
+TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore)
+{
     const int n = 1024;
     NoisyTones s(40 * n / 8 + n, 600.0f, 9);
     for (float& v : s.noisy) v += 1000.0f;
@@ -218,13 +228,15 @@ TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore) {
 // The window's level comes out of its tree (the fine levels take it out of the coefficients), so an
 // offset added to every sample comes back added to the estimate and changes little else. Clicks, so
 // that the best bases use the fine levels.
-TEST(DenoiseWindow, AnOffsetComesBackWholeAndChangesLittleElse) {
+TEST(DenoiseWindow, AnOffsetComesBackWholeAndChangesLittleElse)
+{
     const int w = 256;
     std::mt19937 rng(7);
     std::normal_distribution<float> gauss(0.0f, 300.0f);
     std::vector<float> noisy(24 * w);
     for (size_t i = 0; i < noisy.size(); ++i) {
-        noisy[i] = static_cast<float>(3000 * std::exp(-static_cast<double>(i % 300) / 8) * std::sin(0.9 * i)) + gauss(rng);
+        noisy[i] =
+            static_cast<float>(3000 * std::exp(-static_cast<double>(i % 300) / 8) * std::sin(0.9 * i)) + gauss(rng);
     }
     LibraryRun plain(w), offset(w);
     double error = 0, signal = 0;
@@ -242,7 +254,8 @@ TEST(DenoiseWindow, AnOffsetComesBackWholeAndChangesLittleElse) {
     EXPECT_LT(error, 1e-2 * signal);
 }
 
-TEST(Cost, IsTheLpCostOfTheNormalisedCoefficients) {
+TEST(Cost, IsTheLpCostOfTheNormalisedCoefficients)
+{
     const float c[] = {3.0f, -4.0f, 0.0f, 0.5f, -0.01f, 2.0f, 1.0f, -1.0f, 7.0f};
     const int n = 9;
     double energy = 0;

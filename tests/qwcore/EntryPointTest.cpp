@@ -10,7 +10,8 @@
 namespace {
 
 // The engine's own bell table.
-std::vector<float> makeBell(int b) {
+std::vector<float> makeBell(int b)
+{
     std::vector<float> bell(2 * b);
     MakeBell(bell.data(), static_cast<int16_t>(b));
     return bell;
@@ -22,9 +23,11 @@ struct CrossFadeRun {
     int w;
     std::vector<float> work1, work2, work3, work4;
     explicit CrossFadeRun(int width) : w(width), work1(4 * w), work2(8 * w), work3(4 * w), work4(4 * w) {}
-    std::vector<float> finishedCore(float value, int step, const std::vector<float>& bell) {
+    std::vector<float> finishedCore(float value, int step, const std::vector<float>& bell)
+    {
         std::vector<float> window(4 * w, 0.0f);
-        const int16_t shifts[11] = {0, static_cast<int16_t>(19 % (w / 2)), static_cast<int16_t>(31 % (w / 2)), 0, 0, 0, 0, 0, 0, 0, 3};
+        const int16_t shifts[11] = {
+            0, static_cast<int16_t>(19 % (w / 2)), static_cast<int16_t>(31 % (w / 2)), 0, 0, 0, 0, 0, 0, 0, 3};
         qwDenoiseWindow(window.data(), static_cast<int32_t>(std::log2(w)) + 2, 0.0001f, 0.7f, 4, 0.5f, qwCost, step,
                         shifts, 1, work1.data(), work2.data(), work3.data(), work4.data());
         std::fill(window.begin() + 3 * w / 2, window.begin() + 5 * w / 2, value);
@@ -33,7 +36,8 @@ struct CrossFadeRun {
     }
 };
 
-TEST(FinishWindow, CoresHalfAWindowApartSumToOneAndTheFirstWindowLeadsAtFullWeight) {
+TEST(FinishWindow, CoresHalfAWindowApartSumToOneAndTheFirstWindowLeadsAtFullWeight)
+{
     for (int w : {16, 64, 1024}) {
         SCOPED_TRACE(w);
         const int h = w / 2;

@@ -13,7 +13,8 @@
 namespace {
 
 // The value nth_element puts at rank k of x[from .. from + n), which each selection must find.
-float rankOf(const std::vector<float>& x, int from, int n, int k) {
+float rankOf(const std::vector<float>& x, int from, int n, int k)
+{
     std::vector<float> sorted(x.begin() + from, x.begin() + from + n);
     std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
     return sorted[k];
@@ -24,11 +25,15 @@ struct SelectionCase {
     std::vector<float> x;
 };
 
-TEST(SelectRank, FindsWhatNthElementFinds) {
+TEST(SelectRank, FindsWhatNthElementFinds)
+{
     std::mt19937 rng(9);
     std::normal_distribution<float> gauss(0.0f, 1000.0f);
-    std::vector<SelectionCase> table = {{"gaussian", {}}, {"offset and narrow", {}}, {"few values", {}},
-                               {"all equal", std::vector<float>(4096, -3.0f)}, {"signed zeros and tiny", {}}};
+    std::vector<SelectionCase> table = {{"gaussian", {}},
+                                        {"offset and narrow", {}},
+                                        {"few values", {}},
+                                        {"all equal", std::vector<float>(4096, -3.0f)},
+                                        {"signed zeros and tiny", {}}};
     for (int i = 0; i < 4096; ++i) {
         table[0].x.push_back(gauss(rng));
         table[1].x.push_back(20000.0f + gauss(rng) * 0.01f);
@@ -50,7 +55,8 @@ TEST(SelectRank, FindsWhatNthElementFinds) {
 // Windows an eighth apart, as a run hands them over, then windows that do not follow (a jump, the same
 // window again, one forgotten): each median is nth_element's, also where the median's bucket moves (a
 // ramp) and where most samples are equal or zero.
-TEST(SlidingMedian, FindsEachWindowsMedian) {
+TEST(SlidingMedian, FindsEachWindowsMedian)
+{
     for (int n : {64, 256}) {
         const int hop = n / 8;
         std::mt19937 rng(11);
@@ -73,11 +79,15 @@ TEST(SlidingMedian, FindsEachWindowsMedian) {
 
 // The median of a window's noise magnitudes and the run-wide floor's quantile: odd and even counts,
 // equal values, zeros, and values that share an exponent or even their mantissa's top bits.
-TEST(SelectNonNegative, FindsWhatNthElementFinds) {
+TEST(SelectNonNegative, FindsWhatNthElementFinds)
+{
     std::mt19937 rng(10);
     std::normal_distribution<float> gauss(0.0f, 0.01f);
-    std::vector<SelectionCase> table = {{"magnitudes", {}}, {"one octave", {}}, {"close together", {}},
-                               {"all equal", std::vector<float>(528, 0.25f)}, {"zeros and tiny", {}}};
+    std::vector<SelectionCase> table = {{"magnitudes", {}},
+                                        {"one octave", {}},
+                                        {"close together", {}},
+                                        {"all equal", std::vector<float>(528, 0.25f)},
+                                        {"zeros and tiny", {}}};
     for (int i = 0; i < 528; ++i) {
         table[0].x.push_back(std::fabs(gauss(rng)));
         table[1].x.push_back(1.0f + std::fabs(gauss(rng)) * 10.0f);  // one exponent
@@ -97,7 +107,8 @@ TEST(SelectNonNegative, FindsWhatNthElementFinds) {
 
 // In double precision whatever the length: multiples of 16 (the four chains), of 8 alone (a last block
 // of eight) and neither (the narrower form).
-TEST(SumSquares, IsTheSumOfSquaresAtEveryLength) {
+TEST(SumSquares, IsTheSumOfSquaresAtEveryLength)
+{
     std::mt19937 rng(3);
     std::normal_distribution<float> gauss(0.0f, 1000.0f);
     std::vector<float> x(4096);
@@ -109,16 +120,20 @@ TEST(SumSquares, IsTheSumOfSquaresAtEveryLength) {
     }
 }
 
-TEST(ZeroRun, FindsRunsOfTheLengthAnywhere) {
+TEST(ZeroRun, FindsRunsOfTheLengthAnywhere)
+{
     struct Case {
         const char* name;
         int start;
         int length;
         bool found;
     };
-    const Case table[] = {{"at the start", 0, 32, true},     {"at the end", 4064, 32, true},
-                          {"one short", 100, 31, false},     {"across two blocks", 7, 32, true},
-                          {"one short, at the end", 4065, 31, false}, {"long", 1000, 700, true}};
+    const Case table[] = {{"at the start", 0, 32, true},
+                          {"at the end", 4064, 32, true},
+                          {"one short", 100, 31, false},
+                          {"across two blocks", 7, 32, true},
+                          {"one short, at the end", 4065, 31, false},
+                          {"long", 1000, 700, true}};
     for (const Case& c : table) {
         std::vector<float> x(4096, 1.0f);
         for (int i = c.start; i < c.start + c.length; ++i) x[i] = i % 2 ? -0.0f : 0.0f;
@@ -131,7 +146,8 @@ TEST(ZeroRun, FindsRunsOfTheLengthAnywhere) {
 
 // Every segment of the table's counts and lengths (eight segments at once and a tail of them), with
 // and without the sums, against the formula and sumSqrtAbs.
-TEST(TakeOutLevel, SubtractsTheLevelsCoefficientsAndSumsEachSegment) {
+TEST(TakeOutLevel, SubtractsTheLevelsCoefficientsAndSumsEachSegment)
+{
     std::mt19937 rng(13);
     std::normal_distribution<float> gauss(0.0f, 100.0f);
     for (int length : {32, 64}) {
@@ -157,7 +173,8 @@ TEST(TakeOutLevel, SubtractsTheLevelsCoefficientsAndSumsEachSegment) {
 
 // Eight equal values make sum x^2 ln x^2 / sum x^2 their own logarithm: the rough form's is within its
 // bound of ln x^2 for every mantissa step of 2^-16 at exponents across the range.
-TEST(EntropySums, TheRoughLogarithmIsWithinItsBound) {
+TEST(EntropySums, TheRoughLogarithmIsWithinItsBound)
+{
     qw::EntropySums probe(qw::EntropySums::kRough);
     if (probe.lnError() == 0.0) GTEST_SKIP() << "the rough form needs AVX2";
     double worst = 0.0;

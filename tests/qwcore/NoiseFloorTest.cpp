@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(NoiseFloorHistory, EachWindowSeesWhatOneCallAfterAnotherSees) {
+TEST(NoiseFloorHistory, EachWindowSeesWhatOneCallAfterAnotherSees)
+{
     // Past the ring's length, with windows that give no estimate, and a work buffer too short for the
     // whole history.
     for (int work1Length : {64, 256}) {
@@ -36,7 +37,8 @@ TEST(NoiseFloorHistory, EachWindowSeesWhatOneCallAfterAnotherSees) {
     }
 }
 
-TEST(NoiseFloorHistory, NothingKnownYetGivesZero) {
+TEST(NoiseFloorHistory, NothingKnownYetGivesZero)
+{
     std::vector<float> work1(64, 0.0f);
     EXPECT_EQ(qw::updateNoiseFloor(work1.data(), 64, 0.0f), 0.0f);
     EXPECT_EQ(qw::updateNoiseFloor(work1.data(), 64, 3.0f), 3.0f);

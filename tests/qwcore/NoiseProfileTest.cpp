@@ -14,7 +14,8 @@
 
 namespace {
 
-TEST(NoiseProfile, WhiteNoiseMeasuresItsDeviationAtEveryCoefficientOfEveryLevel) {
+TEST(NoiseProfile, WhiteNoiseMeasuresItsDeviationAtEveryCoefficientOfEveryLevel)
+{
     const int n = 1024;
     qw::NoiseProfile profile(n, 4);
     std::mt19937 rng(4);
@@ -40,13 +41,15 @@ TEST(NoiseProfile, WhiteNoiseMeasuresItsDeviationAtEveryCoefficientOfEveryLevel)
 }
 
 // Windows of n samples an eighth of a window apart over `samples` of noise, as the engine cuts a sample.
-void measure(qw::NoiseProfile& profile, const std::vector<float>& samples) {
+void measure(qw::NoiseProfile& profile, const std::vector<float>& samples)
+{
     const size_t n = profile.n();
     for (size_t at = 0; at + n <= samples.size(); at += n / 8) profile.add(samples.data() + at);
     ASSERT_TRUE(profile.finish());
 }
 
-TEST(NoiseProfile, AHalfSecondSampleIsFlatForWhiteNoiseAndKeepsTheShapeOfBrownNoiseAndHum) {
+TEST(NoiseProfile, AHalfSecondSampleIsFlatForWhiteNoiseAndKeepsTheShapeOfBrownNoiseAndHum)
+{
     const int n = 4096;
     const int length = 22050;  // half a second at 44.1 kHz: 36 windows
     const double sigma = 1000.0;
@@ -85,7 +88,8 @@ TEST(NoiseProfile, AHalfSecondSampleIsFlatForWhiteNoiseAndKeepsTheShapeOfBrownNo
 
 // A sample quieter than the recording's noise (recorded at another gain, or before the noise rose) must
 // not let that noise through: the extraction still cuts at the window's own blind deviation.
-TEST(NoiseProfile, ASampleQuieterThanTheNoiseDoesNotPassTheNoiseIntoTheEstimate) {
+TEST(NoiseProfile, ASampleQuieterThanTheNoiseDoesNotPassTheNoiseIntoTheEstimate)
+{
     const int n = 1024;
     const double sigma = 300.0;
     std::mt19937 rng(5);
@@ -118,8 +122,8 @@ TEST(NoiseProfile, ASampleQuieterThanTheNoiseDoesNotPassTheNoiseIntoTheEstimate)
         for (auto& w : windows) pointers.push_back(w.data());
         std::vector<float> work1(n);
         const int16_t shifts[11] = {0, 19, 31, 0, 0, 0, 0, 0, 0, 0, 3};
-        EXPECT_EQ(batch.denoiseWindows(pointers.data(), steps.data(), static_cast<int32_t>(windows.size()), 10,
-                                       0.0001f, 0.7f, 4, 0.5f, qwCost, shifts, profile, work1.data()),
+        EXPECT_EQ(batch.denoiseWindows(pointers.data(), steps.data(), static_cast<int32_t>(windows.size()), 10, 0.0001f,
+                                       0.7f, 4, 0.5f, qwCost, shifts, profile, work1.data()),
                   1);
         double e = 0.0;
         for (size_t w = 0; w < windows.size(); ++w) {

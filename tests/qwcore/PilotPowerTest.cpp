@@ -15,8 +15,8 @@ TEST(PilotPower, IsTheMeanOfFiveSquaresWithTheEndsRepeatingTheCoefficientsOwn)
     qw::smoothPilotPower(pilot.data(), static_cast<int>(pilot.size()), power.data());
     // k = 0: 1 1 [1] 4 0; k = 1: 4 1 [4] 0 0; the isolated 10 gives a fifth of its 100 to each of five.
     // k = 7: 0 0 [9] 9 9.
-    const std::vector<float> expected = {7.0f / 5, 9.0f / 5, 105.0f / 5, 104.0f / 5, 100.0f / 5,
-                                         109.0f / 5, 109.0f / 5, 27.0f / 5};
+    const std::vector<float> expected = {7.0f / 5,   9.0f / 5,   105.0f / 5, 104.0f / 5,
+                                         100.0f / 5, 109.0f / 5, 109.0f / 5, 27.0f / 5};
     for (size_t k = 0; k < pilot.size(); ++k) EXPECT_FLOAT_EQ(power[k], expected[k]) << k;
 
     const float flat[] = {3, 3, 3};

@@ -18,13 +18,15 @@
 
 namespace {
 
-double processCpuSeconds() {
+double processCpuSeconds()
+{
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-TEST(ThreadPool, RunsEveryTaskOnceWhateverTheThreadCount) {
+TEST(ThreadPool, RunsEveryTaskOnceWhateverTheThreadCount)
+{
     for (int threads : {1, 2, 7}) {
         qw::ThreadPool pool(threads);
         for (int count : {0, 1, 2, 7, 100}) {
@@ -37,7 +39,8 @@ TEST(ThreadPool, RunsEveryTaskOnceWhateverTheThreadCount) {
 
 // The task's state lives on the caller's stack: the call must not return, by value or by exception,
 // while a worker still runs a task.
-TEST(ThreadPool, AThrowingTaskReachesTheCallerAfterEveryWorkerIsDone) {
+TEST(ThreadPool, AThrowingTaskReachesTheCallerAfterEveryWorkerIsDone)
+{
     qw::ThreadPool pool(7);
     for (int thrower : {0, 1, 5, 39}) {  // task 0 is taken by the caller most often; later ones by workers
         std::atomic<int> inside{0};
@@ -62,7 +65,8 @@ TEST(ThreadPool, AThrowingTaskReachesTheCallerAfterEveryWorkerIsDone) {
     }
 }
 
-TEST(ThreadPool, AnIdlePoolSleeps) {
+TEST(ThreadPool, AnIdlePoolSleeps)
+{
     qw::ThreadPool pool(8);
     std::atomic<int> sum{0};
     pool.run(64, [&](int i) { sum.fetch_add(i); });
@@ -74,7 +78,8 @@ TEST(ThreadPool, AnIdlePoolSleeps) {
 
 // Every index once, whoever asks; a worker goes on from where it was except where it takes over the back
 // half of another's run, which halves what is left each time; grains larger than a run change neither.
-TEST(NeighbourRuns, HandsOutEveryIndexOnceInRunsOfNeighbours) {
+TEST(NeighbourRuns, HandsOutEveryIndexOnceInRunsOfNeighbours)
+{
     for (int grain : {1, 4, 64}) {
         for (int workers : {1, 3, 7}) {
             for (int count : {0, 1, 5, 240}) {
@@ -120,7 +125,8 @@ TEST(NeighbourRuns, HandsOutEveryIndexOnceInRunsOfNeighbours) {
 
 // Under taskset or a container's CPU limit the default is the cores the process may use, not the
 // machine's: more threads would only take turns.
-TEST(ThreadPool, DefaultsToTheCoresTheProcessMayRunOn) {
+TEST(ThreadPool, DefaultsToTheCoresTheProcessMayRunOn)
+{
     if (std::getenv("QWCORE_THREADS")) GTEST_SKIP() << "QWCORE_THREADS sets the count";
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -139,7 +145,8 @@ TEST(ThreadPool, DefaultsToTheCoresTheProcessMayRunOn) {
 }
 
 // QWCORE_THREADS, when it holds a count, comes before the affinity, capped as qwSetThreadCount is.
-TEST(ThreadPool, QwcoreThreadsSetsTheDefault) {
+TEST(ThreadPool, QwcoreThreadsSetsTheDefault)
+{
     if (std::getenv("QWCORE_THREADS")) GTEST_SKIP() << "QWCORE_THREADS already set";
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);

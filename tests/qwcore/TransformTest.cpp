@@ -14,7 +14,8 @@
 
 namespace {
 
-std::vector<float> gaussian(int n, unsigned seed) {
+std::vector<float> gaussian(int n, unsigned seed)
+{
     std::mt19937 rng(seed);
     std::normal_distribution<float> d;
     std::vector<float> x(n);
@@ -24,7 +25,8 @@ std::vector<float> gaussian(int n, unsigned seed) {
 
 // FFTW refuses wisdom whole when its version or the set of codelets it runs differs (those for AVX are
 // there only where the processor has it); the transforms would then be planned by guess.
-TEST(Dct4, TheWisdomIsThisFftwsOwn) {
+TEST(Dct4, TheWisdomIsThisFftwsOwn)
+{
 #if defined(__x86_64__)
     if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the wisdom names codelets for AVX";
 #endif
@@ -32,7 +34,8 @@ TEST(Dct4, TheWisdomIsThisFftwsOwn) {
 }
 
 // A tone that is DCT-IV basis function k0 lands in coefficient k0 with weight 1, and nowhere else.
-TEST(Dct4, BasisToneLandsInItsCoefficient) {
+TEST(Dct4, BasisToneLandsInItsCoefficient)
+{
     for (int len : {4, 8, 32, 256, 4096}) {
         for (int k0 : {0, 1, len / 3, len - 1}) {
             SCOPED_TRACE(testing::Message() << "length " << len << " tone " << k0);
@@ -48,7 +51,8 @@ TEST(Dct4, BasisToneLandsInItsCoefficient) {
 }
 
 // Orthonormal and its own inverse, segment by segment, in place.
-TEST(Dct4, BatchedSegmentsRoundTripInPlace) {
+TEST(Dct4, BatchedSegmentsRoundTripInPlace)
+{
     const int len = 64, count = 8;
     const auto x = gaussian(len * count, 1);
     auto y = x;
@@ -63,7 +67,8 @@ TEST(Dct4, BatchedSegmentsRoundTripInPlace) {
 
 // The sums of sqrt|c| a run gives beside its output are each segment's own, at every length the tree
 // uses (the AVX2 post-twiddle makes them from its registers, the SSE2 one after each segment).
-TEST(Dct4, SqrtSumsAreEachSegmentsOwn) {
+TEST(Dct4, SqrtSumsAreEachSegmentsOwn)
+{
     for (int len : {4, 32, 64, 512, 4096}) {
         SCOPED_TRACE(testing::Message() << "length " << len);
         const int count = std::max(1, 4096 / len);
@@ -85,7 +90,8 @@ struct Segmentation {
     std::vector<qw::Leaf> leaves;
 };
 
-TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
+TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly)
+{
     const std::vector<Segmentation> table = {
         {"whole window", {{0, 0}}},
         {"halves", {{1, 0}, {1, 1}}},
@@ -120,7 +126,8 @@ TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly) {
 
 // A basis function of one segment, made by synthesis, analyses back to that single coefficient at its
 // level: the levels of the tree are consistent with one another.
-TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel) {
+TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel)
+{
     qw::TreeGeometry g(512, 4);
     qw::Dct4Scratch scratch(g.n);
     std::vector<float> coefs(g.n, 0.0f), x(g.n), tree(g.levels * g.n), folded(g.n);
@@ -134,7 +141,8 @@ TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel) {
 
 // What the extraction relies on when its basis is one level: the residual's coefficients at that level
 // are the window's with the extracted ones taken out, without a transform of the residual.
-TEST(LocalCosineTree, AResidualInTheBasisOfOneLevelIsTheTreesRowWithTheExtractedTakenOut) {
+TEST(LocalCosineTree, AResidualInTheBasisOfOneLevelIsTheTreesRowWithTheExtractedTakenOut)
+{
     const int n = 1024;
     const qw::TreeGeometry g(n, 4);
     qw::Dct4Scratch scratch(n);
@@ -164,7 +172,8 @@ TEST(LocalCosineTree, AResidualInTheBasisOfOneLevelIsTheTreesRowWithTheExtracted
 
 // A level's groups, each folded and transformed alone, are the level's row of the rolled window's tree,
 // the groups that fold across the wrap included.
-TEST(LocalCosineTree, AGroupAloneIsItsPartOfTheLevel) {
+TEST(LocalCosineTree, AGroupAloneIsItsPartOfTheLevel)
+{
     const int n = 1024;
     const qw::TreeGeometry g(n, 4);
     ASSERT_LT(g.firstGroupLevel, g.levels);
@@ -186,17 +195,21 @@ TEST(LocalCosineTree, AGroupAloneIsItsPartOfTheLevel) {
     }
 }
 
-TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32) {
-    struct Case { int n, reachLog2, levels, reach; };
-    for (const Case& c : {Case{4096, 4, 8, 16}, Case{4096, 2, 8, 4}, Case{4096, 6, 6, 64}, Case{64, 4, 2, 16},
-                          Case{64, 8, 1, 32}}) {
+TEST(LocalCosineTree, FinestSegmentIsTwiceTheReachAndAtLeast32)
+{
+    struct Case {
+        int n, reachLog2, levels, reach;
+    };
+    for (const Case& c :
+         {Case{4096, 4, 8, 16}, Case{4096, 2, 8, 4}, Case{4096, 6, 6, 64}, Case{64, 4, 2, 16}, Case{64, 8, 1, 32}}) {
         qw::TreeGeometry g(c.n, c.reachLog2);
         EXPECT_EQ(g.levels, c.levels) << c.n << " " << c.reachLog2;
         EXPECT_EQ(g.reach, c.reach) << c.n << " " << c.reachLog2;
     }
 }
 
-TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale) {
+TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale)
+{
     // One leaf of 64 coefficients, then the same coefficients as two leaves of 32 at the level below.
     const qw::TreeGeometry g(64, 4);
     ASSERT_EQ(g.levels, 2);
@@ -213,7 +226,8 @@ TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale) {
 
 // The stopping test decides from a rough entropy where it can: the same answer as the exact dimension
 // for thresholds on both sides of it, down to the last bits, at every scale of the coefficients.
-TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecidesIt) {
+TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecidesIt)
+{
     const qw::TreeGeometry g(4096, 4);
     std::vector<qw::Leaf> leaves;  // two levels' worth of leaves, level 0's second half at level 3
     leaves.push_back({1, 0});

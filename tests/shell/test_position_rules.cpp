@@ -4,12 +4,14 @@
 
 TEST(ChildPlacement, AlternatesHalvesByFramesAlive)
 {
-    struct Case { int height, frames; int top, bottom; };
+    struct Case {
+        int height, frames;
+        int top, bottom;
+    };
     const Case cases[] = {
-        {600, 1, 0, 300},    // first window: upper half
-        {600, 2, 300, 600},  // second: lower half, no overlap
-        {600, 3, 0, 300},
-        {601, 1, 0, 301},    // odd height: the halves share row 300
+        {600, 1, 0, 300},                      // first window: upper half
+        {600, 2, 300, 600},                    // second: lower half, no overlap
+        {600, 3, 0, 300},   {601, 1, 0, 301},  // odd height: the halves share row 300
         {601, 2, 300, 601},
     };
     for (const Case& c : cases) {
@@ -90,7 +92,9 @@ TEST(PositionReadout, UnitToggleBeforeAnyViewShowsZeros)
 
 TEST(WidthSpin, DoublesAndHalvesWithinRange)
 {
-    struct Case { int pos, delta, expected; };
+    struct Case {
+        int pos, delta, expected;
+    };
     const Case cases[] = {
         {1024, 1, 1024},   // up: 2048
         {1024, -1, -512},  // down: 512
@@ -100,6 +104,5 @@ TEST(WidthSpin, DoublesAndHalvesWithinRange)
         {16, -1, -8},      // 8 is allowed
         {1024, 3, 1024},   // any upward step doubles once
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WidthSpinDelta(c.pos, c.delta), c.expected) << c.pos << " " << c.delta;
+    for (const Case& c : cases) EXPECT_EQ(WidthSpinDelta(c.pos, c.delta), c.expected) << c.pos << " " << c.delta;
 }

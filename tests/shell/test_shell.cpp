@@ -1,29 +1,29 @@
 // The running application, offscreen: start-up, opening files into the two halves, the recent-file
 // list across a restart, the About box, the disabled commands, the position bar and its spin.
 #include "TempDir.h"
+#include "denoise/DenoiseDlgResource.h"
 #include "platform/framework/testing/ModalAnswer.h"
 #include "shell/ChildFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/Resource.h"
 #include "shell/WaveDeskApp.h"
+#include "view/ScrollBarRules.h"
 #include "view/ViewCommands.h"
 #include "view/WaveDeskView.h"
-#include "denoise/DenoiseDlgResource.h"
-#include "view/ScrollBarRules.h"
 #include "view/WaveOverview.h"
 #include "wave/WaveDeskDoc.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,7 +37,6 @@
 #include <map>
 
 #include <sys/stat.h>
-
 
 namespace {
 
@@ -68,10 +67,8 @@ protected:
 
     void Stop()
     {
-        if (!m_app)
-            return;
-        if (m_frame && m_frame->IsWindow())
-            m_frame->SendCommand(ID_APP_EXIT);
+        if (!m_app) return;
+        if (m_frame && m_frame->IsWindow()) m_frame->SendCommand(ID_APP_EXIT);
         QApplication::processEvents();
         m_app->ExitInstance();
         m_app.reset();
@@ -91,8 +88,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         std::function<void()> then;
-        if (boxAfter)
-            then = [boxAfter] { AnswerNextMessageBox({}, boxAfter); };
+        if (boxAfter) then = [boxAfter] { AnswerNextMessageBox({}, boxAfter); };
         AnswerNextFileDialog(QString::fromStdString(path), nullptr, then);
         QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
         QApplication::processEvents();
@@ -123,8 +119,7 @@ protected:
     QStringList MenuTitles() const
     {
         QStringList titles;
-        for (QAction* action : m_frame->GetMainWindow()->menuBar()->actions())
-            titles << action->text();
+        for (QAction* action : m_frame->GetMainWindow()->menuBar()->actions()) titles << action->text();
         return titles;
     }
 
@@ -161,8 +156,7 @@ TEST_F(Shell, StartsMaximizedWithItsBarsAndNoDocument)
         EXPECT_EQ(Box(IDC_POS_UNITS), "Samples:");
         // The inert spins beside the start box take no step from its arrow keys.
         QWidget* startBox = m_frame->m_wndPositionBar.GetDlgItem(IDC_POS_START)->GetSafeHwnd();
-        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
-            QTest::keyClick(startBox, key);
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(startBox, key);
         EXPECT_EQ(Box(IDC_POS_START), "");
 
         // The position bar sits above the status bar.
@@ -195,8 +189,8 @@ TEST_F(Shell, CommandLineSwitchesAreAcceptedOrEndThePrintRun)
     }
     // Printing from the command line ends the program before its window shows.
     const std::string wave = Wave("print.wav");
-    for (const std::vector<CString>& args : {std::vector<CString>{"/p", wave},
-                                             std::vector<CString>{"/pt", wave, "Printer", "Driver", "Port"}}) {
+    for (const std::vector<CString>& args :
+         {std::vector<CString>{"/p", wave}, std::vector<CString>{"/pt", wave, "Printer", "Driver", "Port"}}) {
         m_app = std::make_unique<CWaveDeskApp>();
         m_app->SetCommandLine(args);
         ModalAutoAnswer answers;
@@ -237,8 +231,7 @@ TEST_F(Shell, DroppedFilesOpenAndOtherDropsAreTurnedDown)
     auto drop = [&](const QMimeData& mime, Qt::DropActions actions) {
         QDragEnterEvent enter(where, actions, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window, &enter);
-        if (!enter.isAccepted())
-            return false;
+        if (!enter.isAccepted()) return false;
         EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
         QDropEvent dropped(where, actions, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window, &dropped);
@@ -357,8 +350,7 @@ TEST_F(Shell, RecentFilesKeepFourAndSurviveARestart)
 
     Start();
     ASSERT_EQ(m_app->m_pRecentFileList->GetCount(), 4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ((*m_app->m_pRecentFileList)[i], paths[4 - i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ((*m_app->m_pRecentFileList)[i], paths[4 - i]);
     // An entry of the list opens its file.
     EXPECT_TRUE(m_frame->SendCommand(ID_FILE_MRU_FILE1));
     ASSERT_EQ(m_frame->GetChildFrames().size(), 1u);
@@ -378,8 +370,7 @@ TEST_F(Shell, TheFileAndWindowMenusListEachRecentFileAndWindowOnceHoweverOftenTh
     QApplication::processEvents();
     auto menu = [this](const QString& title) {
         for (QAction* top : m_frame->GetMainWindow()->menuBar()->actions())
-            if (top->text() == title)
-                return top->menu();
+            if (top->text() == title) return top->menu();
         return static_cast<QMenu*>(nullptr);
     };
     for (int shown = 0; shown < 3; ++shown) {
@@ -424,11 +415,7 @@ TEST_F(Shell, AboutBoxShowsModallyAndCloses)
 {
     Start();
     ModalSeen seen;
-    AnswerNextModal(
-        [](QWidget* dialog) {
-            QTest::keyClick(dialog, Qt::Key_Return);
-        },
-        &seen);
+    AnswerNextModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); }, &seen);
     EXPECT_TRUE(m_frame->SendCommand(ID_APP_ABOUT));
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "About Quellwave...");
@@ -443,15 +430,20 @@ TEST_F(Shell, CommandsNothingHandlesAreGreyedAndTheirKeysDoNothing)
     for (UINT id : {UINT(ID_EDIT_UNDO), UINT(ID_EDIT_CUT), UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE),
                     UINT(ID_JUMP_TO_SELECTION), UINT(ID_NEXT_PANE), UINT(ID_PREV_PANE)})
         EXPECT_FALSE(m_frame->IsCommandEnabled(id)) << id;
-    for (UINT id : {UINT(ID_FILE_OPEN), UINT(ID_FILE_CLOSE), UINT(ID_FILE_SAVE), UINT(ID_APP_ABOUT), UINT(ID_WINDOW_NEW)})
+    for (UINT id :
+         {UINT(ID_FILE_OPEN), UINT(ID_FILE_CLOSE), UINT(ID_FILE_SAVE), UINT(ID_APP_ABOUT), UINT(ID_WINDOW_NEW)})
         EXPECT_TRUE(m_frame->IsCommandEnabled(id)) << id;
-    EXPECT_EQ(m_frame->m_wndToolBar.GetButtonAction(m_frame->m_wndToolBar.CommandToIndex(ID_EDIT_CUT))->isEnabled(), false);
+    EXPECT_EQ(m_frame->m_wndToolBar.GetButtonAction(m_frame->m_wndToolBar.CommandToIndex(ID_EDIT_CUT))->isEnabled(),
+              false);
 
     // Ctrl+Z, Ctrl+X, Shift+Delete, Ctrl+V... leave the document window as it was.
     QWidget* view = ActiveView()->GetSafeHwnd();
-    for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
-                            {Qt::Key_Delete, Qt::ShiftModifier}, {Qt::Key_V, Qt::ControlModifier},
-                            {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::AltModifier}})
+    for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier},
+                             {Qt::Key_X, Qt::ControlModifier},
+                             {Qt::Key_Delete, Qt::ShiftModifier},
+                             {Qt::Key_V, Qt::ControlModifier},
+                             {Qt::Key_Insert, Qt::ShiftModifier},
+                             {Qt::Key_Backspace, Qt::AltModifier}})
         QTest::keyClick(view, key, mods);
     QApplication::processEvents();
     EXPECT_EQ(m_frame->GetChildFrames().size(), 1u);
@@ -474,15 +466,18 @@ TEST_F(Shell, SpinDoublesAndHalvesWithinRangeAndTheActiveViewFollows)
     EXPECT_EQ(Box(IDC_POS_WIDTH), "1,024") << "activation resets the spin to the view's width";
 
     view->m_params.nBellReachLog2 = 12;
-    struct Step { int delta; int width; const char* shown; };
+    struct Step {
+        int delta;
+        int width;
+        const char* shown;
+    };
     const Step steps[] = {{+1, 2048, "2,048"}, {+1, 4096, "4,096"}, {+1, 4096, "4,096"}, {-1, 2048, "2,048"}};
     for (const Step& s : steps) {
         Spin()->Step(s.delta);
         EXPECT_EQ(view->m_nWindowWidth, s.width);
         EXPECT_EQ(Box(IDC_POS_WIDTH), s.shown);
     }
-    for (int i = 0; i < 12; ++i)
-        Spin()->Step(-1);
+    for (int i = 0; i < 12; ++i) Spin()->Step(-1);
     EXPECT_EQ(view->m_nWindowWidth, 8);
     EXPECT_EQ(view->m_nWindowLog2, 3);
     EXPECT_EQ(view->m_params.nBellReachLog2, 5);
@@ -555,13 +550,11 @@ TEST_F(Shell, ViewToolbarAndStatusBarFromTheMenuWhileADocumentWindowIsOpen)
     ASSERT_NE(m_app->OpenDocumentFile(Wave("bars.wav").c_str()), nullptr);
     QMenu* viewMenu = nullptr;
     for (QAction* top : m_frame->GetMainWindow()->menuBar()->actions())
-        if (top->text() == "&View")
-            viewMenu = top->menu();
+        if (top->text() == "&View") viewMenu = top->menu();
     ASSERT_NE(viewMenu, nullptr);
     auto item = [viewMenu](const QString& text) {
         for (QAction* action : viewMenu->actions())
-            if (action->text() == text)
-                return action;
+            if (action->text() == text) return action;
         return static_cast<QAction*>(nullptr);
     };
     for (auto [text, bar] : {std::pair<QString, CControlBar*>{"&Toolbar", &m_frame->m_wndToolBar},
@@ -586,7 +579,8 @@ TEST_F(Shell, AFolderOrPipeIsRefusedByNameAsNoRegularFile)
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const auto refusal = [](const std::string& path) {
-        return QString::fromStdString(path + " is not a regular file (a folder, a pipe or a device), so it cannot be opened.");
+        return QString::fromStdString(path +
+                                      " is not a regular file (a folder, a pipe or a device), so it cannot be opened.");
     };
     for (const std::string& path : {folder, pipe}) {
         m_app->AddToRecentFileList(path.c_str());
@@ -653,7 +647,8 @@ TEST_F(Shell, CtrlF6GoesThroughTheWindowsAndCtrlF4ClosesOne)
         seen << activeTitle();
     }
     EXPECT_EQ(seen.size(), 4);
-    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 3) << "each window in turn: " << seen.join(", ").toStdString();
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 3)
+        << "each window in turn: " << seen.join(", ").toStdString();
     EXPECT_EQ(seen.front(), seen.back());
     QTest::keyClick(window, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
@@ -705,7 +700,8 @@ std::string FocusableWithoutName(QWidget* root)
 {
     QStringList unnamed;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && QString::fromStdString(AccessibleText(w)).trimmed().isEmpty())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) &&
+            QString::fromStdString(AccessibleText(w)).trimmed().isEmpty())
             unnamed << QString::fromLatin1(w->metaObject()->className()) + " at " + QString::number(w->x()) + "," +
                            QString::number(w->y());
     return unnamed.join(", ").toStdString();
@@ -757,7 +753,8 @@ TEST_F(Shell, TheSettingsDialogsControlsAreNamedByTheirLabels)
         unnamed = FocusableWithoutName(dialog);
         for (QWidget* w : dialog->findChildren<QWidget*>())
             if (CWnd* wnd = CWnd::FromHandle(w); wnd && wnd->GetDlgCtrlID())
-                names[UINT(wnd->GetDlgCtrlID())] = AccessibleText(w) + "|" + AccessibleText(w, QAccessible::Description);
+                names[UINT(wnd->GetDlgCtrlID())] =
+                    AccessibleText(w) + "|" + AccessibleText(w, QAccessible::Description);
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     m_frame->SendCommand(ID_DENOISE_CONFIGURE);
@@ -793,8 +790,7 @@ TEST_F(Shell, TheViewIsNamedByItsFileAndDescribedByItsSelection)
 TEST_F(Shell, CascadeLeavesEachWindowAThirdOfTheAreaAndWindowsStayInsideAShrunkMainWindow)
 {
     Start();
-    for (const char* name : {"one.wav", "two.wav", "three.wav", "four.wav"})
-        OpenWithKeys(Wave(name));
+    for (const char* name : {"one.wav", "two.wav", "three.wav", "four.wav"}) OpenWithKeys(Wave(name));
     ASSERT_EQ(m_frame->GetChildFrames().size(), 4u);
     CMDIChildWnd* active = m_frame->MDIGetActive();
     active->MDIMaximize();
@@ -805,7 +801,8 @@ TEST_F(Shell, CascadeLeavesEachWindowAThirdOfTheAreaAndWindowsStayInsideAShrunkM
         const CRect r = FrameRect(child);
         EXPECT_GE(r.Width(), area.Width() / 3) << child->GetWindowText();
         EXPECT_GE(r.Height(), area.Height() / 3) << child->GetWindowText();
-        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom) << child->GetWindowText();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom)
+            << child->GetWindowText();
     }
     EXPECT_EQ(m_frame->MDIGetActive(), active) << "the active window stays active, in front";
 
@@ -833,15 +830,15 @@ namespace {
 ::testing::AssertionResult ShowsInFull(CWnd* pBox)
 {
     auto* edit = qobject_cast<QLineEdit*>(pBox->GetSafeHwnd());
-    if (!edit)
-        return ::testing::AssertionFailure() << "not an edit box";
+    if (!edit) return ::testing::AssertionFailure() << "not an edit box";
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     const QMargins margins = edit->textMargins();
-    const int room = edit->width() - 2 * frame - 4 - margins.left() - margins.right();  // 2 pixels a side inside the frame
+    const int room =
+        edit->width() - 2 * frame - 4 - margins.left() - margins.right();  // 2 pixels a side inside the frame
     const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
-    if (needed <= room)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << '"' << edit->text().toStdString() << "\" needs " << needed << " pixels, has " << room;
+    if (needed <= room) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << '"' << edit->text().toStdString() << "\" needs " << needed
+                                         << " pixels, has " << room;
 }
 
 }  // namespace
@@ -849,7 +846,10 @@ namespace {
 TEST_F(Shell, ThePositionBarShowsTheLargestFrameCountsInFullInBothUnits)
 {
     Start();
-    struct Case { int start, length; const char* start_, *end_, *length_; };
+    struct Case {
+        int start, length;
+        const char *start_, *end_, *length_;
+    };
     // At one frame a second seconds have the most digits; an end past the int range wraps as the
     // int it is, which is the longest text of all.
     const Case cases[] = {
@@ -884,7 +884,8 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     ASSERT_NE(bar, nullptr);
     QWidget* viewWidget = view->GetSafeHwnd();
     EXPECT_EQ(overview->GetSafeHwnd()->height(), kOverviewHeight);
-    EXPECT_LT(overview->GetSafeHwnd()->geometry().bottom(), viewWidget->geometry().top()) << "the strip is above the view";
+    EXPECT_LT(overview->GetSafeHwnd()->geometry().bottom(), viewWidget->geometry().top())
+        << "the strip is above the view";
     EXPECT_GT(bar->GetSafeHwnd()->geometry().top(), viewWidget->geometry().bottom()) << "the bar is below it";
     EXPECT_EQ(overview->GetSafeHwnd()->width(), viewWidget->width());
     EXPECT_EQ(overview->GetAccessibleName(), "Overview of long.wav");
@@ -904,7 +905,8 @@ TEST_F(Shell, ADocumentWindowHoldsTheOverviewTheViewAndTheScrollBarAndItsKeysMov
     EXPECT_EQ(view->m_nFirstFrame, 0);
     EXPECT_EQ(qbar->value(), 0);
     overview->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0u, unsigned(short(-120))), MAKELPARAM(10u, 10u));
-    EXPECT_EQ(view->m_nFirstFrame, view->GetScreenDpi() * view->m_nFramesPerPixel) << "the wheel over the strip scrolls the view";
+    EXPECT_EQ(view->m_nFirstFrame, view->GetScreenDpi() * view->m_nFramesPerPixel)
+        << "the wheel over the strip scrolls the view";
     QTest::keyClick(overview->GetSafeHwnd(), Qt::Key_Right);
     EXPECT_EQ(view->m_nFirstFrame, 2 * view->GetScreenDpi() * view->m_nFramesPerPixel) << "and so do its keys";
     QTest::keyClick(viewWidget, Qt::Key_Home);
@@ -951,13 +953,11 @@ TEST_F(Shell, AtDoubleScaleTheOverviewsEnvelopeHasTheScreensFullResolution)
     const int high = client.Height() / 2;  // a device row a quarter of the strip from its top
     std::vector<int> risen;
     for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, high) == envelope)
-            risen.push_back(x);
+        if (image.pixel(x, high) == envelope) risen.push_back(x);
     ASSERT_EQ(risen.size(), 1u) << "one device column";
     EXPECT_NEAR(risen[0], int64_t{image.width()} * kLoud / kFrames, 1);
     int top = high;
-    while (top > 0 && image.pixel(risen[0], top - 1) == envelope)
-        --top;
+    while (top > 0 && image.pixel(risen[0], top - 1) == envelope) --top;
     EXPECT_LE(top, 2 * 2 + 1) << "to the band's top, below the frame line of 2 pixels";
 }
 
@@ -1016,8 +1016,7 @@ int InkedPixels(CWaveDeskView* view)
     const QImage& image = view->GetBackingImage();
     int inked = 0;
     for (int y = 20; y < image.height() - 20; ++y)  // inside the rulers
-        for (int x = 0; x < image.width(); ++x)
-            inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255);
     return inked;
 }
 

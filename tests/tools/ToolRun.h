@@ -17,8 +17,7 @@ struct ToolRun {
 inline std::string Quote(const std::string& s)
 {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -28,8 +27,7 @@ inline ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args,
     std::string command = "cd ";
     command += Quote(dir.Path(""));
     command += " && " + env + " " + Quote(WAVEDESK_DENOISE);
-    for (const std::string& a : args)
-        command += " " + Quote(a);
+    for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote(dir.Path(".stdout")) + " 2>" + Quote(dir.Path(".stderr")) + " </dev/null";
     ToolRun run;
     const int status = std::system(command.c_str());
@@ -40,4 +38,3 @@ inline ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args,
     std::filesystem::remove(dir.Path(".stderr"));
     return run;
 }
-

@@ -18,8 +18,7 @@ namespace {
 std::string ShortWav(int seed)
 {
     WavLayout layout;
-    for (int i = 0; i < 3000; ++i)
-        layout.samples.push_back((i * (seed + 7) * 7919) % 2001 - 1000);
+    for (int i = 0; i < 3000; ++i) layout.samples.push_back((i * (seed + 7) * 7919) % 2001 - 1000);
     return WavBytes(layout);
 }
 
@@ -30,30 +29,24 @@ std::map<std::string, std::string> ParseObject(const std::string& line)
     std::map<std::string, std::string> fields;
     size_t at = 0;
     auto string = [&](std::string& out) {
-        if (at >= line.size() || line[at] != '"')
-            return false;
+        if (at >= line.size() || line[at] != '"') return false;
         for (++at; at < line.size() && line[at] != '"'; ++at) {
-            if (line[at] == '\\' && ++at >= line.size())
-                return false;
+            if (line[at] == '\\' && ++at >= line.size()) return false;
             out += line[at];
         }
         return at++ < line.size();
     };
-    if (line.empty() || line[at++] != '{')
-        return {};
+    if (line.empty() || line[at++] != '{') return {};
     for (;;) {
         std::string key, value;
-        if (!string(key) || at >= line.size() || line[at++] != ':')
-            return {};
+        if (!string(key) || at >= line.size() || line[at++] != ':') return {};
         if (line[at] == '"') {
-            if (!string(value))
-                return {};
+            if (!string(value)) return {};
         } else {
-            while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '.' ||
-                                        line[at] == '-'))
+            while (at < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '.' || line[at] == '-'))
                 value += line[at++];
-            if (value.empty())
-                return {};
+            if (value.empty()) return {};
         }
         fields[key] = value;
         if (at < line.size() && line[at] == ',') {
@@ -68,8 +61,7 @@ std::vector<std::map<std::string, std::string>> ReadReport(const std::string& pa
 {
     std::vector<std::map<std::string, std::string>> records;
     std::istringstream lines(TempDir::Read(path));
-    for (std::string line; std::getline(lines, line);)
-        records.push_back(ParseObject(line));
+    for (std::string line; std::getline(lines, line);) records.push_back(ParseObject(line));
     return records;
 }
 
@@ -91,8 +83,8 @@ TEST(ToolBatches, ARecursiveBatchMirrorsTheTreeAndASecondRunWithSkipExistingTouc
     dir.Write("archive/day2/take.wav", ShortWav(2));
     dir.Write("archive/day2/late/take.wav", ShortWav(3));
     dir.Write("archive/day2/notes.txt", "not a recording");
-    const std::vector<std::string> args = {"-q", "--out-dir", "archive/split", "--recursive", "archive",
-                                           "--skip-existing"};
+    const std::vector<std::string> args = {"-q",          "--out-dir", "archive/split",
+                                           "--recursive", "archive",   "--skip-existing"};
     const ToolRun first = RunTool(dir, args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     for (const char* name : {"day1/take", "day2/take", "day2/late/take"})
@@ -121,7 +113,8 @@ TEST(ToolBatches, TheReportHasOneJsonLinePerInputFailuresIncluded)
     dir.Write("b.wav", ShortWav(2));
     dir.Write("bad.wav", "not audio at all");
     dir.Write("list", std::string("a.wav\0bad.wav\0b.wav\0", 20));
-    const ToolRun run = RunTool(dir, {"-q", "--out-dir", "new/out", "--files-from", "list", "-0", "--report", "r.jsonl"});
+    const ToolRun run =
+        RunTool(dir, {"-q", "--out-dir", "new/out", "--files-from", "list", "-0", "--report", "r.jsonl"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const auto records = ReadReport(dir.Path("r.jsonl"));
     ASSERT_EQ(records.size(), 3u);
@@ -160,12 +153,10 @@ TEST(ToolBatches, ShardsCoverEveryInputExactlyOnce)
         ASSERT_EQ(std::system(command.c_str()), 0);
         const auto records = ReadReport(dir.Path(report));
         EXPECT_EQ(records.size(), shard == 0 ? 3u : 2u);
-        for (const auto& record : records)
-            ++runs[record.at("input")];
+        for (const auto& record : records) ++runs[record.at("input")];
     }
     EXPECT_EQ(runs.size(), 7u);
-    for (const auto& [input, count] : runs)
-        EXPECT_EQ(count, 1) << input;
+    for (const auto& [input, count] : runs) EXPECT_EQ(count, 1) << input;
 
     const ToolRun bad = RunTool(dir, {"--out-dir", "out", "--shard", "3/3", "in0.wav"});
     EXPECT_EQ(bad.exitCode, 2);

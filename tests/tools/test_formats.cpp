@@ -44,7 +44,7 @@ void WriteSound(const std::string& path, int format)
 
 struct Decoded {
     int format = 0;
-    std::vector<int> ints;      // left-justified, as libsndfile gives integers
+    std::vector<int> ints;       // left-justified, as libsndfile gives integers
     std::vector<double> floats;  // the same samples as floating point, unscaled for float files
 };
 
@@ -53,8 +53,7 @@ Decoded ReadSound(const std::string& path)
     Decoded d;
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return d;
+    if (!file) return d;
     d.format = info.format;
     d.ints.resize(static_cast<size_t>(info.frames * info.channels));
     d.floats.resize(d.ints.size());
@@ -112,9 +111,10 @@ TEST(ToolFormats, OutputsKeepTheContainerWhereLosslessAndAddUpToTheInput)
                 // of a double.
                 const double x = input.floats[k], c = coherent.floats[k];
                 const double larger = std::max(std::fabs(x), std::fabs(c));
-                const double ulp = encoding == SF_FORMAT_FLOAT
-                                       ? std::nextafter(static_cast<float>(larger), 2 * static_cast<float>(larger) + 1) - static_cast<float>(larger)
-                                       : std::nextafter(larger, 2 * larger + 1) - larger;
+                const double ulp = encoding == SF_FORMAT_FLOAT ? std::nextafter(static_cast<float>(larger),
+                                                                                2 * static_cast<float>(larger) + 1) -
+                                                                     static_cast<float>(larger)
+                                                               : std::nextafter(larger, 2 * larger + 1) - larger;
                 const double sum = c + noise.floats[k];
                 wrong += std::fabs(sum - x) > ulp;
             } else {

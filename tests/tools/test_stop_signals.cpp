@@ -21,11 +21,11 @@ struct Ended {
 // Runs `body` in a child process with the stop signals' handlers installed, then `afterwards` once
 // they are gone; the child exits as the tool does, with 128 + the first stop signal if one came.
 template <typename Body, typename Afterwards = void (*)()>
-Ended InChild(Body body, Afterwards afterwards = [] {})
+Ended InChild(
+    Body body, Afterwards afterwards = [] {})
 {
     int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
-        return {};
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     // The child must not write what this process still holds in its buffers.
     std::fflush(stdout);
     std::fflush(stderr);
@@ -57,8 +57,7 @@ Ended InChild(Body body, Afterwards afterwards = [] {})
     Ended ended;
     auto drain = [](int fd, std::string& to) {
         char buffer[256];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-            to.append(buffer, static_cast<size_t>(got));
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) to.append(buffer, static_cast<size_t>(got));
         ::close(fd);
     };
     drain(out[0], ended.out);

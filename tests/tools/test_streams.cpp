@@ -36,8 +36,8 @@ TEST(ToolStreams, StandardInputAndOutputGiveTheFileRunsSamples)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const std::string command = "cd " + Quote(dir.Path("")) + " && TOOL=" + Quote(WAVEDESK_DENOISE) + " && " +
-                                    c.command;
+        const std::string command =
+            "cd " + Quote(dir.Path("")) + " && TOOL=" + Quote(WAVEDESK_DENOISE) + " && " + c.command;
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(TempDir::Read(dir.Path("out.wav")) == coherent);
         EXPECT_TRUE(TempDir::Read(dir.Path("sn.wav")) == noise);

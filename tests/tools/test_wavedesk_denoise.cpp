@@ -25,8 +25,7 @@ namespace {
 std::vector<std::string> Listing(const TempDir& dir)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Path("")))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.Path(""))) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -37,8 +36,7 @@ std::vector<std::string> Temporaries(const TempDir& dir, const std::string& fold
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path(folder))) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") && name != ".stdout" && name != ".stderr")
-            names.push_back(name);
+        if (name.starts_with(".") && name != ".stdout" && name != ".stderr") names.push_back(name);
     }
     return names;
 }
@@ -68,8 +66,10 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         {{"--entropy-ratio", "-0.1"}, "--entropy-ratio: Please enter a number between 0 and 1."},
         {{"--entropy", "half"}, "--entropy: Please enter a number."},
         {{"--entropy", "nan"}, "--entropy: Please enter a number."},
-        {{"--bell-reach-log2", "13", "--window", "4096"}, "--bell-reach-log2: Please enter an integer between 2 and 12."},
-        {{"--bell-reach-log2", "11", "--window", "256"}, "--bell-reach-log2: Please enter an integer between 2 and 10."},
+        {{"--bell-reach-log2", "13", "--window", "4096"},
+         "--bell-reach-log2: Please enter an integer between 2 and 12."},
+        {{"--bell-reach-log2", "11", "--window", "256"},
+         "--bell-reach-log2: Please enter an integer between 2 and 10."},
         {{"--time-shift", "2049"}, "--time-shift: Please enter an integer between 0 and 2048."},
         {{"--time-shift", "512", "--window", "512"}, "--time-shift: Please enter an integer between 0 and 511."},
         {{"--shifts", "512"}, "--shifts: Only shifts smaller than 1/2 window width are possible."},
@@ -81,7 +81,8 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         {{"--start", "10"}, "--length"},
         {{"--frobnicate"}, "wavedesk-denoise: unknown option: --frobnicate."},
         // The parser's own texts ("At Most 1 required but received 2") are said in the tool's words.
-        {{"--window", "512", "--window", "1024"}, "wavedesk-denoise: --window takes one value; it was given more than one."},
+        {{"--window", "512", "--window", "1024"},
+         "wavedesk-denoise: --window takes one value; it was given more than one."},
         {{"--format", "mp3"}, "wavedesk-denoise: --format: expected same, wav or flac; got \"mp3\"."},
     };
     TempDir dir;
@@ -94,9 +95,11 @@ TEST(Tool, BadArgumentsExitWith2AndTheDialogsMessages)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(Listing(dir), std::vector<std::string>{"in.wav"}) << c.message;
     }
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.wav", "c.wav"},
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"in.wav", "c.wav"},
                                                  {"in.wav", "c.wav", "n.wav", "extra.wav"},
-                                                 {"--info", "--out-dir", "out", "in.wav"}, {"--json", "in.wav"}}) {
+                                                 {"--info", "--out-dir", "out", "in.wav"},
+                                                 {"--json", "in.wav"}}) {
         const ToolRun run = RunTool(dir, args);
         EXPECT_EQ(run.exitCode, 2) << args.size();
         EXPECT_FALSE(run.err.empty());
@@ -108,8 +111,9 @@ TEST(Tool, HelpListsTheOptions)
     TempDir dir;
     const ToolRun run = RunTool(dir, {"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--window", "--preset", "--bell-reach-log2", "--energy-threshold", "--entropy",
-                               "--entropy-ratio", "--shifts", "--time-shift", "--start", "--length", "--quiet", "--info"})
+    for (const char* option :
+         {"--window", "--preset", "--bell-reach-log2", "--energy-threshold", "--entropy", "--entropy-ratio", "--shifts",
+          "--time-shift", "--start", "--length", "--quiet", "--info"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -124,27 +128,26 @@ TEST(Tool, InfoPrintsTheRecordInFieldOrder)
     dir.Write("stereo.wav", WavBytes(layout));
     const ToolRun run = RunTool(dir, {"--info", "stereo.wav"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "ckidRiff: RIFF\n"
-              "cksizeRiff: 70\n"
-              "fccWave: WAVE\n"
-              "ckidFmt: fmt \n"
-              "cksizeFmt: 16\n"
-              "wFormatTag: 1\n"
-              "nChannels: 2\n"
-              "nSamplesPerSec: 8000\n"
-              "nAvgBytesPerSec: 32000\n"
-              "nBlockAlign: 4\n"
-              "wBitsPerSample: 16\n"
-              "dwDataOffset: 44\n"
-              "dwFrameCount: 5\n"
-              "container: WAV (Microsoft)\n"
-              "encoding: Signed 16 bit PCM\n"
-              "channels: 2\n"
-              "rate: 8000\n"
-              "frames declared: 5\n"
-              "frames held: 5\n"
-              "duration: 0.001 s\n");
+    EXPECT_EQ(run.out, "ckidRiff: RIFF\n"
+                       "cksizeRiff: 70\n"
+                       "fccWave: WAVE\n"
+                       "ckidFmt: fmt \n"
+                       "cksizeFmt: 16\n"
+                       "wFormatTag: 1\n"
+                       "nChannels: 2\n"
+                       "nSamplesPerSec: 8000\n"
+                       "nAvgBytesPerSec: 32000\n"
+                       "nBlockAlign: 4\n"
+                       "wBitsPerSample: 16\n"
+                       "dwDataOffset: 44\n"
+                       "dwFrameCount: 5\n"
+                       "container: WAV (Microsoft)\n"
+                       "encoding: Signed 16 bit PCM\n"
+                       "channels: 2\n"
+                       "rate: 8000\n"
+                       "frames declared: 5\n"
+                       "frames held: 5\n"
+                       "duration: 0.001 s\n");
 }
 
 TEST(Tool, InfoDescribesSeveralFilesAndWarnsOfFramesTheDataDoesNotHold)
@@ -172,7 +175,8 @@ TEST(Tool, InfoDescribesSeveralFilesAndWarnsOfFramesTheDataDoesNotHold)
               "\"channels\":1,\"rate\":8000,\"frames_declared\":8000,\"frames_held\":8000,\"duration_seconds\":1.000,"
               "\"header\":{\"wFormatTag\":1,\"nChannels\":1,\"nSamplesPerSec\":8000,\"nAvgBytesPerSec\":16000,"
               "\"nBlockAlign\":2,\"wBitsPerSample\":16,\"dwDataOffset\":44,\"dwFrameCount\":8000}}");
-    EXPECT_NE(run.out.find("{\"file\":\"text.bin\",\"error\":\"text.bin: not an audio file"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"file\":\"text.bin\",\"error\":\"text.bin: not an audio file"), std::string::npos)
+        << run.out;
 }
 
 TEST(Tool, InfoRefusals)
@@ -310,16 +314,20 @@ TEST(Tool, FileErrorsExitWith1)
     const Case cases[] = {
         {{"alaw.wav", "c.wav", "n.wav"}, "alaw.wav: Only integer PCM files of 8, 16, 24 or 32 bits and 32-bit float"},
         {{"huge.wav", "c.wav", "n.wav"},
-         "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 bytes)"},
+         "The run would write 3221225472 frames to each output, more than a WAV file can hold (2147483629 frames of 2 "
+         "bytes)"},
         {{"text.wav", "c.wav", "n.wav"}, "text.wav: not an audio file that can be read (Format not recognised.)"},
         {{"missing.wav", "c.wav", "n.wav"}, "missing.wav was not found"},
-        {{"in.wav", "no/such/folder/c.wav", "n.wav"}, "no/such/folder/c.wav: the folder no/such/folder does not exist."},
-        {{"in.wav", "earlier.wav", "no/such/folder/n.wav"}, "no/such/folder/n.wav: the folder no/such/folder does not exist."},
+        {{"in.wav", "no/such/folder/c.wav", "n.wav"},
+         "no/such/folder/c.wav: the folder no/such/folder does not exist."},
+        {{"in.wav", "earlier.wav", "no/such/folder/n.wav"},
+         "no/such/folder/n.wav: the folder no/such/folder does not exist."},
         {{"in.wav", "earlier.wav", "fifo.wav"}, "fifo.wav is a FIFO; outputs must be regular files."},
         // A FIFO to read from would wait in its open for a writer that never comes.
         {{"fifo.wav", "c.wav", "n.wav"}, "fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
         {{"--noise-sample", "fifo.wav", "in.wav", "c.wav", "n.wav"},
-         "The noise sample fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
+         "The noise sample fifo.wav is a FIFO; only a regular file can be read.",
+         "timeout 20"},
         {{"--info", "fifo.wav"}, "fifo.wav is a FIFO; only a regular file can be read.", "timeout 20"},
         {{"in.wav", "folder.wav", "n.wav"}, "folder.wav is a folder"},
         {{"in.wav", "/dev/null", "n.wav"}, "/dev/null is not a regular file"},
@@ -385,7 +393,8 @@ TEST(Tool, OutputsTheUserMayNotReplaceAreRefusedBeforeTheRun)
         {"shared/planted-folder/keep.wav", "shared/own.wav", "leads through " + dir.Path("shared/planted-folder")},
         {"mine/new.wav", "shared/../shared/planted.wav", "a symbolic link of another user"},
     };
-    const std::vector<std::string> watched = {"mine/keep.wav", "mine/locked.wav", "shared/theirs.wav", "shared/own.wav"};
+    const std::vector<std::string> watched = {"mine/keep.wav", "mine/locked.wav", "shared/theirs.wav",
+                                              "shared/own.wav"};
     for (const Case& c : cases) {
         const ToolRun run = RunTool(dir, {"--quiet", "in.wav", c.coherent, c.noise}, asNobody);
         EXPECT_EQ(run.exitCode, 1) << c.message;
@@ -440,19 +449,20 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         {{SIGINT}, "stopped by SIGINT; no output was replaced.", single, "c.wav", "n.wav"},
         {{SIGHUP}, "stopped by SIGHUP; no output was replaced.", single, "c.wav", "n.wav"},
         {{SIGINT, SIGINT}, "; no output was replaced.", single, "c.wav", "n.wav"},
-        {{SIGTERM}, "stopped by SIGTERM; 0 of 1 file split, the rest left as they were.", batch,
-         "out/in.coherent.wav", "out/in.noise.wav"},
+        {{SIGTERM},
+         "stopped by SIGTERM; 0 of 1 file split, the rest left as they were.",
+         batch,
+         "out/in.coherent.wav",
+         "out/in.noise.wav"},
     };
     for (const Case& c : cases) {
         const std::string folder = fs::path(c.coherentPath).parent_path().string();
         dir.Write(c.coherentPath, coherent);
         dir.Write(c.noisePath, noise);
         std::vector<std::string> args = {WAVEDESK_DENOISE};
-        for (const std::string& a : c.args)
-            args.push_back(a.ends_with(".wav") || a == "out" ? dir.Path(a) : a);
+        for (const std::string& a : c.args) args.push_back(a.ends_with(".wav") || a == "out" ? dir.Path(a) : a);
         std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
+        for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -465,8 +475,7 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         posix_spawnattr_init(&attributes);
         sigset_t stops, none;
         sigemptyset(&stops);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&stops, signal);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
         sigemptyset(&none);
         posix_spawnattr_setsigdefault(&attributes, &stops);
         posix_spawnattr_setsigmask(&attributes, &none);
@@ -479,8 +488,7 @@ TEST(Tool, AStoppedRunLeavesEarlierOutputsByteForByte)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (Temporaries(dir, folder).size() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int signal : c.signals)
-            ::kill(child, signal);
+        for (int signal : c.signals) ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.message;
@@ -500,10 +508,8 @@ TEST(Tool, ASelectionInALaterDataChunkSplitsThatChunksSamples)
     TempDir dir;
     WavLayout layout;
     std::vector<int32_t> second;
-    for (int i = 0; i < 3000; ++i)
-        layout.samples.push_back(static_cast<int32_t>(9000 * std::sin(i * 0.05)));
-    for (int i = 0; i < 2000; ++i)
-        second.push_back(static_cast<int32_t>(-7000 * std::cos(i * 0.03)) + (i * 37) % 11);
+    for (int i = 0; i < 3000; ++i) layout.samples.push_back(static_cast<int32_t>(9000 * std::sin(i * 0.05)));
+    for (int i = 0; i < 2000; ++i) second.push_back(static_cast<int32_t>(-7000 * std::cos(i * 0.03)) + (i * 37) % 11);
     layout.trailingChunk = std::string("LIST\4\0\0\0abcd", 12) + DataChunk(second, 16);
     dir.Write("in.wav", WavBytes(layout));
     std::vector<int32_t> all = layout.samples;
@@ -534,8 +540,7 @@ TEST(Tool, ASelectionInALaterDataChunkSplitsThatChunksSamples)
 TEST(Tool, TheLibrarysBuildForThisProcessorGivesTheBytesOfTheBuildForAny)
 {
     const std::string loader = "/lib64/ld-linux-x86-64.so.2";
-    if (!fs::exists(loader))
-        GTEST_SKIP() << "no x86-64 loader";
+    if (!fs::exists(loader)) GTEST_SKIP() << "no x86-64 loader";
     const std::string base = loader + " --glibc-hwcaps-mask x86-64-v2";
     TempDir dir;
     auto libraryTaken = [&](const std::string& run) {
@@ -543,7 +548,8 @@ TEST(Tool, TheLibrarysBuildForThisProcessorGivesTheBytesOfTheBuildForAny)
         // "libqwcore.so.0 => PATH (address)": the path, whatever the library's version.
         const size_t name = listed.out.find("libqwcore.so");
         const size_t at = name == std::string::npos ? name : listed.out.find("=> ", name);
-        return at == std::string::npos ? std::string() : listed.out.substr(at + 3, listed.out.find(' ', at + 3) - at - 3);
+        return at == std::string::npos ? std::string()
+                                       : listed.out.substr(at + 3, listed.out.find(' ', at + 3) - at - 3);
     };
     const std::string wide = libraryTaken(loader);
     if (wide.find("/glibc-hwcaps/x86-64-v3/") == std::string::npos)
@@ -573,8 +579,7 @@ TEST(Tool, EmptyOrShortInputsFail)
 {
     TempDir dir;
     WavLayout tone;
-    for (int i = 0; i < 4000; ++i)
-        tone.samples.push_back(static_cast<int32_t>(8000 * std::sin(i * 0.05)));
+    for (int i = 0; i < 4000; ++i) tone.samples.push_back(static_cast<int32_t>(8000 * std::sin(i * 0.05)));
     std::string noData = WavBytes(tone);
     noData.replace(36, 4, "JUNK");
     // A LIST chunk of odd size without its pad byte: the walk steps one byte into the data chunk.
@@ -593,7 +598,8 @@ TEST(Tool, EmptyOrShortInputsFail)
     const Case cases[] = {
         {{"nodata.wav"}, "The file has no sample data"},
         {{"odd.wav"}, "The file has no sample data"},
-        {{"--start", "4000", "--length", "10", "tone.wav"}, "no sample data from frame 4000 on: the data ends at frame 4000"},
+        {{"--start", "4000", "--length", "10", "tone.wav"},
+         "no sample data from frame 4000 on: the data ends at frame 4000"},
         {{"--start", "9999", "--length", "10", "tone.wav"}, "no sample data from frame 9999 on"},
         {{"short.wav"}, "input ended after 2500 of 4000 frames"},
     };
@@ -605,8 +611,7 @@ TEST(Tool, EmptyOrShortInputsFail)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("frames split"), std::string::npos) << run.err;
         for (const char* output : {"c.wav", "n.wav"}) {
-            if (!fs::exists(dir.Path(output)))
-                continue;
+            if (!fs::exists(dir.Path(output))) continue;
             const WrittenWav w = DecodeWritten(TempDir::Read(dir.Path(output)), 16);
             EXPECT_EQ(w.fileBytes, kWrittenHeaderBytes + w.dataBytes) << c.message << ": a valid header";
             fs::remove(dir.Path(output));
@@ -628,11 +633,11 @@ TEST(Tool, OutDirSplitsEveryFileReportsFailuresAndDoesTheRest)
     dir.Write("sub/b.wav", ToneWav(2500, 2));
     ToolRun run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav", "bad.wav", "sub/b.wav"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("wavedesk-denoise: bad.wav: not an audio file that can be read"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wavedesk-denoise: bad.wav: not an audio file that can be read"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("1 of 3 files failed; 2 split into out."), std::string::npos) << run.err;
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(dir.Path("out")))
-        out.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.Path("out"))) out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     EXPECT_EQ(out, (std::vector<std::string>{"a.coherent.wav", "a.noise.wav", "b.coherent.wav", "b.noise.wav"}));
     for (const char* name : {"a", "sub/b"}) {
@@ -646,7 +651,9 @@ TEST(Tool, OutDirSplitsEveryFileReportsFailuresAndDoesTheRest)
     const std::string noise = TempDir::Read(dir.Path("out/a.noise.wav"));
     run = RunTool(dir, {"--quiet", "--out-dir", "out", "a.wav"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("out/a.coherent.wav exists; --force replaces it, --skip-existing keeps it when complete."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("out/a.coherent.wav exists; --force replaces it, --skip-existing keeps it when complete."),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(TempDir::Read(dir.Path("out/a.coherent.wav")), "kept");
     EXPECT_EQ(TempDir::Read(dir.Path("out/a.noise.wav")), noise);
     ASSERT_EQ(RunTool(dir, {"--quiet", "--force", "--out-dir", "out", "a.wav"}).exitCode, 0);
@@ -669,7 +676,8 @@ TEST(Tool, OutDirRefusesABatchThatCannotRunWholeBeforeAnyFile)
         {{"--out-dir", "missing", "a.wav", "a.wav"}, "a.wav and a.wav would write the same outputs in missing."},
         {{"--out-dir", "a.wav", "a.wav"}, "--out-dir: a.wav is not a folder."},
         {{"--out-dir", "sub", "a.wav", "sub/a.wav"}, "a.wav and sub/a.wav would write the same outputs in sub."},
-        {{"--out-dir", ".", "--force", "a.wav", "a.coherent.wav"}, "is an input of this batch; it cannot be an output."},
+        {{"--out-dir", ".", "--force", "a.wav", "a.coherent.wav"},
+         "is an input of this batch; it cannot be an output."},
         {{"--out-dir", "sub"}, "expected INPUT COHERENT NOISE, --out-dir DIR FILE..."},
         {{"--force", "a.wav", "c.wav", "n.wav"}, "--force goes with --out-dir"},
     };
@@ -700,8 +708,7 @@ NoiseLeadIn NoiseLeadInWav()
         const int32_t hiss = static_cast<int32_t>(seed >> 22) - 512;
         const int32_t tone = i < 8192 ? 0 : static_cast<int32_t>(6000 * std::sin(i * 0.031));
         recording.samples.push_back(tone + hiss);
-        if (i < 8192)
-            noise.samples.push_back(hiss);
+        if (i < 8192) noise.samples.push_back(hiss);
     }
     return {WavBytes(recording), WavBytes(noise)};
 }
@@ -728,7 +735,8 @@ TEST(Tool, NoiseFromFramesOfTheInputIsTheSampleOfThoseFramesWrittenToAFile)
         int exitCode;
         const char* message;
     } refusals[] = {
-        {{"--noise-from", "100:2000"}, 1,
+        {{"--noise-from", "100:2000"},
+         1,
          "The noise from frame 100, 2000 frames long, is too short: at window width 1024 it needs at least 7680 "
          "frames (0.96 s); it has 2000."},
         {{"--noise-from", "39000:5000"}, 1, "is too short"},
@@ -760,8 +768,7 @@ TEST(Tool, AdaptiveNoiseSplitsExactlyAndComesOutTheSameOnAnyThreadCount)
     const WrittenWav c = DecodeWritten(TempDir::Read(dir.Path("c1.wav")), 16);
     const WrittenWav n = DecodeWritten(TempDir::Read(dir.Path("n1.wav")), 16);
     ASSERT_EQ(c.samples.size(), in.samples.size());
-    for (size_t i = 0; i < in.samples.size(); ++i)
-        ASSERT_EQ(c.samples[i] + n.samples[i], in.samples[i]) << i;
+    for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(c.samples[i] + n.samples[i], in.samples[i]) << i;
     run = RunTool(dir, {"-q", "--noise", "sometimes", "in.wav", "c3.wav", "n3.wav"});
     EXPECT_EQ(run.exitCode, 2);
 }

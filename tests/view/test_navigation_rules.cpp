@@ -21,7 +21,13 @@ constexpr int64_t kLongest = INT_MAX;               // 2^31 - 1 frames
 
 TEST(NavigationRules, TheWheelStepsAnInchPerNotchWithTheInchCommandsLimits)
 {
-    struct Case { const char* name; ViewState view; int notches; int64_t frames; std::optional<int> expected; };
+    struct Case {
+        const char* name;
+        ViewState view;
+        int notches;
+        int64_t frames;
+        std::optional<int> expected;
+    };
     const Case cases[] = {
         {"one notch toward the user goes forward an inch", At(0), -1, 100000, 96},
         {"three notches go three inches", At(0, 4), -3, 100000, 3 * 96 * 4},
@@ -33,13 +39,19 @@ TEST(NavigationRules, TheWheelStepsAnInchPerNotchWithTheInchCommandsLimits)
         {"no file: nothing", At(0), -1, 0, std::nullopt},
         {"far out at the widest zoom", At(2'000'000'000, 16384), -1, kLongest + 1, 2'001'572'864},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WheelScroll(c.view, c.notches, 96, c.frames), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(WheelScroll(c.view, c.notches, 96, c.frames), c.expected) << c.name;
 }
 
 TEST(NavigationRules, CtrlWheelZoomsKeepingTheFrameUnderThePointer)
 {
-    struct Case { const char* name; ViewState view; int notches; int x; int64_t frames; std::optional<ZoomedView> expected; };
+    struct Case {
+        const char* name;
+        ViewState view;
+        int notches;
+        int x;
+        int64_t frames;
+        std::optional<ZoomedView> expected;
+    };
     const Case cases[] = {
         // Frame 1000 + 400 * 8 = 4200 lies under column 400 before and after.
         {"in", At(1000, 8), 1, 400, 100000, ZoomedView{4, 4200 - 400 * 4}},
@@ -51,12 +63,12 @@ TEST(NavigationRules, CtrlWheelZoomsKeepingTheFrameUnderThePointer)
         {"past the limit only as far as it", At(0, 2), 3, 10, 100000, ZoomedView{1, 10}},
         {"the pointer right of the end keeps the end", At(99000, 8), 1, 700, 100000, ZoomedView{4, 100000 - 700 * 4}},
         {"at column 0 the origin stays", At(123456, 64), 1, 0, 1'000'000, ZoomedView{32, 123456}},
-        {"ten hours, at the widest zoom",
-         At(1'500'000'000, 16384), 1, 800, kTenHours, ZoomedView{8192, 1'500'000'000 + 800 * 8192}},
-        {"the longest file, near its end", At(kLongest - 100, 2), 1, 50, kLongest, ZoomedView{1, int(kLongest - 100 + 50)}},
+        {"ten hours, at the widest zoom", At(1'500'000'000, 16384), 1, 800, kTenHours,
+         ZoomedView{8192, 1'500'000'000 + 800 * 8192}},
+        {"the longest file, near its end", At(kLongest - 100, 2), 1, 50, kLongest,
+         ZoomedView{1, int(kLongest - 100 + 50)}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WheelZoom(c.view, c.notches, c.x, c.frames), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(WheelZoom(c.view, c.notches, c.x, c.frames), c.expected) << c.name;
 }
 
 TEST(NavigationRules, HomeAndEndReachTheStartAndTheLastScreen)
@@ -79,7 +91,13 @@ TEST(NavigationRules, HomeAndEndReachTheStartAndTheLastScreen)
 
 TEST(NavigationRules, AnOverviewClickCentresTheViewOnItsColumn)
 {
-    struct Case { const char* name; int64_t frames; int framesPerPixel; int x; int expected; };
+    struct Case {
+        const char* name;
+        int64_t frames;
+        int framesPerPixel;
+        int x;
+        int expected;
+    };
     // An 800-column strip over an 800-column view.
     const Case cases[] = {
         {"1 minute, middle", kOneMinute, 128, 400, int(kOneMinute / 2 - 800 * 128 / 2)},
@@ -122,7 +140,8 @@ TEST(NavigationRules, TheScrollBarMapsTheLongestFileWithinItsPositions)
     const ScrollBarRange atStart = ScrollBarFor(start, 800, kLongest);
     EXPECT_EQ(atStart.nPos, 0);
     EXPECT_EQ(atStart.nPage, 800 * 16384 / 2048);
-    EXPECT_LE(int64_t{atStart.nMax} + 1, kScrollBarPositions + 1) << "the thumb's travel and its page stay within the positions";
+    EXPECT_LE(int64_t{atStart.nMax} + 1, kScrollBarPositions + 1)
+        << "the thumb's travel and its page stay within the positions";
     const int lastPos = atStart.nMax - atStart.nPage + 1;
     EXPECT_EQ(OriginAtScrollPos(start, 800, kLongest, lastPos), end) << "the last position is the end exactly";
     EXPECT_EQ(ScrollBarFor(At(end, 16384), 800, kLongest).nPos, lastPos);

@@ -42,7 +42,12 @@ TEST(ScrollRules, BackScreenStopsAtZeroWhileBackInchNeedsAWholeInch)
 
 TEST(ScrollRules, ZoomsStepWithinTheirLimitsAndDoNothingAtThem)
 {
-    struct Case { const char* name; std::optional<int> (*step)(const ViewState&); ViewState view; std::optional<int> expected; };
+    struct Case {
+        const char* name;
+        std::optional<int> (*step)(const ViewState&);
+        ViewState view;
+        std::optional<int> expected;
+    };
     const Case cases[] = {
         {"in horizontally", ZoomInHoriz, At(0, 8), 4},
         {"in horizontally at 1", ZoomInHoriz, At(0, 1), std::nullopt},
@@ -53,20 +58,23 @@ TEST(ScrollRules, ZoomsStepWithinTheirLimitsAndDoNothingAtThem)
         {"out vertically", ZoomOutVert, At(0, 1, 2), 1},
         {"out vertically at 1", ZoomOutVert, At(0, 1, 1), std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.step(c.view), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.step(c.view), c.expected) << c.name;
 }
 
 TEST(ScrollRules, TheFirstFitIsTheSmallestPowerOfTwoThatFitsUpTo128)
 {
-    struct Case { int64_t frames; int right; int fit; };
+    struct Case {
+        int64_t frames;
+        int right;
+        int fit;
+    };
     const Case cases[] = {
-        {5000, 700, 8},        // 5000 / 4 = 1250 > 700, 5000 / 8 = 625
+        {5000, 700, 8},  // 5000 / 4 = 1250 > 700, 5000 / 8 = 625
         {700, 700, 1},
         {701, 700, 2},
         {1'000'000, 700, 128},  // wider than the window even so
         {4'000'000'000, 700, 128},
-        {5000, 0, 128},         // a window with no width yet
+        {5000, 0, 128},  // a window with no width yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(FittingFramesPerPixel(At(0), c.frames, c.right), c.fit) << c.frames << " frames in " << c.right;

@@ -43,19 +43,17 @@ struct Dragged {
 
 TEST(SelectionRules, SnapsToWholeWindowsAndHalfAWindowAddsNone)
 {
-    struct Case { int length, width, snapped; };
+    struct Case {
+        int length, width, snapped;
+    };
     const Case cases[] = {
-        {1, 1024, 1024},      // a click selects one window
-        {1023, 1024, 1024},
-        {1024, 1024, 1024},
-        {1536, 1024, 1024},   // exactly half a window over: rounds down
-        {1537, 1024, 2048},
-        {2560, 1024, 2048},
-        {2600, 1024, 3072},   // remainder 552 > 512
-        {2601, 1024, 3072},
-        {100, 8, 96},         // remainder 4 = 8 / 2
-        {101, 8, 104},
-        {INT_MAX, 4096, INT_MAX},  // would round up past the int range
+        {1, 1024, 1024},  // a click selects one window
+        {1023, 1024, 1024}, {1024, 1024, 1024},
+        {1536, 1024, 1024},  // exactly half a window over: rounds down
+        {1537, 1024, 2048}, {2560, 1024, 2048},
+        {2600, 1024, 3072},                            // remainder 552 > 512
+        {2601, 1024, 3072}, {100, 8, 96},              // remainder 4 = 8 / 2
+        {101, 8, 104},      {INT_MAX, 4096, INT_MAX},  // would round up past the int range
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnappedSelectionLength(c.length, c.width), c.snapped) << c.length << " in windows of " << c.width;
@@ -66,7 +64,7 @@ TEST(SelectionRules, DragsForwardAndBackwardSnapOnRelease)
     struct Case {
         const char* name;
         int firstFrame, framesPerPixel, width;
-        int down, move;            // columns
+        int down, move;  // columns
         Selection during, after;
     };
     const Case cases[] = {

@@ -25,11 +25,14 @@ TEST(ViewGeometry, Seconds)
 
 TEST(ViewGeometry, SelectionBetweenTwoFrames)
 {
-    struct Case { int anchor, current; Selection expected; };
+    struct Case {
+        int anchor, current;
+        Selection expected;
+    };
     const Case cases[] = {
-        {5, 9, {5, 4}},        // forward: current excluded
-        {9, 5, {5, 5}},        // backward: both ends
-        {5, 5, {5, 1}},        // equal: one frame
+        {5, 9, {5, 4}},  // forward: current excluded
+        {9, 5, {5, 5}},  // backward: both ends
+        {5, 5, {5, 1}},  // equal: one frame
         {1000, 3600, {1000, 2600}},
         {3600, 1000, {1000, 2601}},
         {0, 0, {0, 1}},
@@ -40,10 +43,12 @@ TEST(ViewGeometry, SelectionBetweenTwoFrames)
 
 TEST(ViewGeometry, WindowLog2IsFloor)
 {
-    struct Case { int n, log2; };
-    const Case cases[] = {{-5, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 1}, {8, 3}, {1000, 9}, {1024, 10}, {4096, 12}, {5000, 12}};
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowLog2(c.n), c.log2) << c.n;
+    struct Case {
+        int n, log2;
+    };
+    const Case cases[] = {{-5, 0}, {0, 0},    {1, 0},     {2, 1},     {3, 1},
+                          {8, 3},  {1000, 9}, {1024, 10}, {4096, 12}, {5000, 12}};
+    for (const Case& c : cases) EXPECT_EQ(WindowLog2(c.n), c.log2) << c.n;
 }
 
 TEST(ViewGeometry, BellReachIsOnlyLowered)

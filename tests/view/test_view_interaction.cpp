@@ -39,8 +39,7 @@ class ViewWindow : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (m_pView)
-            m_pView->DestroyWindow();
+        if (m_pView) m_pView->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
     }
 
@@ -86,8 +85,7 @@ protected:
 QImage WithBand(QImage base, int left, int right)
 {
     for (int y = 10; y < base.height() - 10; ++y)
-        for (int x = left; x < right; ++x)
-            base.setPixel(x, y, base.pixel(x, y) ^ 0x00FFFFFFu);
+        for (int x = left; x < right; ++x) base.setPixel(x, y, base.pixel(x, y) ^ 0x00FFFFFFu);
     return base;
 }
 
@@ -103,8 +101,8 @@ TEST_F(ViewWindow, DragsSelectWithALiveBandAndLeaveWhatARepaintDraws)
     };
     const Case cases[] = {
         {"click", 1, 500, {}, 0, {500, 512}},
-        {"forward", 1, 100, {150, 90, 400}, 0, {100, 512}},       // 300 frames: under half a window more
-        {"backward", 1, 600, {620, 300}, 0, {300, 512}},          // 301 frames, the anchor included
+        {"forward", 1, 100, {150, 90, 400}, 0, {100, 512}},  // 300 frames: under half a window more
+        {"backward", 1, 600, {620, 300}, 0, {300, 512}},     // 301 frames, the anchor included
         {"backward, Shift held on release", 1, 600, {300}, MK_SHIFT, {300, 301}},
         {"forward at 4 frames per pixel", 4, 100, {400}, 0, {400, 1024}},  // 1200 frames
     };
@@ -129,7 +127,8 @@ TEST_F(ViewWindow, DragsSelectWithALiveBandAndLeaveWhatARepaintDraws)
             Mouse(WM_MOUSEMOVE, x, MK_LBUTTON);
             const Selection live = SelectionBetween(anchor, x * c.framesPerPixel);
             EXPECT_EQ(Selected(), live) << c.name;
-            EXPECT_EQ(m_main.shown.back(), (RecordingFrame::Shown{live.nStart, live.nLength, 512, 8000, FALSE})) << c.name;
+            EXPECT_EQ(m_main.shown.back(), (RecordingFrame::Shown{live.nStart, live.nLength, 512, 8000, FALSE}))
+                << c.name;
             EXPECT_EQ(m_pView->GetBackingImage(), WithBand(bare, std::min(c.down, x), std::max(c.down, x)))
                 << c.name << ": the band reaches from the anchor to the mouse at " << x;
         }
@@ -140,7 +139,8 @@ TEST_F(ViewWindow, DragsSelectWithALiveBandAndLeaveWhatARepaintDraws)
         if (c.upFlags)
             EXPECT_EQ(m_main.shown.size(), shownBeforeUp) << c.name << ": the bar keeps the last move's values";
         else
-            EXPECT_EQ(m_main.shown.back(), (RecordingFrame::Shown{c.after.nStart, c.after.nLength, 512, 8000, FALSE})) << c.name;
+            EXPECT_EQ(m_main.shown.back(), (RecordingFrame::Shown{c.after.nStart, c.after.nLength, 512, 8000, FALSE}))
+                << c.name;
         const QImage shown = m_pView->GetBackingImage().copy();
         EXPECT_EQ(shown, Repainted()) << c.name << ": what the inversions left is the selection as a repaint draws it";
     }
@@ -260,18 +260,19 @@ TEST_F(ViewWindow, AnInchScrollShowsWhatAWholeRepaintWould)
         // pixels may differ by one from a line drawn whole. Ruler, labels and band must not.
         for (QImage* image : {&scrolled, &whole})
             for (int y = 0; y < 200; ++y)
-                for (int x : {0, 800 - 96 - 1})
-                    image->setPixel(x, y, kMarker);
+                for (int x : {0, 800 - 96 - 1}) image->setPixel(x, y, kMarker);
         EXPECT_EQ(scrolled, whole) << "after " << step + 1 << " inches";
     }
 }
 
 TEST_F(ViewWindow, TheFirstUpdateFitsTheFileUpTo128FramesPerPixel)
 {
-    struct Case { int64_t frames; int fit; };
+    struct Case {
+        int64_t frames;
+        int fit;
+    };
     for (const Case& c : {Case{5000, 8}, Case{700, 1}, Case{1'000'000, 128}}) {
-        if (m_pView)
-            m_pView->DestroyWindow();
+        if (m_pView) m_pView->DestroyWindow();
         Open(c.frames, 700);
         m_pView->OnInitialUpdate();
         EXPECT_EQ(m_pView->m_nFramesPerPixel, c.fit) << c.frames << " frames";
@@ -296,7 +297,8 @@ TEST_F(ViewWindow, WheelAndKeysMoveTheViewAsTheirCommandsDo)
         {"wheel away, two notches", WM_MOUSEWHEEL, wheel(0, 240), 400, 5000, 8, 5000 - 2 * 96 * 8, 8},
         {"wheel away near the start", WM_MOUSEWHEEL, wheel(0, 120), 400, 50, 1, 50, 1},
         {"tilt right", WM_MOUSEHWHEEL, wheel(0, 120), 400, 0, 2, 192, 2},
-        {"Ctrl+wheel in keeps frame 4200 under column 400", WM_MOUSEWHEEL, wheel(MK_CONTROL, 120), 400, 1000, 8, 2600, 4},
+        {"Ctrl+wheel in keeps frame 4200 under column 400", WM_MOUSEWHEEL, wheel(MK_CONTROL, 120), 400, 1000, 8, 2600,
+         4},
         {"Ctrl+wheel out", WM_MOUSEWHEEL, wheel(MK_CONTROL, -120), 100, 3000, 8, 2200, 16},
         {"Ctrl+wheel in at 1", WM_MOUSEWHEEL, wheel(MK_CONTROL, 120), 400, 1000, 1, 1000, 1},
         {"Right", WM_KEYDOWN, VK_RIGHT, 0, 800, 1, 896, 1},

@@ -45,7 +45,8 @@ constexpr StringResource kStrings[] = {
     {IDS_NOT_A_WAVE_FILE, "This file cannot be loaded. Maybe not a .WAV file."},
     {IDR_PRINT_DOC, "\nWaveD\nWaveD\nWave Files (*.wav)\n.WAV\nWaveDesk.Document\nWaveD Document"},
 };
-constexpr MenuEntry kMenu[] = {{MenuEntry::Popup, 0, "&File"}, {MenuEntry::Item, ID_FILE_PRINT, "&Print..."}, {MenuEntry::EndPopup}};
+constexpr MenuEntry kMenu[] = {
+    {MenuEntry::Popup, 0, "&File"}, {MenuEntry::Item, ID_FILE_PRINT, "&Print..."}, {MenuEntry::EndPopup}};
 constexpr MenuResource kMenus[] = {{IDR_PRINT_MAIN, kMenu}};
 
 class CPrintChild : public CMDIChildWnd {
@@ -97,8 +98,7 @@ std::string SteadyWave(const TempDir& dir, const char* name, int channels)
     WavLayout layout;
     layout.channels = channels;
     for (int f = 0; f < 4000; ++f)
-        for (int c = 0; c < channels; ++c)
-            layout.samples.push_back(c % 2 ? -16384 : 16384);
+        for (int c = 0; c < channels; ++c) layout.samples.push_back(c % 2 ? -16384 : 16384);
     return dir.Write(name, WavBytes(layout));
 }
 
@@ -115,7 +115,8 @@ int PrintableWidth(int dpi)
 QImage RenderWholePage(const std::string& pdf, int dpi)
 {
     const std::string prefix = pdf + ".whole";
-    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdf + "' '" + prefix + "'";
+    const std::string command =
+        "pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdf + "' '" + prefix + "'";
     if (std::system(command.c_str()) != 0) return QImage();
     return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
 }
@@ -127,7 +128,8 @@ std::map<std::string, double> PdfWords(const std::string& pdf)
     std::map<std::string, double> words;
     if (std::system(("pdftotext -bbox '" + pdf + "' '" + listing + "'").c_str()) != 0) return words;
     const std::string text = TempDir::Read(listing);
-    const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+    const std::regex word(
+        R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
         words[(*it)[3]] = std::stod((*it)[2]) - std::stod((*it)[1]);
     return words;
@@ -145,7 +147,8 @@ std::vector<PdfWord> PdfWordBoxes(const std::string& pdf)
     std::vector<PdfWord> words;
     if (std::system(("pdftotext -l 1 -bbox '" + pdf + "' '" + listing + "'").c_str()) != 0) return words;
     const std::string text = TempDir::Read(listing);
-    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
         words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
     return words;
@@ -197,7 +200,8 @@ TEST(ViewPicture, TheSelectionBandShowsOnlyWhereThereIsAPicture)
     };
     const Case cases[] = {{"mono.wav", 1, 1, true}, {"stereo.wav", 2, 1, true}, {"adpcm.wav", 1, 2, false}};
     for (const Case& c : cases) {
-        auto* doc = dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, c.name, c.channels, c.formatTag).c_str()));
+        auto* doc =
+            dynamic_cast<CWaveDeskDoc*>(app.OpenDocumentFile(SilentWave(dir, c.name, c.channels, c.formatTag).c_str()));
         ASSERT_NE(doc, nullptr);
         auto* view = dynamic_cast<CWaveDeskView*>(doc->GetViews().front());
         view->m_hWnd->resize(300, 100);
@@ -262,7 +266,8 @@ TEST(ViewPrinting, APageShowsTheWindowAcrossThePrintableWidthWithEveryLaneAndLab
         const QImage page = RenderWholePage(pdf, 100);
         ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) renders the page";
         const QRect picture = InkBounds(page);
-        EXPECT_NEAR(picture.width(), PrintableWidth(100), PrintableWidth(100) / 100) << channels << ": the printable width";
+        EXPECT_NEAR(picture.width(), PrintableWidth(100), PrintableWidth(100) / 100)
+            << channels << ": the printable width";
         EXPECT_NEAR(picture.height() * 1600.0 / picture.width(), 400, 8) << channels << ": the window's aspect";
         // Each lane's centre line and its steady trace, whole outside the band.
         EXPECT_EQ(HorizontalLines(page, picture), 2 * channels) << channels << " channels";
@@ -306,8 +311,7 @@ TEST(ViewPrinting, PrintedLabelsKeepAGapBetweenThemAndStayInsideThePrintableWidt
         ASSERT_EQ(app.m_nExitCode, 0) << framesPerPixel;
 
         std::map<long, std::vector<PdfWord>> rows;  // by the words' top, to the point
-        for (const PdfWord& w : PdfWordBoxes(pdf))
-            rows[std::lround(w.yMin)].push_back(w);
+        for (const PdfWord& w : PdfWordBoxes(pdf)) rows[std::lround(w.yMin)].push_back(w);
         ASSERT_EQ(rows.size(), 2u) << framesPerPixel << ": frames above, seconds below";
         for (auto& [top, row] : rows) {
             EXPECT_GE(row.size(), 4u) << framesPerPixel << ", row at " << top;
@@ -348,10 +352,8 @@ TEST_F(Interactive, FilePrintPrintsIntoThePdfFileNamedInThePrintDialog)
     AnswerNextModal(
         [&](QWidget* w) {
             // With no printer installed the dialog offers a PDF file, named in its "filename" box.
-            if (auto* name = w->findChild<QLineEdit*>("filename"))
-                name->setText(QString::fromStdString(pdf));
-            if (auto* copies = w->findChild<QSpinBox*>("copies"))
-                copies->setValue(2);
+            if (auto* name = w->findChild<QLineEdit*>("filename")) name->setText(QString::fromStdString(pdf));
+            if (auto* copies = w->findChild<QSpinBox*>("copies")) copies->setValue(2);
             qobject_cast<QDialog*>(w)->accept();
         },
         &seen);
@@ -416,7 +418,8 @@ TEST(ViewPrinting, PrintToPdfFromTheCommandLineEndsTheProgramWithSuccess)
     const QRect picture = InkBounds(RenderWholePage(pdf, 50));
     EXPECT_NEAR(picture.width(), PrintableWidth(50), 2);
     EXPECT_NEAR(picture.height(), picture.width() * client.Height() / client.Width(), 2);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 3) << "the recording, the PDF, its rendering";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 3)
+        << "the recording, the PDF, its rendering";
 }
 
 struct FailedPrint {
@@ -431,7 +434,9 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         {"no port for the PDF printer", {"/pt", "WAVE", "PDF", "", ""}, "port"},
         {"an unknown printer", {"/pt", "WAVE", "No Such Printer", "", "OUT"}, "no printer named"},
         {"the recording as the PDF file", {"/pt", "WAVE", "PDF", "", "WAVE"}, "would replace"},
-        {"a folder that does not exist", {"/pt", "WAVE", "PDF", "", "OUT/missing/out.pdf"}, "Could not start print job"},
+        {"a folder that does not exist",
+         {"/pt", "WAVE", "PDF", "", "OUT/missing/out.pdf"},
+         "Could not start print job"},
         {"a recording that cannot be opened", {"/pt", "OUT/missing.wav", "PDF", "", "OUT"}, "missing.wav"},
         {"a file that is not a recording", {"/pt", "TEXT", "PDF", "", "OUT"}, "cannot be loaded"},
         {"a FIFO that nobody writes to", {"/pt", "FIFO", "PDF", "", "OUT"}, "pipe.wav is not a regular file"},
@@ -445,7 +450,8 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         std::vector<CString> args;
         for (CString arg : c.args) {
             if (arg == "WAVE") arg = wave;
-            if (arg == "TEXT") arg = dir.Write("notes.wav", "notes, not samples, and more than thirty-six bytes of them");
+            if (arg == "TEXT")
+                arg = dir.Write("notes.wav", "notes, not samples, and more than thirty-six bytes of them");
             if (arg == "FIFO") {
                 arg = dir.Path("pipe.wav");
                 ::mkfifo(arg.c_str(), 0600);
@@ -468,7 +474,8 @@ TEST(ViewPrinting, APrintFromTheCommandLineThatFailsSaysWhyAndEndsWithFailure)
         EXPECT_EQ(TempDir::Read(wave), before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("out.pdf"))) << c.name;
         const bool made = c.args[1] == "TEXT" || c.args[1] == "FIFO";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), made ? 2 : 1) << c.name << ": no file left behind";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), made ? 2 : 1)
+            << c.name << ": no file left behind";
     }
 }
 
@@ -496,7 +503,8 @@ TEST(ViewPrinting, APrintThatCannotBeWrittenWholeKeepsTheEarlierPdf)
     EXPECT_EQ(app.ExitInstance(), 1);
     EXPECT_NE(said.find("could not be printed into " + pdf), std::string::npos) << said;
     EXPECT_EQ(TempDir::Read(pdf), "the earlier PDF");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "no temporary file left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2)
+        << "no temporary file left behind";
 }
 
 }  // namespace

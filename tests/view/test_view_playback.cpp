@@ -22,8 +22,7 @@ protected:
     // A document goes with its last view.
     void TearDown() override
     {
-        for (CWaveDeskView* view : m_views)
-            view->DestroyWindow();
+        for (CWaveDeskView* view : m_views) view->DestroyWindow();
     }
 
     // A view in a window of its own on a document that has the file open.
@@ -77,7 +76,8 @@ TEST_F(ViewPlayback, PlaySelectionAndPlayAllHandTheDeviceExactlyTheirFrames)
     for (const Format f : kFormats) {
         SCOPED_TRACE(std::to_string(f.bits) + " bits, " + std::to_string(f.channels) + " channels");
         const Recording r = Ramp(f.bits, f.channels, 4000, 11025);
-        const std::string path = m_dir.Write("Mes enregistrements/Prise n° " + std::to_string(f.bits) + ".wav", PlainWave(r));
+        const std::string path =
+            m_dir.Write("Mes enregistrements/Prise n° " + std::to_string(f.bits) + ".wav", PlainWave(r));
         CWaveDeskView& view = ViewOf(path);
 
         view.SetSelection(1000, 3048);
@@ -96,7 +96,8 @@ TEST_F(ViewPlayback, PlaySelectionAndPlayAllHandTheDeviceExactlyTheirFrames)
         UntilIdle(view);
         EXPECT_EQ(view.m_nPlayState, 0);
         // From 1 ms: frame 11 of 11025 per second.
-        EXPECT_EQ(ReadOutput(m_output, f.bits).sound, std::vector<int32_t>(r.samples.begin() + 11 * f.channels, r.samples.end()));
+        EXPECT_EQ(ReadOutput(m_output, f.bits).sound,
+                  std::vector<int32_t>(r.samples.begin() + 11 * f.channels, r.samples.end()));
         EXPECT_TRUE(view.PlayError().empty()) << view.PlayError();
     }
 }
@@ -199,7 +200,8 @@ TEST_F(ViewPlayback, WhatCannotBePlayedLeavesTheStateAtZeroAndItsReasonInPlayErr
     // Play all starts at 1 ms: a recording without frames, or of fewer than 1 ms (7 frames at
     // 8000 Hz), holds no sound to play; no device is opened for it.
     for (int frames : {0, 7}) {
-        CWaveDeskView& brief = ViewOf(m_dir.Write("brief" + std::to_string(frames) + ".wav", PlainWave(Ramp(16, 1, frames, 8000))));
+        CWaveDeskView& brief =
+            ViewOf(m_dir.Write("brief" + std::to_string(frames) + ".wav", PlainWave(Ramp(16, 1, frames, 8000))));
         Command(brief, ID_PLAY_ALL);
         EXPECT_EQ(brief.m_nPlayState, 0) << frames;
         EXPECT_EQ(mciGetDeviceIDA("theFile"), 0u) << frames;

@@ -42,8 +42,7 @@ public:
     {
         WavLayout layout;
         layout.bits = bits;
-        for (int64_t f = 0; f < frames; ++f)
-            layout.samples.push_back(sample(f));
+        for (int64_t f = 0; f < frames; ++f) layout.samples.push_back(sample(f));
         return Recording(layout);
     }
     WaveSampleSource* Source() const { return m_source.get(); }
@@ -93,7 +92,8 @@ struct ColumnCase {
 TEST(WaveformDrawing, ColumnKShowsTheFrameFirstPlusKTimesFramesPerPixel)
 {
     constexpr int kWidth = 500, kHeight = 300;
-    const ColumnCase cases[] = {{16, 0, 1}, {16, 1000, 4}, {16, 0, 1024}, {8, 37, 1}, {8, 0, 512}, {24, 3, 1}, {32, 0, 16}};
+    const ColumnCase cases[] = {{16, 0, 1},  {16, 1000, 4}, {16, 0, 1024}, {8, 37, 1},
+                                {8, 0, 512}, {24, 3, 1},    {32, 0, 16}};
     for (const ColumnCase& c : cases) {
         const int64_t frames = int64_t{c.firstFrame} + int64_t{kWidth} * c.framesPerPixel;
         const Recording rec = Recording::Of(c.bits, frames, [&](int64_t f) { return Pseudo(f, c.bits); });
@@ -119,7 +119,8 @@ TEST(WaveformDrawing, APaintOfAStripDrawsWhatTheWholePaintDrawsThere)
     state.m_nSelStart = 1500;
     state.m_nSelLength = 2000;
     const QImage whole = Draw(kWidth, kHeight, state, rec.Source());
-    for (const QRect& strip : {QRect(404, 0, 96, kHeight), QRect(0, 0, 96, kHeight), QRect(101, 0, 7, kHeight)}) {  // the last cuts through labels
+    for (const QRect& strip : {QRect(404, 0, 96, kHeight), QRect(0, 0, 96, kHeight),
+                               QRect(101, 0, 7, kHeight)}) {  // the last cuts through labels
         QImage part(kWidth, kHeight, QImage::Format_RGB32);
         part.fill(Qt::white);
         CDC dc;
@@ -156,8 +157,7 @@ TEST(WaveformDrawing, FullScaleLiesHalfTheLaneAboveTheCentreInEveryFormat)
         layout.bits = c.bits;
         layout.formatTag = c.formatTag;
         layout.subFormat = c.subFormat;
-        for (int f = 0; f < 400; ++f)
-            layout.samples.push_back(f % 2 ? c.full : 0);
+        for (int f = 0; f < 400; ++f) layout.samples.push_back(f % 2 ? c.full : 0);
         const Recording rec(layout);
         const QImage plain = Draw(kWidth, kHeight, At(0, 1), rec.Source());
         EXPECT_EQ(plain.pixel(51, 110 - 100), kBlack) << c.name;
@@ -188,7 +188,8 @@ TEST(WaveformDrawing, MonoSixteenBitAtOneFramePerPixelDrawsThePictureItAlwaysDre
     WavLayout layout;
     for (int64_t f = 0; f < 20000; ++f) {
         const double t = f / 8000.0;
-        const double v = 14000 * std::sin(2 * M_PI * 220 * t) + 9000 * std::sin(2 * M_PI * 1337 * t + 1) + (f % 97 == 0 ? 9000 : 0);
+        const double v =
+            14000 * std::sin(2 * M_PI * 220 * t) + 9000 * std::sin(2 * M_PI * 1337 * t + 1) + (f % 97 == 0 ? 9000 : 0);
         layout.samples.push_back(f == 5000 ? 32767 : f == 5001 ? -32768 : static_cast<int32_t>(std::lround(v)));
     }
     const Recording rec(layout);
@@ -219,8 +220,7 @@ TEST(WaveformDrawing, EachChannelHasItsOwnLaneWithCentreLineAndTrace)
             WavLayout layout;
             layout.channels = channels;
             for (int f = 0; f < kWidth * framesPerPixel; ++f)
-                for (int c = 0; c < channels; ++c)
-                    layout.samples.push_back((c + 1) * 32767 / (channels + 1));
+                for (int c = 0; c < channels; ++c) layout.samples.push_back((c + 1) * 32767 / (channels + 1));
             const Recording rec(layout);
             ViewState state = At(0, framesPerPixel);
             state.m_nSelStart = 10 * framesPerPixel;
@@ -234,8 +234,10 @@ TEST(WaveformDrawing, EachChannelHasItsOwnLaneWithCentreLineAndTrace)
                 EXPECT_EQ(image.pixel(100, centre), kBlack) << channels << " channels, lane " << c << " centre";
                 EXPECT_EQ(image.pixel(100, row), kBlack) << channels << " channels, lane " << c << " trace";
                 EXPECT_EQ(image.pixel(100, row - 1), kWhite) << channels << " channels, lane " << c;
-                EXPECT_EQ(image.pixel(15, row), kWhite) << channels << " channels, lane " << c << ": the band inverts it";
-                EXPECT_EQ(image.pixel(15, top + 1), kBlack) << channels << " channels, lane " << c << ": the band spans every lane";
+                EXPECT_EQ(image.pixel(15, row), kWhite)
+                    << channels << " channels, lane " << c << ": the band inverts it";
+                EXPECT_EQ(image.pixel(15, top + 1), kBlack)
+                    << channels << " channels, lane " << c << ": the band spans every lane";
             }
         }
     }
@@ -249,7 +251,8 @@ TEST(WaveformDrawing, AClickBetweenPlottedFramesShowsAtEveryZoom)
         const int64_t click = 37 * int64_t{framesPerPixel} + framesPerPixel - 1;  // the column's last frame
         for (int bits : {16, 24}) {
             const int32_t full = (1 << (bits - 1)) - 1;
-            const Recording rec = Recording::Of(bits, 60 * int64_t{framesPerPixel}, [&](int64_t f) { return f == click ? full : 0; });
+            const Recording rec =
+                Recording::Of(bits, 60 * int64_t{framesPerPixel}, [&](int64_t f) { return f == click ? full : 0; });
             rec.Source()->WaitForSummary();
             const QImage image = Draw(kWidth, kHeight, At(0, framesPerPixel), rec.Source());
             EXPECT_EQ(image.pixel(37, 10), kBlack) << bits << "-bit at " << framesPerPixel;
@@ -340,8 +343,10 @@ TEST(WaveformDrawing, OnlyTheRulersForAnUndrawableFormatAndNothingWithoutAFile)
         const QImage image = Draw(300, 100, selected, rec.Source());
         const QRect between(0, 12, 300, 100 - 2 * 12);  // the seconds labels rise 12 pixels from the bottom
         EXPECT_EQ(image.copy(between), white.copy(between)) << layout.channels;
-        EXPECT_NE(image.copy(0, 0, 300, kRulerStrip), white.copy(0, 0, 300, kRulerStrip)) << layout.channels << ": frames";
-        EXPECT_NE(image.copy(0, 100 - kRulerStrip, 300, kRulerStrip), white.copy(0, 100 - kRulerStrip, 300, kRulerStrip))
+        EXPECT_NE(image.copy(0, 0, 300, kRulerStrip), white.copy(0, 0, 300, kRulerStrip))
+            << layout.channels << ": frames";
+        EXPECT_NE(image.copy(0, 100 - kRulerStrip, 300, kRulerStrip),
+                  white.copy(0, 100 - kRulerStrip, 300, kRulerStrip))
             << layout.channels << ": seconds";
     }
     EXPECT_EQ(Draw(300, 100, selected, nullptr), white);
@@ -353,8 +358,7 @@ TEST(WaveformDrawing, TraceReadsTheDataChunksInOrderAndEndsWithTheData)
     const int high = TraceRow(16384, 16, kHeight, 1);
     const std::string junk = "LIST" + std::string("\x40\0\0\0", 4) + std::string(64, '\x40');
     std::string second = "data" + std::string("\xC8\0\0\0", 4);  // 100 frames of 16384
-    for (int i = 0; i < 100; ++i)
-        second += std::string("\0\x40", 2);
+    for (int i = 0; i < 100; ++i) second += std::string("\0\x40", 2);
     struct Case {
         const char* name;
         std::string trailing;
@@ -410,14 +414,12 @@ TEST(WaveformDrawing, SelectionInvertsItsColumnsBetweenTheRulerStrips)
 {
     constexpr int kWidth = 200, kHeight = 100;
     const BandCase cases[] = {
-        {0, 1, 10, 20, 10, 30},
-        {1000, 1, 900, 300, 0, 200},       // starts left of the window
-        {1000, 1, 900, 50, 0, 0},          // ends left of it
-        {0, 1, 200, 10, 0, 0},             // starts right of it
-        {0, 1, 150, 1000000, 150, 200},    // ends right of it
-        {1000, 4, 1003, 8, 0, 2},          // columns truncated toward zero
-        {1000, 4, 997, 12, 0, 2},
-        {0, 1, 5, 0, 0, 0},                // no selection
+        {0, 1, 10, 20, 10, 30},         {1000, 1, 900, 300, 0, 200},  // starts left of the window
+        {1000, 1, 900, 50, 0, 0},                                     // ends left of it
+        {0, 1, 200, 10, 0, 0},                                        // starts right of it
+        {0, 1, 150, 1000000, 150, 200},                               // ends right of it
+        {1000, 4, 1003, 8, 0, 2},                                     // columns truncated toward zero
+        {1000, 4, 997, 12, 0, 2},       {0, 1, 5, 0, 0, 0},           // no selection
     };
     for (const BandCase& c : cases) {
         QImage image(kWidth, kHeight, QImage::Format_RGB32);

@@ -14,8 +14,7 @@ inline std::string U16(uint16_t v) { return {static_cast<char>(v), static_cast<c
 inline std::string Chunk(const char* id, const std::string& body, uint32_t declared)
 {
     std::string bytes = std::string(id, 4) + U32(declared) + body;
-    if (body.size() % 2)
-        bytes += '\0';
+    if (body.size() % 2) bytes += '\0';
     return bytes;
 }
 inline std::string Chunk(const char* id, const std::string& body)
@@ -36,4 +35,7 @@ inline std::string Riff(const std::string& chunks)
 {
     return "RIFF" + U32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
 }
-inline std::string Riff(const std::string& chunks, uint32_t declared) { return "RIFF" + U32(declared) + "WAVE" + chunks; }
+inline std::string Riff(const std::string& chunks, uint32_t declared)
+{
+    return "RIFF" + U32(declared) + "WAVE" + chunks;
+}

@@ -25,10 +25,12 @@ TEST(PlayableEncoding, TakesIntegerPcmOf8To32BitsAndSingleFloatsInOneToEightChan
         {kWaveFormatFloat, 64, 1, 8, std::nullopt, "64-bit float samples"},
         {kWaveFormatFloat, 16, 1, 2, std::nullopt, "16-bit float samples"},
         {2, 4, 1, 256, std::nullopt, "samples in format 2 (neither PCM nor float)"},  // ADPCM
-        {kWaveFormatExtensible, 16, 1, 2, std::nullopt, "samples in format 65534 (neither PCM nor float)"},  // only its sub-format says
+        {kWaveFormatExtensible, 16, 1, 2, std::nullopt,
+         "samples in format 65534 (neither PCM nor float)"},  // only its sub-format says
         {kWaveFormatPcm, 16, 0, 2, std::nullopt, "recordings without channels"},
         {kWaveFormatPcm, 16, 9, 18, std::nullopt, "9 channels (8 at most)"},
-        {kWaveFormatPcm, 16, 2, 3, std::nullopt, "frames of 3 bytes for 2 samples of 16 bits"},  // frames too short for their samples
+        {kWaveFormatPcm, 16, 2, 3, std::nullopt,
+         "frames of 3 bytes for 2 samples of 16 bits"},            // frames too short for their samples
         {kWaveFormatPcm, 24, 2, 8, SampleEncoding{3, false}, ""},  // padded frames: each sample at its start
     };
     for (const Case& c : cases) {

@@ -16,15 +16,14 @@ namespace {
 std::string Frames(char first, int count)
 {
     std::string bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += std::string(2, static_cast<char>(first + i));
+    for (int i = 0; i < count; ++i) bytes += std::string(2, static_cast<char>(first + i));
     return bytes;
 }
 
 struct DataCase {
     const char* name;
     std::string file;
-    std::string data;  // every frame's bytes in order, as the reader must deliver them
+    std::string data;             // every frame's bytes in order, as the reader must deliver them
     int64_t declaredFrames = -1;  // -1: the frames of data
 };
 void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
@@ -37,8 +36,8 @@ std::vector<DataCase> Cases()
         {"TwoChunksWithAListBetween", Riff(Format() + Chunk("data", a) + Chunk("LIST", "INFOabcd") + Chunk("data", b)),
          a + b},
         {"RemainderByteAndPadSkipped", Riff(Format() + Chunk("data", a + "x") + Chunk("data", b)), a + b},
-        {"EmptyChunksSkipped", Riff(Format() + Chunk("data", "") + Chunk("data", a) + Chunk("data", "") + Chunk("data", b)),
-         a + b},
+        {"EmptyChunksSkipped",
+         Riff(Format() + Chunk("data", "") + Chunk("data", a) + Chunk("data", "") + Chunk("data", b)), a + b},
         {"StrayChunkAfterRiffEndGainsNothing", Riff(Format() + Chunk("data", a)) + Chunk("data", "JUNKJUNK"), a},
         {"RiffSizeZeroKeepsBoth", Riff(Format() + Chunk("data", a) + Chunk("data", b), 0), a + b},
         {"RiffSizeAllOnesKeepsBoth", Riff(Format() + Chunk("data", a) + Chunk("data", b), 0xFFFFFFFFu), a + b},
@@ -71,8 +70,7 @@ TEST_P(WaveDataCases, ReadsEveryFrameOnceInOrder)
         data->SeekFrame(start);
         std::string pieces;
         char piece[3];
-        for (UINT got; (got = data->Read(piece, 3)) > 0;)
-            pieces.append(piece, got);
+        for (UINT got; (got = data->Read(piece, 3)) > 0;) pieces.append(piece, got);
         EXPECT_EQ(pieces, c.data.substr(size_t(start) * 2)) << "from frame " << start;
     }
 
@@ -90,15 +88,15 @@ INSTANTIATE_TEST_SUITE_P(Files, WaveDataCases, testing::ValuesIn(Cases()),
 TEST(WaveDataReader, PositionsBetweenChunksMapToTheNextFrame)
 {
     // data "aabbcc" at 44..49, LIST 50..61, data "AA" at 70..71.
-    const std::string file = Riff(Format() + Chunk("data", Frames('a', 3)) + Chunk("LIST", "abcd") + Chunk("data", "AA"));
+    const std::string file =
+        Riff(Format() + Chunk("data", Frames('a', 3)) + Chunk("LIST", "abcd") + Chunk("data", "AA"));
     TempDir dir;
     CFile in(dir.Write("gap.wav", file), CFile::modeRead);
     std::optional<WaveDataReader> data = WaveDataReader::Open(in);
     ASSERT_TRUE(data);
-    const std::pair<int64_t, int64_t> cases[] = {{0, 0}, {44, 0}, {45, 0}, {48, 2}, {49, 2}, {50, 3},
+    const std::pair<int64_t, int64_t> cases[] = {{0, 0},  {44, 0}, {45, 0}, {48, 2}, {49, 2},  {50, 3},
                                                  {60, 3}, {70, 3}, {71, 3}, {72, 4}, {9999, 4}};
-    for (auto [position, frame] : cases)
-        EXPECT_EQ(data->FrameAt(position), frame) << "position " << position;
+    for (auto [position, frame] : cases) EXPECT_EQ(data->FrameAt(position), frame) << "position " << position;
     EXPECT_EQ(data->FrameOffset(3), 70);
     EXPECT_EQ(data->FrameOffset(4), 72);
 }
@@ -124,8 +122,7 @@ TEST(WaveDataReader, AFileCutWhileReadingEndsTheData)
 TEST(ReadWaveHeader, ListsOnlyNonEmptyDataChunks)
 {
     std::string chunks = Format();
-    for (int i = 0; i < 100000; ++i)
-        chunks += Chunk("data", "");
+    for (int i = 0; i < 100000; ++i) chunks += Chunk("data", "");
     chunks += Chunk("data", "abcd");
     TempDir dir;
     CFile in(dir.Write("many.wav", Riff(chunks)), CFile::modeRead);

@@ -52,8 +52,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
+            if (!box || !box->isVisible()) return;
             if (box->text().contains("already exists")) {
                 box->button(QMessageBox::Yes)->click();
                 return;
@@ -169,7 +168,10 @@ TEST_F(WaveDocument, ReportsFilesThatCannotBeOpened)
     const std::string wave = m_dir.Write("held.wav", MonoWave(10));
     CFile writer(wave, CFile::modeWrite | CFile::shareDenyNone);  // another opener is writing to it
 
-    struct Case { std::string path; const char* why; };
+    struct Case {
+        std::string path;
+        const char* why;
+    };
     const Case cases[] = {
         {m_dir.Path("missing.wav"), "missing"},
         {m_dir.Path("no-such-folder/a.wav"), "bad path"},

@@ -19,7 +19,8 @@ struct HeaderCase {
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<HeaderCase> Cases() {
+std::vector<HeaderCase> Cases()
+{
     const std::string samples(10, '\x11');
     return {
         {"Written", Riff(Format() + Chunk("data", samples)), true, 44, 5},
@@ -56,7 +57,8 @@ std::vector<HeaderCase> Cases() {
 
 class ReadWaveHeaderCases : public testing::TestWithParam<HeaderCase> {};
 
-TEST_P(ReadWaveHeaderCases, AcceptsOrRefuses) {
+TEST_P(ReadWaveHeaderCases, AcceptsOrRefuses)
+{
     const HeaderCase& c = GetParam();
     TempDir dir;
     CFile file(dir.Write("case.wav", c.bytes), CFile::modeRead);
@@ -84,7 +86,8 @@ TEST_P(ReadWaveHeaderCases, AcceptsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(Files, ReadWaveHeaderCases, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadWaveHeader, HeadIsTheFirst36BytesAsStored) {
+TEST(ReadWaveHeader, HeadIsTheFirst36BytesAsStored)
+{
     TempDir dir;
     const std::string bytes = Riff(Format() + Chunk("data", "abcd"));
     CFile file(dir.Write("a.wav", bytes), CFile::modeRead);
@@ -99,9 +102,11 @@ struct RoundTrip {
     uint32_t rate;
 };
 
-TEST(WriteWaveHeader, RoundTripsThroughTheReader) {
-    for (const RoundTrip& r : {RoundTrip{0, 1, 1, 8, 11025}, RoundTrip{10, 1, 2, 16, 44100}, RoundTrip{13, 2, 4, 16, 48000},
-                               RoundTrip{18, 2, 6, 24, 96000}, RoundTrip{16, 1, 4, 32, 8000}}) {
+TEST(WriteWaveHeader, RoundTripsThroughTheReader)
+{
+    for (const RoundTrip& r :
+         {RoundTrip{0, 1, 1, 8, 11025}, RoundTrip{10, 1, 2, 16, 44100}, RoundTrip{13, 2, 4, 16, 48000},
+          RoundTrip{18, 2, 6, 24, 96000}, RoundTrip{16, 1, 4, 32, 8000}}) {
         TempDir dir;
         const std::string path = dir.Path("written.wav");
         {
@@ -140,13 +145,13 @@ TEST(WriteWaveHeader, RoundTripsThroughTheReader) {
 std::string FormatBody(uint16_t tag, uint32_t size = 16, uint16_t subFormat = 0)
 {
     std::string body = U16(tag) + U16(1) + U32(8000) + U32(16000) + U16(2) + U16(16);
-    if (size >= 40)
-        body += U16(22) + U16(16) + U32(4) + U16(subFormat) + std::string(14, '\x01');
+    if (size >= 40) body += U16(22) + U16(16) + U32(4) + U16(subFormat) + std::string(14, '\x01');
     body.resize(size, '\0');
     return body;
 }
 
-TEST(ReadWaveHeader, TellsTheSampleEncodingFromTheSameWalk) {
+TEST(ReadWaveHeader, TellsTheSampleEncodingFromTheSameWalk)
+{
     const std::string data = Chunk("data", "abcd");
     const struct {
         const char* name;

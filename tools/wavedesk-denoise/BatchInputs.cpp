@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The names a folder's walk takes as recordings; everything else in it is left alone.
-const std::set<std::string> kAudioExtensions = {".wav", ".wave", ".flac", ".aif", ".aiff", ".aifc", ".w64",
-                                                ".rf64", ".caf", ".ogg", ".oga", ".opus", ".mp3"};
+const std::set<std::string> kAudioExtensions = {".wav",  ".wave", ".flac", ".aif", ".aiff", ".aifc", ".w64",
+                                                ".rf64", ".caf",  ".ogg",  ".oga", ".opus", ".mp3"};
 
 bool IsRecordingName(const fs::path& path)
 {
@@ -30,18 +30,16 @@ std::optional<std::string> ReadList(const std::string& source, bool nulSeparated
     std::ifstream file;
     if (source != "-") {
         file.open(source, std::ios::binary);
-        if (!file)
-            return "--files-from: " + source + " cannot be read: " + std::strerror(errno) + ".";
+        if (!file) return "--files-from: " + source + " cannot be read: " + std::strerror(errno) + ".";
     }
     std::istream& in = source == "-" ? std::cin : file;
     for (std::string line; std::getline(in, line, nulSeparated ? '\0' : '\n');) {
-        if (!nulSeparated && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            paths.push_back(line);
+        if (!nulSeparated && !line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) paths.push_back(line);
     }
     if (in.bad())
-        return "--files-from: " + (source == "-" ? std::string("standard input") : source) + " could not be read to its end.";
+        return "--files-from: " + (source == "-" ? std::string("standard input") : source) +
+               " could not be read to its end.";
     return std::nullopt;
 }
 
@@ -51,11 +49,9 @@ std::optional<std::string> Walk(const std::string& folder, const std::string& ou
     std::error_code ec;
     const fs::path root(folder);
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
-    if (ec)
-        return folder + " cannot be read: " + ec.message() + ".";
+    if (ec) return folder + " cannot be read: " + ec.message() + ".";
     for (; it != end; it.increment(ec)) {
-        if (ec)
-            return folder + " cannot be read to its end: " + ec.message() + ".";
+        if (ec) return folder + " cannot be read to its end: " + ec.message() + ".";
         const fs::path& path = it->path();
         if (it->is_directory(ec)) {
             if (path.filename().string().front() == '.' || (!outDir.empty() && fs::equivalent(path, outDir, ec)))
@@ -84,8 +80,7 @@ std::optional<std::string> GatherInputs(const InputSelection& selection, std::ve
 {
     std::vector<std::string> paths = selection.paths;
     if (!selection.filesFrom.empty())
-        if (auto why = ReadList(selection.filesFrom, selection.nulSeparated, paths))
-            return why;
+        if (auto why = ReadList(selection.filesFrom, selection.nulSeparated, paths)) return why;
     std::vector<BatchInput> all;
     for (const std::string& path : paths) {
         std::error_code ec;
@@ -93,14 +88,11 @@ std::optional<std::string> GatherInputs(const InputSelection& selection, std::ve
             all.push_back({path, ""});
             continue;
         }
-        if (!selection.recursive)
-            return path + " is a folder; --recursive splits the recordings in it and below it.";
-        if (auto why = Walk(path, selection.outDir, all))
-            return why;
+        if (!selection.recursive) return path + " is a folder; --recursive splits the recordings in it and below it.";
+        if (auto why = Walk(path, selection.outDir, all)) return why;
     }
     std::sort(all.begin(), all.end(), [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
     inputs.clear();
-    for (size_t i = selection.shardIndex; i < all.size(); i += selection.shardCount)
-        inputs.push_back(all[i]);
+    for (size_t i = selection.shardIndex; i < all.size(); i += selection.shardCount) inputs.push_back(all[i]);
     return std::nullopt;
 }

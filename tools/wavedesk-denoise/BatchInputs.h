@@ -20,7 +20,7 @@ struct InputSelection {
     std::string filesFrom;           // a file with one path a line, "-" for standard input; empty: none
     bool nulSeparated = false;       // the list's paths end with NUL instead of a newline
     bool recursive = false;
-    std::string outDir;              // never walked into: outputs are never taken as inputs
+    std::string outDir;  // never walked into: outputs are never taken as inputs
     size_t shardIndex = 0, shardCount = 1;
 };
 

@@ -26,16 +26,14 @@ std::unique_ptr<BatchReport> BatchReport::Open(const std::string& path, std::str
 
 BatchReport::~BatchReport()
 {
-    if (m_file && m_file != stdout)
-        std::fclose(m_file);
+    if (m_file && m_file != stdout) std::fclose(m_file);
 }
 
 void BatchReport::Write(const FileRecord& record)
 {
     const std::string line = JsonLine(record) + "\n";
     std::lock_guard guard(m_lock);
-    if (std::fputs(line.c_str(), m_file) < 0 || std::fflush(m_file) != 0)
-        m_failed = true;
+    if (std::fputs(line.c_str(), m_file) < 0 || std::fflush(m_file) != 0) m_failed = true;
 }
 
 std::optional<std::string> BatchReport::Close()
@@ -43,7 +41,6 @@ std::optional<std::string> BatchReport::Close()
     std::FILE* file = m_file;
     m_file = nullptr;
     const bool closeFailed = file != stdout && std::fclose(file) != 0;
-    if (m_failed || closeFailed)
-        return "--report: " + m_path + " could not be written whole.";
+    if (m_failed || closeFailed) return "--report: " + m_path + " could not be written whole.";
     return std::nullopt;
 }

@@ -10,12 +10,12 @@
 
 struct FileRecord {
     std::string input, coherent, noise;
-    std::string format;        // the outputs' container and encoding
-    int64_t frames = 0;        // in each output
-    double audioSeconds = 0;   // frames at the input's rate
-    double wallSeconds = 0;    // the file's own time, from its start to its end
-    const char* status = "";   // "done", "skipped", "failed", "stopped" or "not run"
-    std::string error;         // why it failed; empty otherwise
+    std::string format;       // the outputs' container and encoding
+    int64_t frames = 0;       // in each output
+    double audioSeconds = 0;  // frames at the input's rate
+    double wallSeconds = 0;   // the file's own time, from its start to its end
+    const char* status = "";  // "done", "skipped", "failed", "stopped" or "not run"
+    std::string error;        // why it failed; empty otherwise
 };
 
 // One line of JSON for the record, without its newline.

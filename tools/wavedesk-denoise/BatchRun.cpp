@@ -5,8 +5,8 @@
 #include "qwcore/qwcore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,15 +25,13 @@ std::string Stem(const std::string& input) { return fs::path(input).stem().strin
 // The outputs' extension: the input's own where the outputs keep its container, else the format's.
 std::string OutputExtension(const BatchRequest& request, const std::string& input)
 {
-    if (request.run.format == OutputFormat::flac)
-        return ".flac";
+    if (request.run.format == OutputFormat::flac) return ".flac";
     if (request.run.format == OutputFormat::same) {
         std::string extension = fs::path(input).extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         for (const char* kept : {".flac", ".aif", ".aiff", ".aifc", ".w64", ".rf64", ".caf"})
-            if (extension == kept)
-                return extension;
+            if (extension == kept) return extension;
     }
     return ".wav";
 }
@@ -42,12 +40,11 @@ std::string OutputExtension(const BatchRequest& request, const std::string& inpu
 // frames a run writes; else nothing. Outputs are put in place only when complete, so this finds those
 // of another tool or a changed selection.
 std::optional<int64_t> CompleteOutputs(const RunRequest& run, const std::string& input, const std::string& coherent,
-                     const std::string& noise)
+                                       const std::string& noise)
 {
     auto frames = [](const std::string& path) -> int64_t {
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
-            return -1;
+        if (!fs::is_regular_file(path, ec)) return -1;
         try {
             CFile file(path, kInputMode);
             std::unique_ptr<ISampleSource> source = OpenRunInput(file, nullptr);
@@ -59,11 +56,9 @@ std::optional<int64_t> CompleteOutputs(const RunRequest& run, const std::string&
         }
     };
     const int64_t inputFrames = frames(input);
-    if (inputFrames <= run.start)
-        return std::nullopt;
+    if (inputFrames <= run.start) return std::nullopt;
     const int64_t expected = std::min<int64_t>(inputFrames - run.start, run.nFrames ? run.nFrames : INT64_MAX);
-    if (frames(coherent) != expected || frames(noise) != expected)
-        return std::nullopt;
+    if (frames(coherent) != expected || frames(noise) != expected) return std::nullopt;
     return expected;
 }
 
@@ -111,21 +106,17 @@ std::optional<std::string> CheckBatch(const BatchRequest& request)
 {
     std::error_code ec;
     const bool missing = !fs::exists(fs::symlink_status(request.outDir, ec));
-    if (!missing && !fs::is_directory(request.outDir, ec))
-        return "--out-dir: " + request.outDir + " is not a folder.";
+    if (!missing && !fs::is_directory(request.outDir, ec)) return "--out-dir: " + request.outDir + " is not a folder.";
     std::map<std::string, const std::string*> byOutput;
     std::set<std::pair<dev_t, ino_t>> inputFiles;
     struct stat st {};
     for (const BatchInput& input : request.inputs) {
-        if (Stem(input.path).empty())
-            return input.path + " names no file.";
-        if (input.path == "-")
-            return "- (standard input) cannot be part of a batch; give the recording as a file.";
+        if (Stem(input.path).empty()) return input.path + " names no file.";
+        if (input.path == "-") return "- (standard input) cannot be part of a batch; give the recording as a file.";
         const auto [first, added] = byOutput.emplace(BatchOutputPath(request, input, "coherent"), &input.path);
         if (!added)
             return *first->second + " and " + input.path + " would write the same outputs in " + request.outDir + ".";
-        if (::stat(input.path.c_str(), &st) == 0)
-            inputFiles.emplace(st.st_dev, st.st_ino);
+        if (::stat(input.path.c_str(), &st) == 0) inputFiles.emplace(st.st_dev, st.st_ino);
     }
     for (const BatchInput& input : request.inputs)
         for (const char* kind : {"coherent", "noise"}) {
@@ -178,8 +169,7 @@ BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, Batc
                 record.error = e.what();
             }
             record.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-            if (report)
-                report->Write(record);
+            if (report) report->Write(record);
             if (fileStopped) {
                 stopped = true;
                 continue;
@@ -196,11 +186,9 @@ BatchOutcome RunBatch(const BatchRequest& request, BatchProgress& progress, Batc
         }
     };
     std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w)
-        pool.emplace_back(work);
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
     work();
-    for (std::thread& t : pool)
-        t.join();
+    for (std::thread& t : pool) t.join();
     if (report)
         for (size_t i = 0; i < request.inputs.size(); ++i)
             if (!started[i]) {

@@ -54,7 +54,8 @@ int SplitCommand(const RunRequest& request, const std::string& inputPath, const 
     }
     if (!quiet)
         std::fprintf(stderr, "%s: %u frames split into %s and %s in %.2f s\n", kProgram, outcome.frames,
-                     coherentPath == "-" ? "standard output" : coherentPath.c_str(), noisePath.c_str(), outcome.seconds);
+                     coherentPath == "-" ? "standard output" : coherentPath.c_str(), noisePath.c_str(),
+                     outcome.seconds);
     return kExitOk;
 }
 

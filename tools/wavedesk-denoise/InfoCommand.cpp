@@ -107,18 +107,20 @@ void PrintText(const Facts& f)
 
 std::string JsonObject(const std::string& path, const Facts& f)
 {
-    std::string json = "{\"file\":" + JsonString(path) + ",\"container\":" + JsonString(f.container) +
-                       ",\"encoding\":" + JsonString(f.encoding) + ",\"channels\":" + std::to_string(f.channels) +
-                       ",\"rate\":" + std::to_string(f.rate) + ",\"frames_declared\":" +
-                       std::to_string(f.declaredFrames) + ",\"frames_held\":" + std::to_string(f.heldFrames) +
-                       ",\"duration_seconds\":" + JsonNumber(f.Seconds());
+    std::string json =
+        "{\"file\":" + JsonString(path) + ",\"container\":" + JsonString(f.container) +
+        ",\"encoding\":" + JsonString(f.encoding) + ",\"channels\":" + std::to_string(f.channels) +
+        ",\"rate\":" + std::to_string(f.rate) + ",\"frames_declared\":" + std::to_string(f.declaredFrames) +
+        ",\"frames_held\":" + std::to_string(f.heldFrames) + ",\"duration_seconds\":" + JsonNumber(f.Seconds());
     if (const auto& h = f.header)
-        json += ",\"header\":{\"wFormatTag\":" + std::to_string(h->wFormatTag) + ",\"nChannels\":" +
-                std::to_string(h->nChannels) + ",\"nSamplesPerSec\":" + std::to_string(h->nSamplesPerSec) +
-                ",\"nAvgBytesPerSec\":" + std::to_string(h->nAvgBytesPerSec) + ",\"nBlockAlign\":" +
-                std::to_string(h->nBlockAlign) + ",\"wBitsPerSample\":" + std::to_string(h->wBitsPerSample) +
-                ",\"dwDataOffset\":" + std::to_string(h->dwDataOffset) + ",\"dwFrameCount\":" +
-                std::to_string(h->dwFrameCount) + "}";
+        json += ",\"header\":{\"wFormatTag\":" + std::to_string(h->wFormatTag) +
+                ",\"nChannels\":" + std::to_string(h->nChannels) +
+                ",\"nSamplesPerSec\":" + std::to_string(h->nSamplesPerSec) +
+                ",\"nAvgBytesPerSec\":" + std::to_string(h->nAvgBytesPerSec) +
+                ",\"nBlockAlign\":" + std::to_string(h->nBlockAlign) +
+                ",\"wBitsPerSample\":" + std::to_string(h->wBitsPerSample) +
+                ",\"dwDataOffset\":" + std::to_string(h->dwDataOffset) +
+                ",\"dwFrameCount\":" + std::to_string(h->dwFrameCount) + "}";
     return json + "}";
 }
 
@@ -134,16 +136,14 @@ int InfoCommand(const std::vector<std::string>& paths, bool json)
         if (!facts) {
             std::fflush(stdout);
             Complain(why);
-            if (json)
-                std::printf("{\"file\":%s,\"error\":%s}\n", JsonString(path).c_str(), JsonString(why).c_str());
+            if (json) std::printf("{\"file\":%s,\"error\":%s}\n", JsonString(path).c_str(), JsonString(why).c_str());
             status = kExitFileError;
             continue;
         }
         if (json) {
             std::printf("%s\n", JsonObject(path, *facts).c_str());
         } else {
-            if (paths.size() > 1)
-                std::printf("%sfile: %s\n", first ? "" : "\n", path.c_str());
+            if (paths.size() > 1) std::printf("%sfile: %s\n", first ? "" : "\n", path.c_str());
             PrintText(*facts);
         }
         first = false;

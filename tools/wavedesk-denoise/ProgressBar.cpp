@@ -37,21 +37,17 @@ void ProgressBar::ShowCurrent(int32_t step)
 {
     // The step shown is the one under way; the bar counts the ones finished.
     m_done = step > 0 ? step - 1 : 0;
-    if (!m_enabled)
-        return;
+    if (!m_enabled) return;
     const auto now = std::chrono::steady_clock::now();
-    if (m_drawn && now - m_lastDraw < kRedrawInterval)
-        return;
+    if (m_drawn && now - m_lastDraw < kRedrawInterval) return;
     m_lastDraw = now;
     Draw();
 }
 
 void ProgressBar::Finish(bool complete)
 {
-    if (!m_enabled || !m_drawn)
-        return;
-    if (complete)
-        m_done = m_total;
+    if (!m_enabled || !m_drawn) return;
+    if (complete) m_done = m_total;
     Draw();
     std::fputc('\n', m_stream);
     std::fflush(m_stream);
@@ -73,19 +69,14 @@ void BatchProgress::File::ShowWindowTotal(int32_t, int32_t steps) { m_steps = st
 
 void BatchProgress::File::ShowCurrent(int32_t step)
 {
-    if (m_steps > 0 && step > 0)
-        m_batch.Set(m_index, static_cast<double>(step - 1) / m_steps);
+    if (m_steps > 0 && step > 0) m_batch.Set(m_index, static_cast<double>(step - 1) / m_steps);
 }
 
 BatchProgress::BatchProgress(std::FILE* stream, bool enabled, std::vector<double> weights)
-    : m_stream(stream),
-      m_enabled(enabled),
-      m_weights(std::move(weights)),
-      m_fractions(m_weights.size(), 0.0),
+    : m_stream(stream), m_enabled(enabled), m_weights(std::move(weights)), m_fractions(m_weights.size(), 0.0),
       m_start(std::chrono::steady_clock::now())
 {
-    for (double& w : m_weights)
-        m_totalWeight += w = std::max(w, 1.0);
+    for (double& w : m_weights) m_totalWeight += w = std::max(w, 1.0);
 }
 
 void BatchProgress::Set(size_t index, double fraction)
@@ -93,8 +84,7 @@ void BatchProgress::Set(size_t index, double fraction)
     std::lock_guard guard(m_lock);
     m_fractions[index] = fraction;
     const auto now = std::chrono::steady_clock::now();
-    if (m_enabled && (!m_drawn || now - m_lastDraw >= kRedrawInterval))
-        Draw();
+    if (m_enabled && (!m_drawn || now - m_lastDraw >= kRedrawInterval)) Draw();
 }
 
 void BatchProgress::FileFinished(size_t index)
@@ -102,24 +92,21 @@ void BatchProgress::FileFinished(size_t index)
     std::lock_guard guard(m_lock);
     m_fractions[index] = 1.0;
     ++m_finished;
-    if (m_enabled)
-        Draw();
+    if (m_enabled) Draw();
 }
 
 void BatchProgress::Say(const std::string& line)
 {
     std::lock_guard guard(m_lock);
     std::fprintf(m_stream, "%s%s\n", m_drawn ? "\r\033[K" : "", line.c_str());
-    if (m_drawn)
-        Draw();
+    if (m_drawn) Draw();
     std::fflush(m_stream);
 }
 
 void BatchProgress::Finish()
 {
     std::lock_guard guard(m_lock);
-    if (!m_enabled || !m_drawn)
-        return;
+    if (!m_enabled || !m_drawn) return;
     std::fputc('\n', m_stream);
     std::fflush(m_stream);
 }
@@ -128,14 +115,13 @@ void BatchProgress::Draw()
 {
     m_lastDraw = std::chrono::steady_clock::now();
     double done = 0;
-    for (size_t i = 0; i < m_weights.size(); ++i)
-        done += m_weights[i] * m_fractions[i];
+    for (size_t i = 0; i < m_weights.size(); ++i) done += m_weights[i] * m_fractions[i];
     const double fraction = m_totalWeight > 0 ? done / m_totalWeight : 1.0;
     const double elapsed = std::chrono::duration<double>(m_lastDraw - m_start).count();
     // The first per cent says too little of the rate to promise a time.
     const std::string left = fraction >= 0.01 ? Clock(elapsed * (1 - fraction) / fraction) + " left" : "--:-- left";
-    std::fprintf(m_stream, "\r[%s] %zu/%zu files  %3.0f%%  %s  ", Cells(fraction).c_str(), m_finished,
-                 m_weights.size(), 100 * fraction, left.c_str());
+    std::fprintf(m_stream, "\r[%s] %zu/%zu files  %3.0f%%  %s  ", Cells(fraction).c_str(), m_finished, m_weights.size(),
+                 100 * fraction, left.c_str());
     std::fflush(m_stream);
     m_drawn = true;
 }

@@ -12,10 +12,8 @@ std::unique_ptr<CFile> OpenScratchFile(const std::string& folder, const std::str
         // A file system without unnamed files: a named one, unlinked at once.
         std::string path = dir + "/.wavedesk-scratch-XXXXXX";
         fd = ::mkstemp(path.data());
-        if (fd >= 0)
-            ::unlink(path.c_str());
+        if (fd >= 0) ::unlink(path.c_str());
     }
-    if (fd < 0)
-        throw CFileException(CFileException::OsErrorToCause(errno), errno, label);
+    if (fd < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, label);
     return std::make_unique<CFile>(fd, label);
 }

@@ -1,9 +1,9 @@
 #include "SplitRun.h"
 
+#include "StopSignals.h"
 #include "denoise/DenoiseRules.h"
 #include "denoise/OutputPaths.h"
 #include "denoise/StagedOutput.h"
-#include "StopSignals.h"
 
 #include "ScratchFile.h"
 #include "StandardStreams.h"
@@ -33,13 +33,11 @@ SplitOutcome Failure(int exitStatus, std::string message) { return {exitStatus, 
 // The choice for the output at target: its name's for byName.
 OutputFormat ChoiceFor(OutputFormat choice, const std::string& target)
 {
-    if (choice != OutputFormat::byName)
-        return choice;
+    if (choice != OutputFormat::byName) return choice;
     std::string extension = std::filesystem::path(target).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (target == kStreamPath || extension == ".wav" || extension == ".wave")
-        return OutputFormat::wav;
+    if (target == kStreamPath || extension == ".wav" || extension == ".wave") return OutputFormat::wav;
     return extension == ".flac" ? OutputFormat::flac : OutputFormat::same;
 }
 
@@ -49,8 +47,7 @@ std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, Output
 {
     const OutputFormat choice = ChoiceFor(request, target);
     const auto* sound = dynamic_cast<const CSoundFileSource*>(&source);
-    if (choice == OutputFormat::wav)
-        return 0;
+    if (choice == OutputFormat::wav) return 0;
     if (choice == OutputFormat::same) {
         const SoundFormat same = sound ? SameOutputFormat(sound->Format()) : 0;
         return IsWaveContainer(same) ? 0 : same;
@@ -59,9 +56,8 @@ std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, Output
     const int bits = info.wBitsPerSample;
     const std::optional<SoundFormat> flac = FlacFormat(source.SampleFormat() == kWaveFormatPcm ? bits : 0);
     if (!flac) {
-        *why = target + ": FLAC holds integer samples of 8, 16 or 24 bits; this input has " +
-               std::to_string(bits) + (source.SampleFormat() == kWaveFormatPcm ? "-bit integer" : "-bit float") +
-               " samples.";
+        *why = target + ": FLAC holds integer samples of 8, 16 or 24 bits; this input has " + std::to_string(bits) +
+               (source.SampleFormat() == kWaveFormatPcm ? "-bit integer" : "-bit float") + " samples.";
         return std::nullopt;
     }
     return flac;
@@ -117,8 +113,7 @@ std::optional<SplitOutcome> CheckPaths(const std::string& inputPath, const std::
     if (fromStream && noiseFromInput)
         return Failure(kExitBadArguments, "--noise-from reads the input again; give the input as a file, not -.");
     if (toStream)
-        if (auto refusal = CheckStandardOutput())
-            return Failure(kExitBadArguments, *refusal);
+        if (auto refusal = CheckStandardOutput()) return Failure(kExitBadArguments, *refusal);
     // A stream clashes with no file; the paths that are files are checked as always.
     if (!fromStream && !toStream) {
         if (auto refusal = CheckOutputPaths(inputPath, coherentPath, noisePath))
@@ -132,14 +127,12 @@ std::optional<SplitOutcome> CheckPaths(const std::string& inputPath, const std::
         if (auto refusal = CheckInputFile(inputPath))
             return Failure(kExitFileError, *refusal + " Give - to read standard input.");
     for (const std::string* target : {&coherentPath, &noisePath}) {
-        if (*target == kStreamPath)
-            continue;
+        if (*target == kStreamPath) continue;
         // Said as what it is: the temporary beside a target in a missing folder would be "not found".
         const std::filesystem::path folder = std::filesystem::path(*target).parent_path();
         if (std::error_code ec; !folder.empty() && !std::filesystem::exists(folder, ec))
             return Failure(kExitFileError, *target + ": the folder " + folder.string() + " does not exist.");
-        if (auto refusal = CheckOutputTarget(*target))
-            return Failure(kExitFileError, *refusal);
+        if (auto refusal = CheckOutputTarget(*target)) return Failure(kExitFileError, *refusal);
     }
     return std::nullopt;
 }
@@ -159,8 +152,7 @@ std::optional<std::string> CheckInputFile(const std::string& path)
 SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, const std::string& coherentPath,
                        const std::string& noisePath, IDenoiseProgress& progress, const std::atomic<bool>& running)
 {
-    if (auto refusal = CheckPaths(inputPath, coherentPath, noisePath, request.noiseFromLength > 0))
-        return *refusal;
+    if (auto refusal = CheckPaths(inputPath, coherentPath, noisePath, request.noiseFromLength > 0)) return *refusal;
     // Scratch files go where the noise output goes: a file system with room for a recording.
     const std::string scratchFolder = std::filesystem::path(noisePath).parent_path().string();
     try {
@@ -178,14 +170,12 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         const std::string inputName = inputPath == kStreamPath ? "standard input" : inputPath;
         std::string why;
         std::unique_ptr<ISampleSource> source = OpenRunInput(*input, &why);
-        if (!source)
-            return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
+        if (!source) return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
         if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
             return Failure(kExitFileError, inputName + ": " + *refusal);
         std::optional<SoundFormat> coherentFormat = OutputSoundFormat(*source, request.format, coherentPath, &why);
         std::optional<SoundFormat> noiseFormat = OutputSoundFormat(*source, request.format, noisePath, &why);
-        if (!coherentFormat || !noiseFormat)
-            return Failure(kExitBadArguments, why);
+        if (!coherentFormat || !noiseFormat) return Failure(kExitBadArguments, why);
         // 64-bit floats run at 32 bits; their files get their width back after the run.
         const auto* sound = dynamic_cast<const CSoundFileSource*>(source.get());
         const bool widened = sound && IsDoubleEncoding(sound->Format());
@@ -212,11 +202,10 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
 
         NoMessages pump;
         CDenoiseEngine engine(*qwEntryPoints(), request.settings, progress, pump, running);
-        if (noiseSample.Profile())
-            engine.UseNoiseSample(&noiseSample);
+        if (noiseSample.Profile()) engine.UseNoiseSample(&noiseSample);
         const auto started = std::chrono::steady_clock::now();
-        const DenoiseResult result = RunFiles(engine, *source, request.start, request.nFrames, coherent.Run(),
-                                                noise.Run());
+        const DenoiseResult result =
+            RunFiles(engine, *source, request.start, request.nFrames, coherent.Run(), noise.Run());
         SplitOutcome outcome;
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // A stop that came after the last block still stops: the user asked for nothing to change.
@@ -224,8 +213,7 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             outcome.stopped = true;
             return outcome;
         }
-        if (!result.Succeeded())
-            return Failure(kExitFileError, result.Cause() + kMsgNothingReplaced);
+        if (!result.Succeeded()) return Failure(kExitFileError, result.Cause() + kMsgNothingReplaced);
 
         if (widened) {
             StagedOutput* staged = coherent.Staged();
@@ -248,8 +236,7 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             throw;
         }
         coherentEncoding.join();
-        if (coherentError)
-            throw *coherentError;
+        if (coherentError) throw *coherentError;
         // Both renames or neither: a stop from here on waits for them, and one that came before them
         // leaves both outputs as they were.
         CommitHold hold;
@@ -258,12 +245,10 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             return outcome;
         }
         // The stream first: a reader that goes away leaves the noise file as it was.
-        if (auto why = coherent.Deliver())
-            return Failure(kExitFileError, *why + kMsgNothingReplaced);
-        const std::optional<std::string> committed = coherent.Staged() ? CommitBoth(*noise.Staged(), *coherent.Staged())
-                                                                        : CommitOne(*noise.Staged());
-        if (committed)
-            return Failure(kExitFileError, *committed);
+        if (auto why = coherent.Deliver()) return Failure(kExitFileError, *why + kMsgNothingReplaced);
+        const std::optional<std::string> committed =
+            coherent.Staged() ? CommitBoth(*noise.Staged(), *coherent.Staged()) : CommitOne(*noise.Staged());
+        if (committed) return Failure(kExitFileError, *committed);
         hold.Committed();
         input->Close();
         outcome.frames = coherent.Run().DataBytes() / info.nBlockAlign;

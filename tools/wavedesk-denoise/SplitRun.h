@@ -24,7 +24,7 @@ struct RunRequest {
     DenoiseSettings settings;
     OutputFormat format = OutputFormat::same;
     uint32_t start = 0;
-    uint32_t nFrames = 0;  // 0: the whole file
+    uint32_t nFrames = 0;     // 0: the whole file
     std::string noiseSample;  // a WAV file of the noise alone; empty: the blind estimate
     // Frames of the input that hold the noise alone (start, length), in place of a file; length 0: none.
     int64_t noiseFromStart = 0;
@@ -33,12 +33,12 @@ struct RunRequest {
 
 struct SplitOutcome {
     int exitStatus = kExitOk;
-    std::string message;  // why it failed; empty on success
-    uint32_t frames = 0;  // frames in each output
+    std::string message;      // why it failed; empty on success
+    uint32_t frames = 0;      // frames in each output
     double audioSeconds = 0;  // those frames at the input's rate
     std::string format = {};  // the outputs' container and encoding, for a split that succeeded
-    double seconds = 0;   // the engine's time
-    bool stopped = false; // the running flag was cleared: nothing replaced
+    double seconds = 0;       // the engine's time
+    bool stopped = false;     // the running flag was cleared: nothing replaced
 };
 
 // Why the file at path cannot be an input, or nothing: it exists and is not a regular file (opening a

@@ -21,14 +21,11 @@ std::unique_ptr<CFile> SpoolStandardInput(const std::string& folder, const std::
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
-            if (!running)
-                return nullptr;
+            if (!running) return nullptr;
             continue;
         }
-        if (got < 0)
-            throw CFileException(CFileException::OsErrorToCause(errno), errno, "standard input");
-        if (got == 0)
-            break;
+        if (got < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, "standard input");
+        if (got == 0) break;
         spool->Write(buffer.data(), static_cast<UINT>(got));
     }
     spool->SeekToBegin();
@@ -53,11 +50,11 @@ std::optional<std::string> CopyToStandardOutput(CFile& file)
     for (UINT got; (got = file.Read(buffer.data(), static_cast<UINT>(buffer.size()))) > 0;) {
         for (UINT done = 0; done < got;) {
             const ssize_t n = ::write(STDOUT_FILENO, buffer.data() + done, got - done);
-            if (n < 0 && errno == EINTR)
-                continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                const std::string said = errno == EPIPE ? "standard output was closed by its reader"
-                                                        : std::string("standard output failed: ") + std::strerror(errno);
+                const std::string said = errno == EPIPE
+                                             ? "standard output was closed by its reader"
+                                             : std::string("standard output failed: ") + std::strerror(errno);
                 return said + " after " + std::to_string(sent) + " of " + std::to_string(total) +
                        " bytes of the coherent output.";
             }

@@ -43,8 +43,7 @@ void OnStopSignal(int signal)
     // renamed gets both in place first (the last hold to end stops). The flag is set before the holds
     // are counted, and a hold counts itself before it reads the flag, so one of the two sees the other.
     g_stopAtOnce = true;
-    if (g_holds == 0)
-        StopAtOnce();
+    if (g_holds == 0) StopAtOnce();
 }
 
 }  // namespace
@@ -56,12 +55,10 @@ StopSignals::StopSignals()
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
-    for (int signal : kStopSignals)
-        sigaddset(&stop.sa_mask, signal);
+    for (int signal : kStopSignals) sigaddset(&stop.sa_mask, signal);
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], nullptr, &g_found[i]);
-        if (g_found[i].sa_handler != SIG_IGN)
-            sigaction(kStopSignals[i], &stop, nullptr);
+        if (g_found[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &stop, nullptr);
     }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -89,8 +86,7 @@ CommitHold::CommitHold()
 
 CommitHold::~CommitHold()
 {
-    if (--g_holds == 0 && g_stopAtOnce)
-        StopAtOnce();
+    if (--g_holds == 0 && g_stopAtOnce) StopAtOnce();
 }
 
 void CommitHold::Committed() { g_committed = true; }

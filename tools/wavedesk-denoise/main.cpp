@@ -31,7 +31,8 @@ const Field kFields[] = {
     {"--entropy-ratio", &RunFieldTexts::entropyRatio, "X", "Entropy ratio, 0..1 (default 0.7)"},
     {"--shifts", &RunFieldTexts::shifts, "\"S ...\"",
      "Frequency shifts, up to nine, each above 0 and below W/2 (default \"19 31\")"},
-    {"--time-shift", &RunFieldTexts::timeShift, "T", "Zero samples put before the input, 0..2048 and below W (default 0)"},
+    {"--time-shift", &RunFieldTexts::timeShift, "T",
+     "Zero samples put before the input, 0..2048 and below W (default 0)"},
     {"--start", &RunFieldTexts::start, "FRAME", "First frame of a selection"},
     {"--length", &RunFieldTexts::length, "FRAMES", "Frames of a selection, clipped to the end of the data"},
 };
@@ -55,9 +56,10 @@ struct Options {
 
 void AddFileOptions(CLI::App& app, Options& o)
 {
-    app.add_flag("--info", o.info,
-                 "Print what each FILE holds, one 'name: value' line each (a WAV file's header record first): container, "
-                 "encoding, channels, rate, the frames its header declares and those its data holds, duration");
+    app.add_flag(
+        "--info", o.info,
+        "Print what each FILE holds, one 'name: value' line each (a WAV file's header record first): container, "
+        "encoding, channels, rate, the frames its header declares and those its data holds, duration");
     app.add_flag("--json", o.json, "With --info, one JSON object a line per file");
     app.add_option("FILE", o.files,
                    "INPUT COHERENT NOISE: the recording to denoise (only read; - reads standard input) and the two "
@@ -75,14 +77,17 @@ void AddFileOptions(CLI::App& app, Options& o)
     app.add_flag("-r,--recursive", o.recursive,
                  "With --out-dir, split the recordings in folders given as FILE and below them, their outputs in "
                  "the same subfolders under DIR");
-    app.add_option("--files-from", o.filesFrom, "With --out-dir, also split the files listed in LIST, one path a line "
+    app.add_option("--files-from", o.filesFrom,
+                   "With --out-dir, also split the files listed in LIST, one path a line "
                    "(- reads standard input)")
         ->type_name("LIST");
     app.add_flag("-0,--null", o.nulSeparated, "The paths of --files-from end with NUL, not a newline (find -print0)");
-    app.add_option("--report", o.report, "With --out-dir, write one JSON object a line for each input to REPORT: "
+    app.add_option("--report", o.report,
+                   "With --out-dir, write one JSON object a line for each input to REPORT: "
                    "input, outputs, format, frames, seconds of audio, wall time, status, error (- for standard output)")
         ->type_name("REPORT");
-    app.add_option("--shard", o.shard, "With --out-dir, split only the inputs at positions I, I + N, I + 2N ... "
+    app.add_option("--shard", o.shard,
+                   "With --out-dir, split only the inputs at positions I, I + N, I + 2N ... "
                    "of their sorted list (from 0), for array jobs of a cluster scheduler")
         ->type_name("I/N");
     app.add_option("--format", o.format,
@@ -102,7 +107,8 @@ std::vector<CLI::Option*> AddRunFields(CLI::App& app, Options& o)
 {
     std::vector<CLI::Option*> options;
     for (size_t i = 0; i < std::size(kFields); ++i) {
-        options.push_back(app.add_option(kFields[i].name, o.fieldTexts[i], kFields[i].help)->type_name(kFields[i].type));
+        options.push_back(
+            app.add_option(kFields[i].name, o.fieldTexts[i], kFields[i].help)->type_name(kFields[i].type));
         (o.texts.*kFields[i].given).name = kFields[i].name;
     }
     options[8]->needs(options[9]);  // --start needs --length
@@ -113,7 +119,8 @@ void AddOtherOptions(CLI::App& app, Options& o)
 {
     app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary");
     app.add_option("--noise-sample", o.noiseSample,
-                   "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, longer is steadier): the noise's "
+                   "A WAV file of the noise alone (the input's rate and channels; a fraction of a second will do, "
+                   "longer is steadier): the noise's "
                    "level is taken from it per frequency instead of estimated, for hum and other coloured noise")
         ->type_name("FILE");
     app.add_option("--noise-from", o.noiseFrom,
@@ -128,7 +135,8 @@ void AddOtherOptions(CLI::App& app, Options& o)
         ->check(CLI::IsMember({"blind", "adaptive"}))
         ->excludes("--noise-sample")
         ->excludes("--noise-from");
-    app.add_option("--threads", o.threads, "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
+    app.add_option("--threads", o.threads,
+                   "Threads the denoising library uses (default: QWCORE_THREADS, else every core); with --out-dir, "
                    "the threads of the whole batch")
         ->type_name("N")
         ->check(CLI::Range(1, 256));
@@ -176,8 +184,8 @@ int RunCommand(const CLI::App& app, const Options& o)
     request.noiseSample = o.noiseSample;
     request.settings.bFollowNoise = o.noiseMode == "adaptive";
     // Without --format one split writes what its outputs' names say; a batch names them after the format.
-    request.format = o.format == "wav"    ? OutputFormat::wav
-                     : o.format == "flac" ? OutputFormat::flac
+    request.format = o.format == "wav"                    ? OutputFormat::wav
+                     : o.format == "flac"                 ? OutputFormat::flac
                      : app.count("--format") > 0 || batch ? OutputFormat::same
                                                           : OutputFormat::byName;
     if (app.count("--noise-from") > 0) {
@@ -207,8 +215,7 @@ int RunCommand(const CLI::App& app, const Options& o)
         }
         return BatchCommand(batchRequest, o.report, o.quiet);
     }
-    if (o.threads > 0)
-        qwSetThreadCount(o.threads);
+    if (o.threads > 0) qwSetThreadCount(o.threads);
     return SplitCommand(request, o.files[0], o.files[1], o.files[2], o.quiet);
 }
 
@@ -218,8 +225,7 @@ std::string OptionErrorText(const CLI::ParseError& e)
     const std::string what = e.what();
     const std::string option = what.substr(0, what.find(':'));
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        if (what.find("At Most") != std::string::npos)
-            return option + " takes one value; it was given more than one.";
+        if (what.find("At Most") != std::string::npos) return option + " takes one value; it was given more than one.";
         return option + " needs a value.";
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
@@ -257,7 +263,6 @@ int main(int argc, char** argv)
         return kExitBadArguments;
     }
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i]->count() > 0)
-            (options.texts.*kFields[i].given).text = options.fieldTexts[i];
+        if (fields[i]->count() > 0) (options.texts.*kFields[i].given).text = options.fieldTexts[i];
     return RunCommand(app, options);
 }

@@ -31,8 +31,10 @@ void PressButton(QWidget* w, const QString& button)
 {
     auto* box = qobject_cast<QMessageBox*>(w);
     if (!box) {
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-        else w->close();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
         return;
     }
     QAbstractButton* target = nullptr;
@@ -74,26 +76,28 @@ void AnswerNextMessageBox(const QString& button, ModalSeen* seen)
 
 void AnswerNextFileDialog(const QString& path, ModalSeen* seen, std::function<void()> then, int tries)
 {
-    AnswerNextModal([path, seen, then, tries](QWidget* w) {
-        auto* fd = qobject_cast<QFileDialog*>(w);
-        if (!fd) {
-            PressButton(w, {});
-            return;
-        }
-        if (path.isEmpty()) {
-            fd->reject();
-            if (then) then();
-            return;
-        }
-        // Typed, as a user would: selectFile alone waits for the folder to load and may be lost.
-        fd->selectFile(path);
-        if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) edit->setText(path);
-        QMetaObject::invokeMethod(fd, "accept");
-        if (fd->isVisible() && tries > 0)
-            AnswerNextFileDialog(path, seen, then, tries - 1);
-        else if (then)
-            then();
-    }, seen);
+    AnswerNextModal(
+        [path, seen, then, tries](QWidget* w) {
+            auto* fd = qobject_cast<QFileDialog*>(w);
+            if (!fd) {
+                PressButton(w, {});
+                return;
+            }
+            if (path.isEmpty()) {
+                fd->reject();
+                if (then) then();
+                return;
+            }
+            // Typed, as a user would: selectFile alone waits for the folder to load and may be lost.
+            fd->selectFile(path);
+            if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) edit->setText(path);
+            QMetaObject::invokeMethod(fd, "accept");
+            if (fd->isVisible() && tries > 0)
+                AnswerNextFileDialog(path, seen, then, tries - 1);
+            else if (then)
+                then();
+        },
+        seen);
 }
 
 ModalAutoAnswer::ModalAutoAnswer(ModalSeen* last) : m_last(last), m_timer(new QTimer(qApp))

@@ -11,8 +11,8 @@ class QWidget;
 struct ModalSeen {
     bool shown = false;
     QString title;
-    QString text;   // message boxes: the message
-    int icon = 0;   // QMessageBox::Icon
+    QString text;  // message boxes: the message
+    int icon = 0;  // QMessageBox::Icon
     QString className;
 };
 

@@ -15,10 +15,21 @@ TEST(DataExchangeText, IntegersAreWholeDecimalNumbersWithinTheReceivingType)
         std::optional<int64_t> value;
     };
     const Case cases[] = {
-        {"12", 12},           {" 2048\t", 2048},     {"+7", 7},          {"-5", -5},
-        {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"99999999999", std::nullopt},
-        {"", std::nullopt},   {"   ", std::nullopt}, {"1k", std::nullopt}, {"1 2", std::nullopt},
-        {"1.0", std::nullopt}, {"+", std::nullopt},  {"+-1", std::nullopt}, {"0x10", std::nullopt},
+        {"12", 12},
+        {" 2048\t", 2048},
+        {"+7", 7},
+        {"-5", -5},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"1k", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1.0", std::nullopt},
+        {"+", std::nullopt},
+        {"+-1", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadIntegerText(c.text, INT32_MIN, INT32_MAX), c.value) << '"' << c.text << '"';
@@ -33,12 +44,20 @@ TEST(DataExchangeText, NumbersAreFiniteDecimalsWhateverTheLocale)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"0.5", 0.5},          {" 1e-4 ", 0.0001},    {"+2.", 2.0},          {"-0.25", -0.25},
-        {"", std::nullopt},    {"0,5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
-        {"0x1p-3", std::nullopt}, {"1e999", std::nullopt}, {"half", std::nullopt}, {"0.5x", std::nullopt},
+        {"0.5", 0.5},
+        {" 1e-4 ", 0.0001},
+        {"+2.", 2.0},
+        {"-0.25", -0.25},
+        {"", std::nullopt},
+        {"0,5", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"0x1p-3", std::nullopt},
+        {"1e999", std::nullopt},
+        {"half", std::nullopt},
+        {"0.5x", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadRealText(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(ReadRealText(c.text), c.value) << '"' << c.text << '"';
     std::setlocale(LC_NUMERIC, "C");
 }
 

@@ -14,7 +14,8 @@ constexpr UINT kDocumentOpen = CFile::modeRead | CFile::shareDenyWrite;
 constexpr UINT kRunInput = CFile::modeRead | CFile::shareDenyNone;
 constexpr UINT kRunOutput = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
 
-TEST(File, ReadReturnsShortCountAtTheEndAndZeroAfter) {
+TEST(File, ReadReturnsShortCountAtTheEndAndZeroAfter)
+{
     TempDir dir;
     CFile file(dir.Write("five.bin", "abcde"), CFile::modeRead);
     char buffer[8];
@@ -24,7 +25,8 @@ TEST(File, ReadReturnsShortCountAtTheEndAndZeroAfter) {
     EXPECT_EQ(file.Read(buffer, 8), 0u);
 }
 
-TEST(File, WriteSeekAndLength) {
+TEST(File, WriteSeekAndLength)
+{
     TempDir dir;
     const std::string path = dir.Path("out.bin");
     {
@@ -45,7 +47,8 @@ TEST(File, WriteSeekAndLength) {
     EXPECT_EQ(TempDir::Read(path), "01xy456789");
 }
 
-TEST(File, WriteBackOfAPipeIsNothing) {
+TEST(File, WriteBackOfAPipeIsNothing)
+{
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     CFile reader(ends[0]), writer(ends[1]);
@@ -56,7 +59,8 @@ TEST(File, WriteBackOfAPipeIsNothing) {
     EXPECT_EQ(std::string(buffer, 2), "ab");
 }
 
-TEST(File, CreateTruncatesUnlessNoTruncate) {
+TEST(File, CreateTruncatesUnlessNoTruncate)
+{
     TempDir dir;
     const std::string path = dir.Write("old.bin", "old contents");
     CFile(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite).Close();
@@ -65,7 +69,8 @@ TEST(File, CreateTruncatesUnlessNoTruncate) {
     EXPECT_EQ(TempDir::Read(path), "");
 }
 
-TEST(File, OpenFailuresCarryCauseAndPath) {
+TEST(File, OpenFailuresCarryCauseAndPath)
+{
     TempDir dir;
     CFile file;
     CFileException error;
@@ -81,7 +86,8 @@ TEST(File, OpenFailuresCarryCauseAndPath) {
     EXPECT_THROW(CFile(missing, CFile::modeRead), CFileException);
 }
 
-TEST(File, UnreadableFileIsAccessDenied) {
+TEST(File, UnreadableFileIsAccessDenied)
+{
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string path = dir.Write("locked.wav", "RIFF");
@@ -92,7 +98,8 @@ TEST(File, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(error.m_cause, CFileException::accessDenied);
 }
 
-TEST(File, WriteToFullDiskIsDiskFull) {
+TEST(File, WriteToFullDiskIsDiskFull)
+{
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
     CFile file("/dev/full", CFile::modeWrite);
     try {
@@ -113,7 +120,8 @@ void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class FileShare : public testing::TestWithParam<ShareCase> {};
 
-TEST_P(FileShare, SecondOpenerIsAdmittedOnlyWhenCompatible) {
+TEST_P(FileShare, SecondOpenerIsAdmittedOnlyWhenCompatible)
+{
     const ShareCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.Write("shared.wav", "keep me");
@@ -131,19 +139,19 @@ TEST_P(FileShare, SecondOpenerIsAdmittedOnlyWhenCompatible) {
     EXPECT_EQ(TempDir::Read(path), truncated ? "" : "keep me");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, FileShare,
-    testing::Values(ShareCase{"DocumentThenRunInput", kDocumentOpen, kRunInput, true},
-                    ShareCase{"TwoDocuments", kDocumentOpen, kDocumentOpen, true},
-                    ShareCase{"OutputOverOpenDocument", kDocumentOpen, kRunOutput, false},
-                    ShareCase{"OutputOverRunInput", kRunInput, kRunOutput, false},
-                    ShareCase{"OutputOverOtherOutput", kRunOutput, kRunOutput, false},
-                    ShareCase{"ReaderOfOpenOutput", kRunOutput, kRunInput, false},
-                    ShareCase{"WriterBesideDenyNoneReader", kRunInput, CFile::modeWrite | CFile::shareDenyNone,
-                              true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, FileShare,
+                         testing::Values(ShareCase{"DocumentThenRunInput", kDocumentOpen, kRunInput, true},
+                                         ShareCase{"TwoDocuments", kDocumentOpen, kDocumentOpen, true},
+                                         ShareCase{"OutputOverOpenDocument", kDocumentOpen, kRunOutput, false},
+                                         ShareCase{"OutputOverRunInput", kRunInput, kRunOutput, false},
+                                         ShareCase{"OutputOverOtherOutput", kRunOutput, kRunOutput, false},
+                                         ShareCase{"ReaderOfOpenOutput", kRunOutput, kRunInput, false},
+                                         ShareCase{"WriterBesideDenyNoneReader", kRunInput,
+                                                   CFile::modeWrite | CFile::shareDenyNone, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(File, OutputNamingAnOpenInputInAnotherSpellingIsRefusedUntruncated) {
+TEST(File, OutputNamingAnOpenInputInAnotherSpellingIsRefusedUntruncated)
+{
     TempDir dir;
     const std::string input = dir.Write("input.wav", "samples");
     std::filesystem::create_symlink(input, dir.Path("link.wav"));
@@ -158,7 +166,8 @@ TEST(File, OutputNamingAnOpenInputInAnotherSpellingIsRefusedUntruncated) {
     EXPECT_EQ(TempDir::Read(input), "samples");
 }
 
-TEST(File, ClosingReleasesTheShare) {
+TEST(File, ClosingReleasesTheShare)
+{
     TempDir dir;
     const std::string path = dir.Write("a.wav", "x");
     {

@@ -102,7 +102,8 @@ CTestApp::CTestApp()
 BOOL CTestApp::InitInstance()
 {
     LoadStdProfileSettings(4);
-    m_pTemplate = new CMultiDocTemplate(IDR_TEST_DOC, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView));
+    m_pTemplate = new CMultiDocTemplate(IDR_TEST_DOC, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild),
+                                        RUNTIME_CLASS(CTestView));
     AddDocTemplate(m_pTemplate);
     auto* frame = new CTestMainFrame;
     if (!frame->LoadFrame(IDR_TEST_MAIN)) return FALSE;

@@ -35,6 +35,7 @@ class CTestView : public CView {
 public:
     void OnDraw(CDC*) override { ++m_nDraws; }
     int m_nDraws = 0;
+
 protected:
     void OnViewCmd() { Log().calls.push_back("view"); }
     void OnUpdateGreyed(CCmdUI* p) { p->Enable(Log().greyed ? FALSE : TRUE); }
@@ -54,6 +55,7 @@ public:
     std::vector<UINT> m_notified;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreate(LPCREATESTRUCT lpcs) override;
+
 protected:
     void OnFrameCmd() { Log().calls.push_back("frame"); }
     void OnShared() { Log().calls.push_back("frame-shared"); }
@@ -66,6 +68,7 @@ public:
     // Registers the template and makes the main frame.
     BOOL InitInstance() override;
     CMultiDocTemplate* m_pTemplate = nullptr;
+
 protected:
     void OnAppCmd() { Log().calls.push_back("app"); }
     DECLARE_MESSAGE_MAP()

@@ -169,8 +169,7 @@ TEST_F(Commands, ButtonsFollowAChangedStateWithoutWaitingForTheIdlePoll)
     QAction* greyed = main->m_wndToolBar.GetButtonAction(3);
     ASSERT_NE(greyed, nullptr);
     // Only the announcement may bring the button up to date here, not the periodic poll.
-    for (QTimer* timer : frame->GetMainWindow()->findChildren<QTimer*>())
-        timer->stop();
+    for (QTimer* timer : frame->GetMainWindow()->findChildren<QTimer*>()) timer->stop();
     for (BOOL state : {TRUE, FALSE, TRUE}) {
         Log().greyed = state;
         AfxCommandStatesChanged();

@@ -24,7 +24,15 @@
 
 namespace {
 
-enum : UINT { IDD_TEST = 300, IDC_INT = 1001, IDC_REAL = 1002, IDC_TEXT = 1003, IDC_NOTE = 1004, IDC_WIDTH = 1010, IDC_SPIN = 1011 };
+enum : UINT {
+    IDD_TEST = 300,
+    IDC_INT = 1001,
+    IDC_REAL = 1002,
+    IDC_TEXT = 1003,
+    IDC_NOTE = 1004,
+    IDC_WIDTH = 1010,
+    IDC_SPIN = 1011
+};
 
 constexpr DialogItem kItems[] = {
     {DialogItem::Edit, IDC_INT, "", 10, 10, 50, 12, WS_TABSTOP | WS_BORDER},
@@ -32,7 +40,8 @@ constexpr DialogItem kItems[] = {
     {DialogItem::Static, IDC_TEXT, "", 10, 50, 100, 12, SS_SUNKEN},
     {DialogItem::Static, IDC_NOTE, "", 60, 86, 100, 10, SS_SUNKEN},
     {DialogItem::Edit, IDC_WIDTH, "", 10, 70, 36, 12, WS_TABSTOP | WS_BORDER | ES_READONLY},
-    {DialogItem::UpDown, IDC_SPIN, nullptr, 36, 70, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS},
+    {DialogItem::UpDown, IDC_SPIN, nullptr, 36, 70, 10, 12,
+     UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS},
     {DialogItem::PushButton, IDOK, "OK", 120, 10, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
     {DialogItem::PushButton, IDCANCEL, "Cancel", 120, 30, 50, 14, WS_TABSTOP},
 };
@@ -115,7 +124,7 @@ TEST_F(Dialogs, TemplateMakesControlsAtTheirPlaces)
     CWnd* edit = dlg.GetDlgItem(IDC_INT);
     ASSERT_NE(dynamic_cast<CEdit*>(edit), nullptr);
     EXPECT_EQ(edit->m_hWnd->geometry().topLeft(), QPoint(AfxDialogUnitsToPixels(CRect(10, 10, 60, 22), base).left,
-                                                        AfxDialogUnitsToPixels(CRect(10, 10, 60, 22), base).top));
+                                                         AfxDialogUnitsToPixels(CRect(10, 10, 60, 22), base).top));
     // A right-aligned up-down moves into its buddy, which gives up that width.
     QRect buddy = dlg.GetDlgItem(IDC_WIDTH)->m_hWnd->geometry();
     QRect spin = dlg.GetDlgItem(IDC_SPIN)->m_hWnd->geometry();
@@ -271,8 +280,9 @@ TEST(ModalDialog, CentredOnItsOwnerItStaysOnTheScreen)
     dlg.DoModal();
     // Up to the frame the window system adds once the dialog shows, which is not known before.
     constexpr int kFrame = 8;
-    EXPECT_TRUE(work.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
-                                       << " on " << work.width() << "x" << work.height();
+    EXPECT_TRUE(work.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " on " << work.width()
+        << "x" << work.height();
     app.m_pMainWnd->DestroyWindow();
 }
 
@@ -345,11 +355,12 @@ TEST(FileDialog, ListsSizesTypesAndDatesWhole)
     TempDir dir;
     const std::string recording = dir.Write("lecture-noisy.wav", std::string(616492, 'x'));
     // What a column's cells need, through the base, where the tree view's override is public.
-    auto needs = [](QTreeView* tree, int column) { return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column); };
+    auto needs = [](QTreeView* tree, int column) {
+        return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
+    };
     auto fits = [&](QTreeView* tree) {
         for (int column = 1; column < tree->header()->count(); ++column)
-            if (tree->header()->sectionSize(column) < needs(tree, column))
-                return false;
+            if (tree->header()->sectionSize(column) < needs(tree, column)) return false;
         return tree->model()->rowCount(tree->rootIndex()) > 0;
     };
     AnswerNextModal([&](QWidget* w) {
@@ -357,8 +368,7 @@ TEST(FileDialog, ListsSizesTypesAndDatesWhole)
         ASSERT_NE(tree, nullptr);
         QElapsedTimer listing;
         listing.start();
-        while (!fits(tree) && listing.elapsed() < 3000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!fits(tree) && listing.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int column = 1; column < tree->header()->count(); ++column)
             EXPECT_GE(tree->header()->sectionSize(column), needs(tree, column)) << "column " << column;
         static_cast<QDialog*>(w)->reject();

@@ -20,7 +20,8 @@ TEST(MdiArrangement, CascadeLeavesEveryWindowTwoThirdsOfTheAreaInsideIt)
             const CRect& r = rects[i];
             EXPECT_GE(r.Width(), c.area.cx * 2 / 3) << c.count << " windows, #" << i;
             EXPECT_GE(r.Height(), c.area.cy * 2 / 3) << c.count << " windows, #" << i;
-            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= std::max(c.area.cx, 1) && r.bottom <= std::max(c.area.cy, 1))
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= std::max(c.area.cx, 1) &&
+                        r.bottom <= std::max(c.area.cy, 1))
                 << c.count << " windows, #" << i;
         }
     }
@@ -40,13 +41,13 @@ TEST(MdiArrangement, AWindowIsMovedInOrNarrowedKeepingItsPlaceInACascade)
         CRect kept;
     };
     for (const Case& c : {
-             Case{{10, 10, 210, 110}, {800, 600}, {10, 10, 210, 110}},   // inside: unchanged
+             Case{{10, 10, 210, 110}, {800, 600}, {10, 10, 210, 110}},      // inside: unchanged
              Case{{500, 300, 900, 500}, {800, 600}, {400, 300, 800, 500}},  // moved left
-             Case{{0, 300, 900, 700}, {800, 600}, {0, 200, 800, 600}},     // narrowed and moved up
-             Case{{48, 48, 1278, 608}, {850, 330}, {48, 48, 850, 330}},    // a cascaded one keeps its offset
-             Case{{700, 0, 1700, 100}, {800, 600}, {267, 0, 800, 100}},    // but keeps two thirds of the area
-             Case{{-50, -20, 150, 80}, {800, 600}, {0, 0, 200, 100}},      // dragged past the corner
-             Case{{0, 0, 400, 300}, {0, 0}, {0, 0, 1, 1}},                 // no area at all
+             Case{{0, 300, 900, 700}, {800, 600}, {0, 200, 800, 600}},      // narrowed and moved up
+             Case{{48, 48, 1278, 608}, {850, 330}, {48, 48, 850, 330}},     // a cascaded one keeps its offset
+             Case{{700, 0, 1700, 100}, {800, 600}, {267, 0, 800, 100}},     // but keeps two thirds of the area
+             Case{{-50, -20, 150, 80}, {800, 600}, {0, 0, 200, 100}},       // dragged past the corner
+             Case{{0, 0, 400, 300}, {0, 0}, {0, 0, 1, 1}},                  // no area at all
          })
         EXPECT_EQ(KeptInside(c.window, c.area), c.kept) << c.window.left << "," << c.window.top;
 }

@@ -24,7 +24,8 @@ TEST(Profile, IniKeepsSectionsWithBlanksAndUnknownLines)
     ini.Set("Recent File List", "File2", "/d.wav");
     ini.Set("Settings", "PreviewPages", "1");
     ini.Remove("Other", "x");
-    EXPECT_EQ(ini.Format(), "; kept\n[Recent File List]\nFile1=/a b/c.wav\nFile2=/d.wav\n[Other]\n\n[Settings]\nPreviewPages=1\n");
+    EXPECT_EQ(ini.Format(),
+              "; kept\n[Recent File List]\nFile1=/a b/c.wav\nFile2=/d.wav\n[Other]\n\n[Settings]\nPreviewPages=1\n");
 }
 
 TEST(Profile, FileIsNamedAfterTheExecutableInTheConfigurationFolder)
@@ -46,12 +47,15 @@ TEST(Profile, RecentFilesKeepFourNewestFirstAndSurviveANewApplication)
         app.m_pszProfileName = profile = QDir::temp().filePath("mru-test.INI").toStdString();
         QFile::remove(QString::fromStdString(profile));
         app.LoadStdProfileSettings(4);
-        for (const char* p : {"/w/1.wav", "/w/2.wav", "/w/3.wav", "/w/2.wav", "/w/4.wav", "/w/5.wav"}) app.AddToRecentFileList(p);
+        for (const char* p : {"/w/1.wav", "/w/2.wav", "/w/3.wav", "/w/2.wav", "/w/4.wav", "/w/5.wav"})
+            app.AddToRecentFileList(p);
         EXPECT_EQ(app.m_pRecentFileList->GetCount(), 4);
         app.ExitInstance();
     }
     CString text = ReadAll(profile);
-    EXPECT_NE(text.find("[Recent File List]\nFile1=/w/5.wav\nFile2=/w/4.wav\nFile3=/w/2.wav\nFile4=/w/3.wav\n"), CString::npos) << text;
+    EXPECT_NE(text.find("[Recent File List]\nFile1=/w/5.wav\nFile2=/w/4.wav\nFile3=/w/2.wav\nFile4=/w/3.wav\n"),
+              CString::npos)
+        << text;
     CTestApp again;
     again.m_pszProfileName = profile;
     again.LoadStdProfileSettings(4);
@@ -139,7 +143,8 @@ TEST(CommandLine, ParsedAsTheFrameworkDoesWithNothingAsTheStartingCommand)
 
 TEST(CommandLine, NothingOrALoneFileOpensNoDocumentAndSwitchesAreIgnored)
 {
-    for (std::vector<CString> args : {std::vector<CString>{}, {MakeTempFile("lone.wav")}, {"/dde"}, {"-Embedding"}, {"/Automation"}}) {
+    for (std::vector<CString> args :
+         {std::vector<CString>{}, {MakeTempFile("lone.wav")}, {"/dde"}, {"-Embedding"}, {"/Automation"}}) {
         CTestApp app;
         ASSERT_TRUE(app.InitInstance());
         app.SetCommandLine(args);
