@@ -25,22 +25,22 @@ public:
 
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
 
-#define DECLARE_DYNAMIC(theClass)                                                                                      \
-public:                                                                                                                \
-    static const CRuntimeClass class##theClass;                                                                        \
+#define DECLARE_DYNAMIC(theClass)               \
+public:                                         \
+    static const CRuntimeClass class##theClass; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(theClass)                                                                                    \
-    DECLARE_DYNAMIC(theClass)                                                                                          \
+#define DECLARE_DYNCREATE(theClass) \
+    DECLARE_DYNAMIC(theClass)       \
     static CObject* CreateObject();
 
-#define IMPLEMENT_DYNAMIC(theClass, baseClass)                                                                         \
-    const CRuntimeClass theClass::class##theClass = {#theClass, nullptr, RUNTIME_CLASS(baseClass)};                    \
+#define IMPLEMENT_DYNAMIC(theClass, baseClass)                                                      \
+    const CRuntimeClass theClass::class##theClass = {#theClass, nullptr, RUNTIME_CLASS(baseClass)}; \
     const CRuntimeClass* theClass::GetRuntimeClass() const { return RUNTIME_CLASS(theClass); }
 
-#define IMPLEMENT_DYNCREATE(theClass, baseClass)                                                                       \
-    CObject* theClass::CreateObject() { return new theClass; }                                                         \
-    const CRuntimeClass theClass::class##theClass = {#theClass, theClass::CreateObject, RUNTIME_CLASS(baseClass)};     \
+#define IMPLEMENT_DYNCREATE(theClass, baseClass)                                                                   \
+    CObject* theClass::CreateObject() { return new theClass; }                                                     \
+    const CRuntimeClass theClass::class##theClass = {#theClass, theClass::CreateObject, RUNTIME_CLASS(baseClass)}; \
     const CRuntimeClass* theClass::GetRuntimeClass() const { return RUNTIME_CLASS(theClass); }
 
 // One message map entry. Commands (menus, keys, tool bar, control clicks) match nCode and an id
@@ -61,102 +61,103 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                                                                          \
-protected:                                                                                                             \
-    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                                  \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
-    {                                                                                                                  \
-        using ThisClass [[maybe_unused]] = theClass;                                                                   \
-        using TheBaseClass = baseClass;                                                                                \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                   \
+    {                                                                                 \
+        using ThisClass [[maybe_unused]] = theClass;                                  \
+        using TheBaseClass = baseClass;                                               \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
-#define END_MESSAGE_MAP()                                                                                              \
-    {                                                                                                                  \
-        AFX_MSGMAP_ENTRY::End, 0, 0, 0, nullptr, nullptr, nullptr                                                      \
-    }                                                                                                                  \
-    }                                                                                                                  \
-    ;                                                                                                                  \
-    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]};                                     \
-    return &map;                                                                                                       \
+#define END_MESSAGE_MAP()                                                          \
+    {                                                                              \
+        AFX_MSGMAP_ENTRY::End, 0, 0, 0, nullptr, nullptr, nullptr                  \
+    }                                                                              \
+    }                                                                              \
+    ;                                                                              \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]}; \
+    return &map;                                                                   \
     }
 
+// clang-format off: the entries read as the table rows they stand for, one a line
 // void fn()
-#define ON_COMMAND(id, fn)                                                                                             \
-    {AFX_MSGMAP_ENTRY::Command,                                                                                        \
-     CN_COMMAND,                                                                                                       \
-     UINT(id),                                                                                                         \
-     UINT(id),                                                                                                         \
-     [](CCmdTarget* t, UINT) -> BOOL {                                                                                 \
-         static_cast<ThisClass*>(t)->fn();                                                                             \
-         return TRUE;                                                                                                  \
-     },                                                                                                                \
-     nullptr,                                                                                                          \
+#define ON_COMMAND(id, fn)                 \
+    {AFX_MSGMAP_ENTRY::Command,            \
+     CN_COMMAND,                           \
+     UINT(id),                             \
+     UINT(id),                             \
+     [](CCmdTarget* t, UINT) -> BOOL {     \
+         static_cast<ThisClass*>(t)->fn(); \
+         return TRUE;                      \
+     },                                    \
+     nullptr,                              \
      nullptr},
 // void fn(UINT nID)
-#define ON_COMMAND_RANGE(id, idLast, fn)                                                                               \
-    {AFX_MSGMAP_ENTRY::CommandRange,                                                                                   \
-     CN_COMMAND,                                                                                                       \
-     UINT(id),                                                                                                         \
-     UINT(idLast),                                                                                                     \
-     [](CCmdTarget* t, UINT n) -> BOOL {                                                                               \
-         static_cast<ThisClass*>(t)->fn(n);                                                                            \
-         return TRUE;                                                                                                  \
-     },                                                                                                                \
-     nullptr,                                                                                                          \
+#define ON_COMMAND_RANGE(id, idLast, fn)    \
+    {AFX_MSGMAP_ENTRY::CommandRange,        \
+     CN_COMMAND,                            \
+     UINT(id),                              \
+     UINT(idLast),                          \
+     [](CCmdTarget* t, UINT n) -> BOOL {    \
+         static_cast<ThisClass*>(t)->fn(n); \
+         return TRUE;                       \
+     },                                     \
+     nullptr,                               \
      nullptr},
 // BOOL fn(UINT nID): FALSE passes the command on to the next target of the route, as a frame
 // without bars does with View > Toolbar.
-#define ON_COMMAND_EX_RANGE(id, idLast, fn)                                                                            \
-    {AFX_MSGMAP_ENTRY::CommandRange,                                                                                   \
-     CN_COMMAND,                                                                                                       \
-     UINT(id),                                                                                                         \
-     UINT(idLast),                                                                                                     \
-     [](CCmdTarget* t, UINT n) -> BOOL { return static_cast<ThisClass*>(t)->fn(n); },                                  \
-     nullptr,                                                                                                          \
+#define ON_COMMAND_EX_RANGE(id, idLast, fn)                                           \
+    {AFX_MSGMAP_ENTRY::CommandRange,                                                  \
+     CN_COMMAND,                                                                      \
+     UINT(id),                                                                        \
+     UINT(idLast),                                                                    \
+     [](CCmdTarget* t, UINT n) -> BOOL { return static_cast<ThisClass*>(t)->fn(n); }, \
+     nullptr,                                                                         \
      nullptr},
 // void fn(CCmdUI*)
-#define ON_UPDATE_COMMAND_UI(id, fn)                                                                                   \
-    {AFX_MSGMAP_ENTRY::UpdateUI,                                                                                       \
-     0,                                                                                                                \
-     UINT(id),                                                                                                         \
-     UINT(id),                                                                                                         \
-     nullptr,                                                                                                          \
-     [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); },                                              \
+#define ON_UPDATE_COMMAND_UI(id, fn)                                      \
+    {AFX_MSGMAP_ENTRY::UpdateUI,                                          \
+     0,                                                                   \
+     UINT(id),                                                            \
+     UINT(id),                                                            \
+     nullptr,                                                             \
+     [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); }, \
      nullptr},
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn)                                                                     \
-    {AFX_MSGMAP_ENTRY::UpdateUIRange,                                                                                  \
-     0,                                                                                                                \
-     UINT(id),                                                                                                         \
-     UINT(idLast),                                                                                                     \
-     nullptr,                                                                                                          \
-     [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); },                                              \
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn)                        \
+    {AFX_MSGMAP_ENTRY::UpdateUIRange,                                     \
+     0,                                                                   \
+     UINT(id),                                                            \
+     UINT(idLast),                                                        \
+     nullptr,                                                             \
+     [](CCmdTarget* t, CCmdUI* u) { static_cast<ThisClass*>(t)->fn(u); }, \
      nullptr},
 // A control notification given as WM_COMMAND: void fn()
-#define ON_CONTROL(code, id, fn)                                                                                       \
-    {AFX_MSGMAP_ENTRY::Command,                                                                                        \
-     UINT(code),                                                                                                       \
-     UINT(id),                                                                                                         \
-     UINT(id),                                                                                                         \
-     [](CCmdTarget* t, UINT) -> BOOL {                                                                                 \
-         static_cast<ThisClass*>(t)->fn();                                                                             \
-         return TRUE;                                                                                                  \
-     },                                                                                                                \
-     nullptr,                                                                                                          \
+#define ON_CONTROL(code, id, fn)           \
+    {AFX_MSGMAP_ENTRY::Command,            \
+     UINT(code),                           \
+     UINT(id),                             \
+     UINT(id),                             \
+     [](CCmdTarget* t, UINT) -> BOOL {     \
+         static_cast<ThisClass*>(t)->fn(); \
+         return TRUE;                      \
+     },                                    \
+     nullptr,                              \
      nullptr},
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
 // A WM_NOTIFY notification: void fn(NMHDR*, LRESULT*)
-#define ON_NOTIFY(code, id, fn)                                                                                        \
-    {AFX_MSGMAP_ENTRY::Notify,                                                                                         \
-     UINT(code),                                                                                                       \
-     UINT(id),                                                                                                         \
-     UINT(id),                                                                                                         \
-     nullptr,                                                                                                          \
-     nullptr,                                                                                                          \
+#define ON_NOTIFY(code, id, fn) \
+    {AFX_MSGMAP_ENTRY::Notify,  \
+     UINT(code),                \
+     UINT(id),                  \
+     UINT(id),                  \
+     nullptr,                   \
+     nullptr,                   \
      [](CCmdTarget* t, NMHDR* h, LRESULT* r) { static_cast<ThisClass*>(t)->fn(h, r); }},
 
 // Window messages reach their virtual handlers (CWnd::OnCreate, OnLButtonDown, ...) always;
@@ -172,6 +173,7 @@ protected:                                                                      
 #define ON_WM_HSCROLL() AFX_MARKER_ENTRY
 #define ON_WM_CLOSE() AFX_MARKER_ENTRY
 #define ON_WM_PAINT() AFX_MARKER_ENTRY
+// clang-format on
 
 // Where a command would go, for asking "does anyone handle this".
 struct AFX_CMDHANDLERINFO {

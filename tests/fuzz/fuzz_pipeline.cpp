@@ -35,12 +35,12 @@ struct Quiet : IDenoiseProgress, IMessagePump {
 };
 
 // Names the invariant that broke before the fuzzer keeps the input.
-#define Check(condition)                                                                                               \
-    do {                                                                                                               \
-        if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "fuzz_pipeline: %s does not hold (line %d)\n", #condition, __LINE__);                 \
-            std::abort();                                                                                              \
-        }                                                                                                              \
+#define Check(condition)                                                                               \
+    do {                                                                                               \
+        if (!(condition)) {                                                                            \
+            std::fprintf(stderr, "fuzz_pipeline: %s does not hold (line %d)\n", #condition, __LINE__); \
+            std::abort();                                                                              \
+        }                                                                                              \
     } while (false)
 
 void PutLe(std::string& s, uint32_t v, int bytes)
