@@ -59,20 +59,25 @@ constexpr double kTaperPower = 0.375;
 // The powers smoothed where `smooth` (forward and backward, averaged), missing ones left at 0.
 std::vector<float> smoothPowers(const std::vector<float>& p, bool smooth) {
     const int count = static_cast<int>(p.size());
-    std::vector<float> forward(count), backward(count);
-    float f = kMissing;
-    for (int m = 0; m < count; ++m) {
-        if (p[m] > 0.0f) f = f > 0.0f ? kSmoothing * f + (1.0f - kSmoothing) * p[m] : p[m];
-        forward[m] = f;
+    std::vector<float> smoothed(count, kMissing);
+    if (!smooth) {
+        for (int m = 0; m < count; ++m)
+            if (p[m] > 0.0f) smoothed[m] = p[m];
+        return smoothed;
     }
+    // One exponential step; a missing power carries the last one on.
+    const auto step = [](float f, float power) {
+        if (!(power > 0.0f)) return f;
+        return f > 0.0f ? kSmoothing * f + (1.0f - kSmoothing) * power : power;
+    };
+    std::vector<float> forward(count);
+    float f = kMissing;
+    for (int m = 0; m < count; ++m) forward[m] = f = step(f, p[m]);
     f = kMissing;
     for (int m = count - 1; m >= 0; --m) {
-        if (p[m] > 0.0f) f = f > 0.0f ? kSmoothing * f + (1.0f - kSmoothing) * p[m] : p[m];
-        backward[m] = f;
+        f = step(f, p[m]);
+        if (p[m] > 0.0f) smoothed[m] = 0.5f * (forward[m] + f);
     }
-    std::vector<float> smoothed(count);
-    for (int m = 0; m < count; ++m)
-        smoothed[m] = p[m] > 0.0f ? (smooth ? 0.5f * (forward[m] + backward[m]) : p[m]) : kMissing;
     return smoothed;
 }
 
