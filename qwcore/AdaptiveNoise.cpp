@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <tuple>
 
 namespace qw {
@@ -213,12 +215,32 @@ AdaptiveNoise::BandStatistics simulate(int dof, int segments, int mean) {
     return statistics;
 }
 
+// Calls task(0) .. task(count - 1) on the library's pool when no other call holds it, else in turn
+// here; every task writes its own results, so the answer is the same either way.
+void forEach(int count, const std::function<void(int)>& task) {
+    std::unique_lock<std::mutex> poolUse(sharedPoolUseLock(), std::try_to_lock);
+    if (poolUse.owns_lock() && count > 1 && sharedPoolThreads() > 1) {
+        sharedPool().run(count, task);
+        return;
+    }
+    for (int i = 0; i < count; ++i) task(i);
+}
+
+std::mutex& knownStatisticsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::tuple<int, int, int>, AdaptiveNoise::BandStatistics>& knownStatistics() {
+    static std::map<std::tuple<int, int, int>, AdaptiveNoise::BandStatistics> known;
+    return known;
+}
+
 }  // namespace
 
 AdaptiveNoise::BandStatistics AdaptiveNoise::bandStatistics(int dof, int segments, int mean) {
-    static std::mutex lock;
-    static std::map<std::tuple<int, int, int>, BandStatistics> known;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(knownStatisticsLock());
+    auto& known = knownStatistics();
     const auto key = std::make_tuple(dof, segments, mean);
     auto it = known.find(key);
     if (it == known.end()) it = known.emplace(key, simulate(dof, segments, mean)).first;
@@ -242,13 +264,33 @@ AdaptiveNoise::AdaptiveNoise(int n, int bellReachLog2) : g_(n, bellReachLog2), r
         const int len = g_.segmentLength(j);
         for (int from = 0; from < len;) {
             const int to = std::min(len, from + std::max(kMinBand, from / kBandPerCoefficient));
-            const Span span = centralSpan(j);
-            const int dof = span.segments ? to - from : (to - from) * g_.segments(j);
-            bands_.push_back({j, from, to, bandStatistics(dof, span.segments, span.mean)});
+            bands_.push_back({j, from, to, {}});
             from = to;
         }
         levelBands_.push_back(static_cast<int>(bands_.size()));
     }
+    // What noise alone makes of a band: its degrees of freedom and how it is measured.
+    auto key = [this](const Band& band) {
+        const Span span = centralSpan(band.level);
+        const int width = band.to - band.from;
+        return std::make_tuple(span.segments ? width : width * g_.segments(band.level), span.segments, span.mean);
+    };
+    // A simulation is some milliseconds and a window size has a few dozen: those not known yet are run
+    // side by side, each from its own seed.
+    std::set<std::tuple<int, int, int>> keys;
+    for (const Band& band : bands_) keys.insert(key(band));
+    {
+        std::lock_guard<std::mutex> guard(knownStatisticsLock());
+        for (auto it = keys.begin(); it != keys.end();) it = knownStatistics().count(*it) ? keys.erase(it) : ++it;
+    }
+    const std::vector<std::tuple<int, int, int>> missing(keys.begin(), keys.end());
+    std::vector<BandStatistics> simulated(missing.size());
+    forEach(static_cast<int>(missing.size()), [&](int i) { simulated[i] = std::apply(simulate, missing[i]); });
+    {
+        std::lock_guard<std::mutex> guard(knownStatisticsLock());
+        for (size_t i = 0; i < missing.size(); ++i) knownStatistics().emplace(missing[i], simulated[i]);
+    }
+    for (Band& band : bands_) band.noise = std::apply(bandStatistics, key(band));
     for (int j = 0; j < g_.levels; ++j) {
         const int first = levelBands_[j], last = levelBands_[j + 1] - 1;
         auto centre = [this](int b) { return 0.5f * static_cast<float>(bands_[b].from + bands_[b].to - 1); };
@@ -351,63 +393,82 @@ bool AdaptiveNoise::finish() {
     const int count = static_cast<int>(median_.size());
     if (std::none_of(power_.begin(), power_.end(), [](float p) { return p > 0.0f; })) return false;
     // Each band's minimum and fluctuation through the run.
+    // Bands, then windows, are each worked on alone: side by side on the pool, in chunks.
+    const int workers = std::max(1, std::min(sharedPoolThreads(), 64));
+    auto chunked = [workers](int total, const std::function<void(int, int)>& work) {
+        const int chunk = (total + workers - 1) / workers;
+        forEach(workers, [&](int w) { work(w * chunk, std::min(total, (w + 1) * chunk)); });
+    };
     std::vector<float> noise(static_cast<size_t>(count) * bands);
     std::vector<char> steady(noise.size());
-    std::vector<float> p(count), least, fluctuation;
-    std::vector<int> measured;
-    for (int b = 0; b < bands; ++b) {
-        for (int m = 0; m < count; ++m) p[m] = power_[static_cast<size_t>(m) * bands + b];
-        track(p, centralSpan(bands_[b].level).segments == 0, least, measured, fluctuation);
-        const BandStatistics& s = bands_[b].noise;
-        for (int m = 0; m < count; ++m) {
-            noise[static_cast<size_t>(m) * bands + b] = s.bias[measured[m]] * least[m];
-            steady[static_cast<size_t>(m) * bands + b] = fluctuation[m] < kSteady * s.fluctuation;
+    chunked(bands, [&](int from, int to) {
+        std::vector<float> p(count), least, fluctuation;
+        std::vector<int> measured;
+        for (int b = from; b < to; ++b) {
+            for (int m = 0; m < count; ++m) p[m] = power_[static_cast<size_t>(m) * bands + b];
+            track(p, centralSpan(bands_[b].level).segments == 0, least, measured, fluctuation);
+            const BandStatistics& s = bands_[b].noise;
+            for (int m = 0; m < count; ++m) {
+                noise[static_cast<size_t>(m) * bands + b] = s.bias[measured[m]] * least[m];
+                steady[static_cast<size_t>(m) * bands + b] = fluctuation[m] < kSteady * s.fluctuation;
+            }
         }
-    }
-    // Per window and level: steady bands take their nearest fluctuating neighbours' level, then bands not
-    // told apart from the level's median take the median.
+    });
     estimate_.assign(noise.size(), 0.0f);
-    std::vector<float> sorted;
-    for (int m = 0; m < count; ++m) {
-        float* row = noise.data() + static_cast<size_t>(m) * bands;
-        const char* still = steady.data() + static_cast<size_t>(m) * bands;
-        for (int j = 0; j < g_.levels; ++j) {
-            const int first = levelBands_[j], end = levelBands_[j + 1];
-            float lowest = std::numeric_limits<float>::infinity();
-            for (int b = first; b < end; ++b) {
-                if (row[b] > 0.0f) lowest = std::min(lowest, row[b]);
+    levelDeviation_.assign(count, 0.0f);
+    chunked(count, [&](int from, int to) {
+        std::vector<float> sorted, changes;
+        for (int m = from; m < to; ++m) {
+            estimateWindow(m, noise.data() + static_cast<size_t>(m) * bands,
+                           steady.data() + static_cast<size_t>(m) * bands, sorted);
+            levelDeviation_[m] = windowLevelDeviation(m, changes);
+        }
+    });
+    power_.clear();
+    power_.shrink_to_fit();
+    finished_ = true;
+    return true;
+}
+
+// Per level: steady bands take their nearest fluctuating neighbours' level, then bands not told apart
+// from the level's median take the median.
+void AdaptiveNoise::estimateWindow(int m, const float* row, const char* still, std::vector<float>& sorted) {
+    float* out = estimate_.data() + static_cast<size_t>(m) * bands_.size();
+    for (int j = 0; j < g_.levels; ++j) {
+        const int first = levelBands_[j], end = levelBands_[j + 1];
+        float lowest = std::numeric_limits<float>::infinity();
+        for (int b = first; b < end; ++b) {
+            if (row[b] > 0.0f) lowest = std::min(lowest, row[b]);
+        }
+        std::vector<float> filled(row + first, row + end);
+        for (int b = first; b < end; ++b) {
+            if (!still[b] || !(row[b] > 0.0f)) continue;
+            int left = b - 1, right = b + 1;
+            while (left >= first && (still[left] || !(row[left] > 0.0f))) --left;
+            while (right < end && (still[right] || !(row[right] > 0.0f))) ++right;
+            float& to = filled[b - first];
+            if (left >= first && right < end) {
+                const float t = static_cast<float>(b - left) / static_cast<float>(right - left);
+                to = std::exp((1.0f - t) * std::log(row[left]) + t * std::log(row[right]));
+            } else if (left >= first) {
+                to = row[left];
+            } else if (right < end) {
+                to = row[right];
+            } else {
+                to = lowest;
             }
-            std::vector<float> filled(row + first, row + end);
-            for (int b = first; b < end; ++b) {
-                if (!still[b] || !(row[b] > 0.0f)) continue;
-                int left = b - 1, right = b + 1;
-                while (left >= first && (still[left] || !(row[left] > 0.0f))) --left;
-                while (right < end && (still[right] || !(row[right] > 0.0f))) ++right;
-                float& to = filled[b - first];
-                if (left >= first && right < end) {
-                    const float t = static_cast<float>(b - left) / static_cast<float>(right - left);
-                    to = std::exp((1.0f - t) * std::log(row[left]) + t * std::log(row[right]));
-                } else if (left >= first) {
-                    to = row[left];
-                } else if (right < end) {
-                    to = row[right];
-                } else {
-                    to = lowest;
-                }
-            }
-            sorted.clear();
-            for (float v : filled) {
-                if (v > 0.0f) sorted.push_back(v);
-            }
-            float* out = estimate_.data() + static_cast<size_t>(m) * bands;
-            if (sorted.empty()) continue;
-            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-            const float flat = sorted[sorted.size() / 2];
-            for (int b = first; b < end; ++b) {
-                const float v = filled[b - first];
-                const bool flatHere = std::fabs(v - flat) <= kFlatSpreads * bands_[b].noise.spread * flat;
-                out[b] = std::sqrt(flatHere ? flat : v);
-            }
+        }
+        sorted.clear();
+        for (float v : filled) {
+            if (v > 0.0f) sorted.push_back(v);
+        }
+        if (sorted.empty()) continue;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const float flat = sorted[sorted.size() / 2];
+        for (int b = first; b < end; ++b) {
+            const float v = filled[b - first];
+            const bool flatHere = std::fabs(v - flat) <= kFlatSpreads * bands_[b].noise.spread * flat;
+            out[b] = std::sqrt(flatHere ? flat : v);
         }
     }
     // The levels measured whole see no pause shorter than a window: each is held to no more than the
@@ -415,34 +476,27 @@ bool AdaptiveNoise::finish() {
     // that (for brown noise's steep lowest coefficients) cost more where a signal held the coarse
     // levels' minimum (shared bench, coloured mean +6.24 dB held to the finer level, +5.33 at twice,
     // +4.54 at four times; chord in white noise at 20 dB +4.81, +0.41, -8.49).
-    for (int m = 0; m < count; ++m) {
-        float* row = estimate_.data() + static_cast<size_t>(m) * bands;
-        for (int j = std::min(kTaperedLevels, g_.levels - 1) - 1; j >= 0; --j) {
-            for (int b = levelBands_[j]; b < levelBands_[j + 1]; ++b) {
-                const int k = (bands_[b].from + bands_[b].to - 1) / 4;  // the band's centre at level j + 1
-                const float finer = deviationAt(row, j + 1, k);
-                if (finer > 0.0f) row[b] = std::min(row[b], finer);
-            }
+    for (int j = std::min(kTaperedLevels, g_.levels - 1) - 1; j >= 0; --j) {
+        for (int b = levelBands_[j]; b < levelBands_[j + 1]; ++b) {
+            const int k = (bands_[b].from + bands_[b].to - 1) / 4;  // the band's centre at level j + 1
+            const float finer = deviationAt(out, j + 1, k);
+            if (finer > 0.0f) out[b] = std::min(out[b], finer);
         }
     }
-    // A window's level over noise alone, from how much it moves between disjoint windows: for white
-    // noise little, for brown noise its slow wander; a smooth signal's level moves little too.
-    levelDeviation_.assign(count, 0.0f);
-    std::vector<float> changes;
-    for (int m = 0; m < count; ++m) {
-        changes.clear();
-        for (int i = std::max(kLag, m - kSpan); i < std::min(count, m + kSpan + 1); ++i) {
-            const float d = median_[i] - median_[i - kLag];
-            if (!std::isnan(d)) changes.push_back(d * d);
-        }
-        if (changes.empty()) continue;
-        std::nth_element(changes.begin(), changes.begin() + changes.size() / 2, changes.end());
-        levelDeviation_[m] = static_cast<float>(std::sqrt(changes[changes.size() / 2] / (2.0 * kChiSquareMedian)));
+}
+
+// A window's level over noise alone, from how much it moves between disjoint windows: for white noise
+// little, for brown noise its slow wander; a smooth signal's level moves little too.
+float AdaptiveNoise::windowLevelDeviation(int m, std::vector<float>& changes) const {
+    const int count = static_cast<int>(median_.size());
+    changes.clear();
+    for (int i = std::max(kLag, m - kSpan); i < std::min(count, m + kSpan + 1); ++i) {
+        const float d = median_[i] - median_[i - kLag];
+        if (!std::isnan(d)) changes.push_back(d * d);
     }
-    power_.clear();
-    power_.shrink_to_fit();
-    finished_ = true;
-    return true;
+    if (changes.empty()) return 0.0f;
+    std::nth_element(changes.begin(), changes.begin() + changes.size() / 2, changes.end());
+    return static_cast<float>(std::sqrt(changes[changes.size() / 2] / (2.0 * kChiSquareMedian)));
 }
 
 float AdaptiveNoise::deviationAt(const float* bandDeviations, int level, int k) const {

@@ -78,6 +78,9 @@ private:
         int mean;      // neighbouring segments averaged
     };
     Span centralSpan(int level) const;
+    // Measured window m's estimate from its bands' bias-corrected minima (row) and which are steady.
+    void estimateWindow(int m, const float* row, const char* still, std::vector<float>& sorted);
+    float windowLevelDeviation(int m, std::vector<float>& changes) const;
     // The deviation at coefficient k of `level`, interpolated between the bands' deviations as
     // levelsFor does.
     float deviationAt(const float* bandDeviations, int level, int k) const;
