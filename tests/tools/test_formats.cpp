@@ -125,6 +125,22 @@ TEST(ToolFormats, OutputsKeepTheContainerWhereLosslessAndAddUpToTheInput)
     }
 }
 
+// libsndfile and the codec libraries it pulls in are loaded for the containers it reads, not for WAV
+// in and out (the dynamic loader lists what it loads under LD_DEBUG=files).
+TEST(ToolFormats, LibsndfileIsLoadedOnlyForOtherContainers)
+{
+    TempDir dir;
+    WriteSound(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    WriteSound(dir.Path("in.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const ToolRun wav = RunTool(dir, {"-q", "in.wav", "c.wav", "n.wav"}, "LD_DEBUG=files");
+    ASSERT_EQ(wav.exitCode, 0) << wav.err;
+    EXPECT_EQ(wav.err.find("libsndfile"), std::string::npos) << wav.err;
+    const ToolRun flac = RunTool(dir, {"-q", "in.flac", "c.flac", "n.flac"}, "LD_DEBUG=files");
+    ASSERT_EQ(flac.exitCode, 0) << flac.err;
+    EXPECT_NE(flac.err.find("libsndfile"), std::string::npos) << flac.err;
+    EXPECT_EQ(ReadSound(dir.Path("n.flac")).format & ~SF_FORMAT_ENDMASK, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
 // Without --format one split's outputs are what their names say; --format overrides the names.
 TEST(ToolFormats, FormatOptionChoosesTheContainer)
 {

@@ -2,6 +2,7 @@
 
 #include "denoise/OutputPaths.h"
 #include "engine/RunFiles.h"
+#include "engine/SoundFile.h"
 #include "qwcore/qwcore.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ void SplitOne(const BatchRequest& request, const BatchInput& input, IDenoiseProg
     }
     const SplitOutcome outcome = SplitFile(request.run, input.path, record.coherent, record.noise, progress, running);
     stopped = outcome.stopped;
-    record.format = outcome.format;
+    // Named here, not by the split: naming loads libsndfile, which a single WAV split does without.
+    if (outcome.format != 0) record.format = DescribeSoundFormat(outcome.format);
     record.frames = outcome.frames;
     record.audioSeconds = outcome.audioSeconds;
     record.status = outcome.stopped ? "stopped" : outcome.exitStatus == kExitOk ? "done" : "failed";

@@ -185,8 +185,8 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         }
         const WaveFileInfo& info = source->Info();
         // The noise output is always a file; the coherent one may be a stream, always WAV.
-        const std::string formatName =
-            DescribeSoundFormat(*noiseFormat != 0 ? *noiseFormat : WaveSoundFormat(info, source->SampleFormat()));
+        const SoundFormat outputFormat =
+            *noiseFormat != 0 ? *noiseFormat : WaveSoundFormat(info, source->SampleFormat());
 
         CNoiseSample noiseSample(*qwEntryPoints());
         if (!request.noiseSample.empty())
@@ -253,7 +253,7 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         input->Close();
         outcome.frames = coherent.Run().DataBytes() / info.nBlockAlign;
         outcome.audioSeconds = static_cast<double>(outcome.frames) / std::max<DWORD>(info.nSamplesPerSec, 1);
-        outcome.format = formatName;
+        outcome.format = outputFormat;
         return outcome;
     } catch (const CFileException& e) {
         return Failure(kExitFileError, e.GetErrorMessage() + kMsgNothingReplaced);

@@ -36,7 +36,7 @@ struct SplitOutcome {
     std::string message;      // why it failed; empty on success
     uint32_t frames = 0;      // frames in each output
     double audioSeconds = 0;  // those frames at the input's rate
-    std::string format = {};  // the outputs' container and encoding, for a split that succeeded
+    int format = 0;           // the outputs' SoundFormat (SoundFile.h) for a split that succeeded, else 0
     double seconds = 0;       // the engine's time
     bool stopped = false;     // the running flag was cleared: nothing replaced
 };
