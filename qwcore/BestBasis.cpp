@@ -70,9 +70,9 @@ float chooseBasis(const TreeGeometry& g, const float* costs, std::vector<Leaf>& 
 
 namespace {
 
-// H = ln S - (1/S) sum c^2 ln c^2, of the sums of `leaves`; false when S is 0.
-bool entropy(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, EntropySums& sums, double& h) {
-    for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
+// H = ln S - (1/S) sum c^2 ln c^2, of the sums that `feed` adds; false when S is 0.
+template <class Feed> bool entropy(const Feed& feed, EntropySums& sums, double& h) {
+    feed(sums);
     double sum = 0.0;
     double weighted = 0.0;
     sums.totals(sum, weighted);
@@ -81,30 +81,46 @@ bool entropy(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& 
     return true;
 }
 
-}  // namespace
-
-double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
-    EntropySums sums;  // segments are at least 32 long
-    double h = 0.0;
-    return entropy(g, tree, leaves, sums, h) ? std::exp(h) : 0.0;
-}
-
-bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold) {
+// exp(H) >= threshold for the n coefficients that `feed` adds, from the rough sums where they settle it.
+template <class Feed> bool reaches(const Feed& feed, int n, double threshold) {
     EntropySums rough(EntropySums::kRough);
     double h = 0.0;
-    if (!entropy(g, tree, leaves, rough, h)) return 0.0 >= threshold;
+    if (!entropy(feed, rough, h)) return 0.0 >= threshold;
     if (rough.lnError() == 0.0) return std::exp(h) >= threshold;  // the exact sums already
     // The rough logarithm moves H by at most its error. Rounding moves each form's H by at most 89 (the
     // largest |ln c^2| of a float) times the relative error of a lane's sum (n/8 terms), and the exact
     // logarithm's own error by a few of its units in the last place.
-    const double rounding = 2.0 * 89.0 * (g.n / 8 + 8) * 0x1p-24 + 89.0 * 0x1p-21;
+    const double rounding = 2.0 * 89.0 * (n / 8 + 8) * 0x1p-24 + 89.0 * 0x1p-21;
     const double margin = rough.lnError() + rounding;
     if (threshold > 0.0) {
         const double target = std::log(threshold);
         if (h - margin >= target) return true;
         if (h + margin < target) return false;
     }
-    return theoreticalDimension(g, tree, leaves) >= threshold;
+    EntropySums exact;
+    return (entropy(feed, exact, h) ? std::exp(h) : 0.0) >= threshold;
+}
+
+auto leavesOf(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
+    return [&g, tree, &leaves](EntropySums& sums) {
+        for (const Leaf& leaf : leaves) sums.add(leafCoefs(g, tree, leaf), g.segmentLength(leaf.level));
+    };
+}
+
+}  // namespace
+
+double theoreticalDimension(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
+    EntropySums sums;  // segments are at least 32 long
+    double h = 0.0;
+    return entropy(leavesOf(g, tree, leaves), sums, h) ? std::exp(h) : 0.0;
+}
+
+bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold) {
+    return reaches(leavesOf(g, tree, leaves), g.n, threshold);
+}
+
+bool alignedDimensionReaches(const float* coefs, int n, double threshold) {
+    return reaches([coefs, n](EntropySums& sums) { sums.add(coefs, n); }, n, threshold);
 }
 
 }  // namespace qw

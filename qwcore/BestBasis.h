@@ -45,5 +45,7 @@ double theoreticalDimension(const TreeGeometry& g, const float* tree, const std:
 // theoreticalDimension(g, tree, leaves) >= threshold, the same answer: taken from sums with the rough
 // logarithm where they settle it, and from the exact ones only where they do not.
 bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold);
+// The same for the n coefficients at `coefs` (a basis's, position-aligned: its leaves tile the window).
+bool alignedDimensionReaches(const float* coefs, int n, double threshold);
 
 }  // namespace qw

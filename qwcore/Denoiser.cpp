@@ -15,7 +15,7 @@ namespace qw {
 // One shift's buffers and the state of its extraction between rounds.
 struct WindowDenoiser::Slot {
     explicit Slot(const TreeGeometry& g, int parts)
-        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), treeX(static_cast<size_t>(g.levels) * g.n),
+        : x(g.n), r(g.n), coefs(g.n), pilot(g.n), out(g.n), rest(g.n), treeX(static_cast<size_t>(g.levels) * g.n),
           treeR(static_cast<size_t>(g.levels) * g.n), costs((size_t{1} << g.levels) - 1), sqrtSums(costs.size()),
           scratch(g.n), raw(static_cast<size_t>(g.levels - g.firstGroupLevel) * g.n) {
         for (int i = 0; i < parts; ++i) {
@@ -28,6 +28,7 @@ struct WindowDenoiser::Slot {
         basis.keep.reserve(costs.size());
     }
     std::vector<float> x, r, coefs, pilot, out;  // out: this shift's pilot, then its estimate, rolled back
+    std::vector<float> rest;  // the residual's coefficients in the last extraction's basis, position-aligned
     std::vector<float> treeX, treeR;
     std::vector<float> costs;     // of the tree the last round made
     std::vector<float> sqrtSums;  // of its segments, for the library's own cost
@@ -57,6 +58,10 @@ struct WindowDenoiser::Slot {
     int pass = 0;
     bool extracted = false;
     bool pending = false;  // a round is to analyse `source`
+    // The residual, in the basis it was extracted in, is as spread as noise, by a margin: where the lead
+    // shift's residual stops well above the threshold too, this one stops without its tree.
+    bool spreadInOwnBasis = false;
+    Test test = Test::kUntested;  // of the tree the last round made, where taken before the step
 };
 
 WindowDenoiser::WindowDenoiser(int n, int bellReachLog2)
@@ -224,29 +229,40 @@ void WindowDenoiser::analyseGroupLevel(Slot& s, int level, int part, float* sums
     }
 }
 
-void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
+WindowDenoiser::Test WindowDenoiser::stoppingTest(Slot& s, const DenoiseSettings& set, bool lead) {
     const int n = g_.n;
-    s.pending = false;
-    if (s.spent(set)) return;
     chooseBasis(g_, s.costs.data(), s.leaves, s.basis);
     if (s.pass == 0) s.windowBasis = s.leaves;
     // R, in its best basis, still more concentrated than noise? A window well above the noise's
     // energy gets its first extraction whatever its dimension.
     const bool loud = profile_ ? s.total > kLoudWindow * profile_->windowEnergy()
                                : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
-    const double stopDimension = set.entropyRatio * kNoiseDimension * n;
-    if (!(s.pass == 0 && loud) && dimensionReaches(g_, s.tree, s.leaves, stopDimension)) return;
+    if (s.pass == 0 && loud) return Test::kGoOn;
+    const double stop = stopDimension(set);
+    if (lead && dimensionReaches(g_, s.tree, s.leaves, kLeadMargin * stop)) return Test::kStopWellAbove;
+    return dimensionReaches(g_, s.tree, s.leaves, stop) ? Test::kStop : Test::kGoOn;
+}
+
+void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
+    const int n = g_.n;
+    s.pending = false;
+    if (s.spent(set)) return;
+    const Test test = s.test == Test::kUntested ? stoppingTest(s, set, false) : s.test;
+    s.test = Test::kUntested;
+    if (test != Test::kGoOn) return;
     // The coefficients above the cut, position-aligned in `coefs`, the rest zero.
     int moved = 0;
     for (const Leaf& leaf : s.leaves) {
         const int len = g_.segmentLength(leaf.level);
         const float* __restrict c = leafCoefs(g_, s.tree, leaf);
         float* __restrict to = s.coefs.data() + leaf.index * len;
+        float* __restrict rest = s.rest.data() + leaf.index * len;
         auto keepAbove = [&](auto cut) {
             for (int k = 0; k < len; ++k) {
                 const bool big = std::fabs(c[k]) > cut(k);
                 moved += big;
                 to[k] = big ? c[k] : 0.0f;
+                rest[k] = big ? 0.0f : c[k];
             }
         };
         if (profile_) {
@@ -283,6 +299,8 @@ void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {
     // A residual within the energy threshold ends the extraction here: its tree would be made only for
     // the test at the top of the next pass.
     s.pending = !s.spent(set);
+    s.spreadInOwnBasis = s.pending && &s != slots_[0].get() &&
+                         alignedDimensionReaches(s.rest.data(), n, kOwnMargin * stopDimension(set));
 }
 
 void WindowDenoiser::wienerStep(Slot& s) {
@@ -339,12 +357,29 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         }
     };
     int pending[kMaxShifts];
+    // The residuals' trees serve only their stopping tests, and the shifts' residuals mostly agree: the
+    // lead shift's (0) is made and tested first, and where it stops well above the threshold, the shifts
+    // whose residuals are as spread in their own extraction's basis stop with it, without their trees.
+    Slot& lead = *slots_[0];
     auto treeRound = [&]() -> int {
+        const bool others =
+            std::any_of(slots_.begin() + 1, slots_.begin() + count, [](const auto& s) { return s->pending; });
+        const bool leadFirst = lead.pending && lead.pass > 0 && others;
+        if (leadFirst) {
+            runTasks(parts_, [&](int t) { analysePart(lead, t, set.cost); });
+            lead.test = stoppingTest(lead, set, true);
+            for (int i = 1; lead.test == Test::kStopWellAbove && i < count; ++i) {
+                Slot& s = *slots_[i];
+                if (s.pending && s.pass == lead.pass && s.spreadInOwnBasis) s.pending = false;
+            }
+        }
         int waiting = 0;
         for (int i = 0; i < count; ++i) {
             if (slots_[i]->pending) pending[waiting++] = i;
         }
-        runTasks(waiting * parts_, [&](int t) { analysePart(*slots_[pending[t / parts_]], t % parts_, set.cost); });
+        const int made = leadFirst ? 1 : 0;  // the lead is slot 0, first in `pending`
+        runTasks((waiting - made) * parts_,
+                 [&](int t) { analysePart(*slots_[pending[made + t / parts_]], t % parts_, set.cost); });
         return waiting;
     };
     // Averages the shifts' outputs, summed in shift order from 0.0f (so -0.0f comes out +0.0f), one
@@ -401,6 +436,8 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.windowBasis.clear();
         s.extracted = false;
         s.givenLevel = -1;
+        s.spreadInOwnBasis = false;
+        s.test = Test::kUntested;
         s.pending = true;
     }
     int waiting = treeRound();

@@ -21,6 +21,15 @@ inline constexpr double kNoiseDimension = 0.49;
 // shifts, 3.5 beat 3 by 0.5 dB on the audio bench (3 by itself: 0.14 dB less than 3.5 on speech).
 inline constexpr float kExtractionDeviations = 3.5f;
 
+// The shifts' residuals mostly agree: where the lead shift's residual, in its best basis, reaches this
+// many times the stopping dimension, another shift whose residual reaches kOwnMargin times it in the
+// basis it was extracted in (free: its coefficients there are the tree's with the extracted ones taken
+// out) stops without a tree of its own. Its best basis is what finds clicks beside a tone, so the lead's
+// is made in full. A noise residual reaches about 1.29 in its best basis (Default 1) and 1.34 in one
+// level; with the lead alone at 1.2, a smooth signal under the adaptive estimate lost 0.07 dB.
+inline constexpr double kLeadMargin = 1.1;
+inline constexpr double kOwnMargin = 1.2;
+
 // A window holding more than this many times the energy of noise alone is never taken for noise whole:
 // its first extraction is made whatever its dimension. Without it a low entropy ratio (Default 2) blanks
 // dense windows at 0 dB (speech 0 dB: +5.8 against +8.5 dB, chord 0 dB: +4.2 against +10.1 dB).
@@ -82,6 +91,14 @@ private:
     // One pass of a shift's extraction, on the tree the last round made; marks the slot pending when
     // the residual needs its tree for another pass.
     void extractionStep(Slot& slot, const DenoiseSettings& settings);
+    // The test at the top of a pass, on the tree the last round made: whether the extraction goes on
+    // or stops; for the lead shift, also whether it stops well above the threshold.
+    enum class Test { kUntested, kGoOn, kStop, kStopWellAbove };
+    Test stoppingTest(Slot& slot, const DenoiseSettings& settings, bool lead);
+    // The dimension at which a residual is taken for noise: the entropy ratio's share of white noise's.
+    double stopDimension(const DenoiseSettings& settings) const {
+        return settings.entropyRatio * kNoiseDimension * g_.n;
+    }
     // A shift's Wiener stage on the averaged pilot, rolled by the shift: in the window's best basis (the
     // basis of the first extraction), into the slot's output.
     void wienerStep(Slot& slot);

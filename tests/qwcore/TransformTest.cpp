@@ -225,7 +225,8 @@ TEST(TheoreticalDimension, CountsEqualCoefficientsAndIgnoresScale)
 }
 
 // The stopping test decides from a rough entropy where it can: the same answer as the exact dimension
-// for thresholds on both sides of it, down to the last bits, at every scale of the coefficients.
+// for thresholds on both sides of it, down to the last bits, at every scale of the coefficients; and
+// the same again from the leaves' coefficients laid out position-aligned, as an extraction leaves them.
 TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecidesIt)
 {
     const qw::TreeGeometry g(4096, 4);
@@ -241,12 +242,19 @@ TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecides
             tree[1 * g.n + i] = scale * sparse * noise[i];
             tree[3 * g.n + i] = scale * noise[(i * 7) % g.n];
         }
+        std::vector<float> aligned(g.n);
+        for (const qw::Leaf& leaf : leaves) {
+            const int len = g.segmentLength(leaf.level);
+            std::copy_n(qw::leafCoefs(g, tree.data(), leaf), len, aligned.begin() + leaf.index * len);
+        }
         const double exact = qw::theoreticalDimension(g, tree.data(), leaves);
         ASSERT_GT(exact, 100.0);
         for (double ratio : {0.5, 0.95, 0.99, 0.999, 0.9998, 0.9999, 1.0, 1.0001, 1.0002, 1.001, 1.01, 1.05, 2.0}) {
             const double threshold = exact * ratio;
             EXPECT_EQ(qw::dimensionReaches(g, tree.data(), leaves, threshold), exact >= threshold)
                 << "scale " << scale << ", threshold " << ratio << " of the dimension";
+            EXPECT_EQ(qw::alignedDimensionReaches(aligned.data(), g.n, threshold), exact >= threshold)
+                << "aligned, scale " << scale << ", threshold " << ratio << " of the dimension";
         }
         EXPECT_TRUE(qw::dimensionReaches(g, tree.data(), leaves, 0.0));
     }
