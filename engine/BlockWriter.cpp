@@ -4,8 +4,8 @@
 
 #include <new>
 
-CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples)
-    : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample), m_float(floatSamples)
+CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples, bool onGrid)
+    : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample), m_float(floatSamples), m_onGrid(onGrid)
 {}
 
 bool CBlockWriter::Allocate(size_t samples)
@@ -23,7 +23,10 @@ void CBlockWriter::Write(int32_t first, int32_t count)
     const float* values = m_values[m_side].get() + first;
     const int32_t* minuends = m_minuends[m_side].get() + first;
     m_job.Start([this, values, minuends, count] {
-        if (m_float) {
+        if (m_onGrid) {
+            m_coherentBytes += WriteGridFloatSamples(m_coherent, values, nullptr, count);
+            m_noiseBytes += WriteGridFloatSamples(m_noise, values, minuends, count);
+        } else if (m_float) {
             m_coherentBytes += WriteFloatSamples(m_coherent, values, nullptr, count);
             m_noiseBytes += WriteFloatSamples(m_noise, values, minuends, count);
         } else {

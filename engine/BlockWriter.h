@@ -12,8 +12,8 @@
 class CBlockWriter {
 public:
     // Both files are used by the writer alone from the first Write to Finish. floatSamples: 32-bit
-    // float samples, the minuends their bits.
-    CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples);
+    // float samples, the minuends their bits; onGrid: integers as such floats (ISampleSource::OnIntegerGrid).
+    CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples, bool onGrid);
 
     // Two sides of `samples` values and minuends each; false when memory runs out.
     bool Allocate(size_t samples);
@@ -39,6 +39,7 @@ private:
     CFile* m_noise;
     int16_t m_bits;
     bool m_float;
+    bool m_onGrid;
     std::unique_ptr<float[]> m_values[2];
     std::unique_ptr<int32_t[]> m_minuends[2];
     int m_side = 0;

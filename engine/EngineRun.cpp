@@ -45,7 +45,8 @@ CEngineRun::CEngineRun(const QwEntryPoints& library, const DenoiseSettings& sett
     : m_library(library), m_settings(settings), m_progress(progress), m_running(running), m_input(input),
       m_pCoherent(pCoherent), m_pNoise(pNoise), m_pnCoherentBytes(pnCoherentBytes), m_pnNoiseBytes(pnNoiseBytes),
       m_bits(static_cast<int16_t>(input.Info().wBitsPerSample)), m_float(input.SampleFormat() == kWaveFormatFloat),
-      m_block(library, settings, pump), m_followed(library), m_writer(pCoherent, pNoise, m_bits, m_float)
+      m_block(library, settings, pump), m_followed(library),
+      m_writer(pCoherent, pNoise, m_bits, m_float, input.OnIntegerGrid())
 {
     *m_pnCoherentBytes = 0;
     *m_pnNoiseBytes = 0;

@@ -22,4 +22,8 @@ public:
     // centred on 0). Fewer only where the recording ends (an incomplete last sample is consumed, not
     // stored); read errors propagate as CFileException.
     virtual int32_t ReadSamples(int32_t* destination, int32_t count) = 0;
+    // Whether its float samples are integers of up to 24 bits as floats of full scale 1 (multiples of
+    // 2^-23): the outputs then keep to that grid, so that coherent + noise is the input exactly. The
+    // default is false.
+    virtual bool OnIntegerGrid() const { return false; }
 };

@@ -281,6 +281,16 @@ SoundFormat SameOutputFormat(SoundFormat inputFormat)
     return sf_format_check(&probe) ? container | pcm : SF_FORMAT_WAV | pcm;
 }
 
+std::optional<SoundFormat> SameContainerFormat(SoundFormat inputFormat, const WaveFileInfo& info, WORD sampleFormat)
+{
+    SF_INFO probe{};
+    probe.format = (inputFormat & SF_FORMAT_TYPEMASK) | (WaveSoundFormat(info, sampleFormat) & SF_FORMAT_SUBMASK);
+    probe.channels = 1;
+    probe.samplerate = 44100;
+    if (!sf_format_check(&probe)) return std::nullopt;
+    return probe.format;
+}
+
 SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat)
 {
     if (sampleFormat == kWaveFormatFloat)

@@ -96,6 +96,11 @@ private:
 // same): the container and encoding for lossless inputs, a float WAV for lossy ones. WAV gives WAV.
 SoundFormat SameOutputFormat(SoundFormat inputFormat);
 
+// The format of outputs that keep the container of a file of inputFormat but take the sample format
+// info and sampleFormat state (a run's promoted source, OutputSampleFormat.h); nothing when the container
+// cannot hold it. WAV gives WAV.
+std::optional<SoundFormat> SameContainerFormat(SoundFormat inputFormat, const WaveFileInfo& info, WORD sampleFormat);
+
 // The libsndfile code of the WAV files the WAV writers make for samples of this format.
 SoundFormat WaveSoundFormat(const WaveFileInfo& info, WORD sampleFormat);
 

@@ -67,6 +67,18 @@ void EncodeFloatRun(const float* values, const int32_t* minuends, int count, uns
     }
 }
 
+void EncodeGridFloatRun(const float* values, const int32_t* minuends, int count, unsigned char* to)
+{
+    constexpr double kGridPerValue = 256.0;  // values are at 16-bit scale, the grid's units at 24-bit
+    for (int k = 0; k < count; ++k) {
+        const int64_t written = QuantiseSample(values[k] * kGridPerValue, 3);
+        // Both within 24 bits, so their difference stays below 2^24 units: exact in a float.
+        const int64_t units =
+            minuends ? static_cast<int64_t>(std::bit_cast<float>(minuends[k]) * 0x1p23f) - written : written;
+        EncodeSample(to + k * 4, std::bit_cast<int32_t>(static_cast<float>(units) * 0x1p-23f), 4);
+    }
+}
+
 // Writes count samples of `bytes` bytes each, encoded chunk by chunk by encode(values, minuends, n, to);
 // on a file error the file is cut back to where the call began.
 template <typename Encode>
@@ -161,4 +173,9 @@ int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, 
 int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count)
 {
     return WriteEncoded(file, values, minuends, count, 4, EncodeFloatRun);
+}
+
+int32_t WriteGridFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count)
+{
+    return WriteEncoded(file, values, minuends, count, 4, EncodeGridFloatRun);
 }

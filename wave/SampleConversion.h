@@ -37,3 +37,8 @@ int32_t WriteSamples(CFile* file, const float* values, const int32_t* minuends, 
 // noise the minuend's float minus it, so that the two add up to the input within one unit in the last
 // place. Same counts and error behaviour.
 int32_t WriteFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count);
+
+// WriteFloatSamples for minuends on the 24-bit grid (integers as floats of full scale 1, multiples of
+// 2^-23): each coherent sample is values[k] scaled back, rounded to the grid and saturated at full
+// scale, as a 24-bit sample would be, and the noise the minuend minus it, which a float holds exactly.
+int32_t WriteGridFloatSamples(CFile* file, const float* values, const int32_t* minuends, int32_t count);

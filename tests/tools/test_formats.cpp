@@ -161,4 +161,66 @@ TEST(ToolFormats, FormatOptionChoosesTheContainer)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("cf.flac")));
 }
 
+// A wider sample format for both outputs: the input's samples as that format scales them, so coherent +
+// noise is the input exactly (libsndfile's doubles are scaled to full scale 1, exactly, for every width).
+TEST(ToolFormats, SampleFormatOptionWidensBothOutputsExactly)
+{
+    struct Case {
+        const char* option;
+        const char* coherent;
+        const char* noise;
+        int output;  // the container and encoding both outputs must have
+    };
+    const Case cases[] = {
+        {"same", "c.wav", "n.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"16", "c.wav", "n.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"float", "c.wav", "n.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"24", "c.flac", "n.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        TempDir dir;
+        WriteSound(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+        const ToolRun run = RunTool(dir, {"-q", "--sample-format", c.option, "in.wav", c.coherent, c.noise});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Decoded input = ReadSound(dir.Path("in.wav"));
+        const Decoded coherent = ReadSound(dir.Path(c.coherent));
+        const Decoded noise = ReadSound(dir.Path(c.noise));
+        EXPECT_EQ(coherent.format & ~SF_FORMAT_ENDMASK, c.output);
+        EXPECT_EQ(noise.format & ~SF_FORMAT_ENDMASK, c.output);
+        ASSERT_EQ(coherent.floats.size(), input.floats.size());
+        ASSERT_EQ(noise.floats.size(), input.floats.size());
+        size_t wrong = 0, kept = 0;
+        for (size_t k = 0; k < input.floats.size(); ++k) {
+            wrong += coherent.floats[k] + noise.floats[k] != input.floats[k];
+            kept += coherent.floats[k] * 128 == std::round(coherent.floats[k] * 128);
+        }
+        EXPECT_EQ(wrong, 0u);
+        // Wider outputs keep the coherent part off the 8-bit grid.
+        if (std::string(c.option) != "same") {
+            EXPECT_LT(kept, input.floats.size() / 10);
+        }
+    }
+}
+
+// A format that cannot hold the input's samples, or one the container cannot: refused before any output.
+TEST(ToolFormats, SampleFormatThatCannotBeWrittenIsRefused)
+{
+    TempDir dir;
+    WriteSound(dir.Path("in24.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    WriteSound(dir.Path("in8.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+    const std::vector<std::string> refused[] = {
+        {"--sample-format", "16", "in24.wav", "c.wav", "n.wav"},
+        {"--sample-format", "float", "in8.wav", "c.flac", "n.flac"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        SCOPED_TRACE(args[1] + " " + args[2] + " " + args[3]);
+        const ToolRun run = RunTool(dir, args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("--sample-format"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path(args[3])));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path(args[4])));
+    }
+}
+
 }  // namespace

@@ -41,25 +41,34 @@ OutputFormat ChoiceFor(OutputFormat choice, const std::string& target)
     return extension == ".flac" ? OutputFormat::flac : OutputFormat::same;
 }
 
-// The libsndfile format the output at target of a split of source gets (0: our own WAV), or the refusal.
-std::optional<SoundFormat> OutputSoundFormat(const ISampleSource& source, OutputFormat request,
-                                             const std::string& target, std::string* why)
+// The libsndfile format the output at target of a split gets (0: our own WAV), or the refusal. sound is
+// the input where libsndfile reads it (null for WAV), source what the run reads: the input, or the input
+// promoted to another sample format.
+std::optional<SoundFormat> OutputSoundFormat(const CSoundFileSource* sound, const ISampleSource& source,
+                                             OutputFormat request, const std::string& target, std::string* why)
 {
     const OutputFormat choice = ChoiceFor(request, target);
-    const auto* sound = dynamic_cast<const CSoundFileSource*>(&source);
-    if (choice == OutputFormat::wav) return 0;
+    const bool promoted = dynamic_cast<const CPromotedSource*>(&source) != nullptr;
+    if (choice == OutputFormat::wav || (choice == OutputFormat::same && !sound)) return 0;
+    const bool integers = source.SampleFormat() == kWaveFormatPcm;
+    const std::string samples =
+        std::to_string(source.Info().wBitsPerSample) + (integers ? "-bit integer" : "-bit float") + " samples";
+    const std::string asked = promoted ? "; --sample-format asks for " + samples : "; this input has " + samples;
     if (choice == OutputFormat::same) {
-        const SoundFormat same = sound ? SameOutputFormat(sound->Format()) : 0;
-        return IsWaveContainer(same) ? 0 : same;
+        if (!promoted) {
+            const SoundFormat same = SameOutputFormat(sound->Format());
+            return IsWaveContainer(same) ? 0 : same;
+        }
+        const std::optional<SoundFormat> same =
+            SameContainerFormat(sound->Format(), source.Info(), source.SampleFormat());
+        if (!same)
+            *why = target + ": the input's container (" + DescribeSoundFormat(sound->Format()) + ") cannot hold " +
+                   samples + ", which --sample-format asks for; give --format wav.";
+        if (same && IsWaveContainer(*same)) return 0;
+        return same;
     }
-    const WaveFileInfo& info = source.Info();
-    const int bits = info.wBitsPerSample;
-    const std::optional<SoundFormat> flac = FlacFormat(source.SampleFormat() == kWaveFormatPcm ? bits : 0);
-    if (!flac) {
-        *why = target + ": FLAC holds integer samples of 8, 16 or 24 bits; this input has " + std::to_string(bits) +
-               (source.SampleFormat() == kWaveFormatPcm ? "-bit integer" : "-bit float") + " samples.";
-        return std::nullopt;
-    }
+    const std::optional<SoundFormat> flac = FlacFormat(integers ? source.Info().wBitsPerSample : 0);
+    if (!flac) *why = target + ": FLAC holds integer samples of 8, 16 or 24 bits" + asked + ".";
     return flac;
 }
 
@@ -173,12 +182,22 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
         if (!source) return Failure(kExitFileError, inputName + ": not an audio file that can be read (" + why + ")");
         if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
             return Failure(kExitFileError, inputName + ": " + *refusal);
-        std::optional<SoundFormat> coherentFormat = OutputSoundFormat(*source, request.format, coherentPath, &why);
-        std::optional<SoundFormat> noiseFormat = OutputSoundFormat(*source, request.format, noisePath, &why);
-        if (!coherentFormat || !noiseFormat) return Failure(kExitBadArguments, why);
-        // 64-bit floats run at 32 bits; their files get their width back after the run.
         const auto* sound = dynamic_cast<const CSoundFileSource*>(source.get());
+        // 64-bit floats run at 32 bits; their files get their width back after the run.
         const bool widened = sound && IsDoubleEncoding(sound->Format());
+        if (auto refusal = SampleFormatRefusal(widened ? 64 : source->Info().wBitsPerSample,
+                                               source->SampleFormat() == kWaveFormatFloat, request.sampleFormat))
+            return Failure(kExitBadArguments, inputName + ": " + *refusal);
+        if (!IsSampleFormatOf(*source, request.sampleFormat)) {
+            source = std::make_unique<CPromotedSource>(std::move(source), request.sampleFormat);
+            // Wider frames: the outputs may pass what a WAV file holds.
+            if (auto refusal = RunRefusal(*source, request.start, request.nFrames))
+                return Failure(kExitFileError, inputName + ": " + *refusal);
+        }
+        std::optional<SoundFormat> coherentFormat =
+            OutputSoundFormat(sound, *source, request.format, coherentPath, &why);
+        std::optional<SoundFormat> noiseFormat = OutputSoundFormat(sound, *source, request.format, noisePath, &why);
+        if (!coherentFormat || !noiseFormat) return Failure(kExitBadArguments, why);
         if (widened) {
             coherentFormat = DoubleFormat(*coherentFormat);
             noiseFormat = DoubleFormat(*noiseFormat);

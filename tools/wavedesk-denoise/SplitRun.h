@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/DenoiseEngine.h"
+#include "engine/OutputSampleFormat.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,7 @@ enum class OutputFormat { same, wav, flac, byName };
 struct RunRequest {
     DenoiseSettings settings;
     OutputFormat format = OutputFormat::same;
+    OutputSampleFormat sampleFormat = OutputSampleFormat::same;
     uint32_t start = 0;
     uint32_t nFrames = 0;     // 0: the whole file
     std::string noiseSample;  // a WAV file of the noise alone; empty: the blind estimate

@@ -37,6 +37,13 @@ const Field kFields[] = {
     {"--length", &RunFieldTexts::length, "FRAMES", "Frames of a selection, clipped to the end of the data"},
 };
 
+// --sample-format's values.
+const std::pair<const char*, OutputSampleFormat> kSampleFormats[] = {{"same", OutputSampleFormat::same},
+                                                                     {"16", OutputSampleFormat::int16},
+                                                                     {"24", OutputSampleFormat::int24},
+                                                                     {"32", OutputSampleFormat::int32},
+                                                                     {"float", OutputSampleFormat::float32}};
+
 // Every option's value as parsed.
 struct Options {
     bool info = false, json = false;
@@ -51,6 +58,7 @@ struct Options {
     std::string noiseSample, noiseFrom;
     std::string noiseMode = "blind";
     std::string format = "same";
+    std::string sampleFormat = "same";
     int threads = 0;
 };
 
@@ -100,6 +108,17 @@ void AddFileOptions(CLI::App& app, Options& o)
             return value == "same" || value == "wav" || value == "flac"
                        ? std::string()
                        : "expected same, wav or flac; got \"" + value + "\"";
+        });
+    app.add_option("--sample-format", o.sampleFormat,
+                   "The outputs' sample format: same (the default) keeps the input's; 16, 24 or 32-bit integers; "
+                   "float (32 bits). Coherent + noise stays the input exactly, so a format that cannot hold the "
+                   "input's samples is refused; an 8-bit input split at 16 bits keeps its coherent part from being "
+                   "rounded to 8 bits again. FLAC takes 16 and 24")
+        ->type_name("same|16|24|32|float")
+        ->check([](const std::string& value) {
+            for (const auto& entry : kSampleFormats)
+                if (value == entry.first) return std::string();
+            return "expected same, 16, 24, 32 or float; got \"" + value + "\"";
         });
 }
 
@@ -188,6 +207,8 @@ int RunCommand(const CLI::App& app, const Options& o)
                      : o.format == "flac"                 ? OutputFormat::flac
                      : app.count("--format") > 0 || batch ? OutputFormat::same
                                                           : OutputFormat::byName;
+    for (const auto& [name, sampleFormat] : kSampleFormats)
+        if (o.sampleFormat == name) request.sampleFormat = sampleFormat;
     if (app.count("--noise-from") > 0) {
         const std::optional<std::pair<int64_t, int64_t>> range = ReadFrameRange(o.noiseFrom);
         if (!range) {
@@ -243,11 +264,12 @@ std::string OptionErrorText(const CLI::ParseError& e)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Splits a recording (WAV of 8-, 16-, 24- or 32-bit integers or 32-bit floats, FLAC, AIFF, W64, RF64, "
-                 "CAF, Ogg, MP3 ...) into a coherent file and a noise file, the input minus the coherent part. Both "
-                 "outputs have the input's length and, unless --format says otherwise, its container and sample "
-                 "format where that is lossless.",
-                 kProgram};
+    CLI::App app{
+        "Splits a recording (WAV of 8-, 16-, 24- or 32-bit integers or 32-bit floats, FLAC, AIFF, W64, RF64, "
+        "CAF, Ogg, MP3 ...) into a coherent file and a noise file, the input minus the coherent part. Both "
+        "outputs have the input's length and, unless --format or --sample-format say otherwise, its container and "
+        "sample format where that is lossless.",
+        kProgram};
     app.get_formatter()->column_width(34);
     Options options;
     AddFileOptions(app, options);
