@@ -96,11 +96,12 @@ public:
     SoundFormat Format() const { return m_format; }
     // Null for standard output.
     StagedOutput* Staged() { return m_staged ? &*m_staged : nullptr; }
-    // The scratch WAV into the staged file's container; nothing for a WAV output or a widened one.
+    // Whether Convert has work: not for a WAV output or a widened one.
+    bool Converts() const { return m_staged && m_scratch && !IsDoubleEncoding(m_format); }
+    // The scratch WAV into the staged file's container.
     void Convert()
     {
-        if (m_staged && m_scratch && !IsDoubleEncoding(m_format))
-            CopyToSoundFile(*m_scratch, m_staged->File(), m_format);
+        if (Converts()) CopyToSoundFile(*m_scratch, m_staged->File(), m_format);
     }
     // The WAV stream onto standard output, for "-"; nothing, or why it failed.
     std::optional<std::string> Deliver() { return m_staged ? std::nullopt : CopyToStandardOutput(*m_scratch); }
@@ -239,22 +240,26 @@ SplitOutcome SplitFile(const RunRequest& request, const std::string& inputPath, 
             WidenOutputs(*input, request.start, *coherent.Scratch(), staged ? &staged->File() : nullptr,
                          coherent.Format(), noise.Staged()->File(), noise.Format());
         }
-        // The two encodings side by side: encoding was a third of a FLAC run's time, the run's own cores idle.
+        // The two encodings side by side: encoding was a third of a FLAC run's time, the run's own cores
+        // idle. No thread where the coherent output has none: starting one costs a short WAV run.
         std::optional<CFileException> coherentError;
-        std::thread coherentEncoding([&] {
-            try {
-                coherent.Convert();
-            } catch (const CFileException& e) {
-                coherentError = e;
-            }
-        });
+        std::thread coherentEncoding;
+        if (coherent.Converts()) {
+            coherentEncoding = std::thread([&] {
+                try {
+                    coherent.Convert();
+                } catch (const CFileException& e) {
+                    coherentError = e;
+                }
+            });
+        }
         try {
             noise.Convert();
         } catch (const CFileException&) {
-            coherentEncoding.join();
+            if (coherentEncoding.joinable()) coherentEncoding.join();
             throw;
         }
-        coherentEncoding.join();
+        if (coherentEncoding.joinable()) coherentEncoding.join();
         if (coherentError) throw *coherentError;
         // Both renames or neither: a stop from here on waits for them, and one that came before them
         // leaves both outputs as they were.

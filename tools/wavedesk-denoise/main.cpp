@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <tuple>
 
@@ -286,5 +287,13 @@ int main(int argc, char** argv)
     }
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i]->count() > 0) (options.texts.*kFields[i].given).text = options.fieldTexts[i];
-    return RunCommand(app, options);
+    const int status = RunCommand(app, options);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return status;  // the checkers see every object freed
+#else
+    // The outputs are in place and closed: the process's memory goes back with it. Freeing the
+    // library's plans and workspaces piece by piece was a fifteenth of a short file's run.
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
 }
