@@ -24,6 +24,7 @@ struct WindowDenoiser::Slot {
         }
         leaves.reserve(g.segments(g.levels - 1));
         windowBasis.reserve(g.segments(g.levels - 1));
+        coreBasis.reserve(g.segments(g.levels - 1));
         basis.best.reserve(costs.size());
         basis.keep.reserve(costs.size());
     }
@@ -37,6 +38,7 @@ struct WindowDenoiser::Slot {
     std::vector<std::unique_ptr<Dct4Scratch>> partScratch;
     std::vector<Leaf> leaves;
     std::vector<Leaf> windowBasis;  // the best basis of the window itself, where the Wiener stage works
+    std::vector<Leaf> coreBasis;    // the runs of its leaves that the core's samples need
     BasisScratch basis;
     // The window's tree at the group levels before its level is taken out, a ring of kGroups groups per
     // level: group k of the window under way is ring entry (rawBase + k) mod kGroups, so a window that
@@ -309,8 +311,10 @@ void WindowDenoiser::wienerStep(Slot& s) {
         std::fill(s.out.begin(), s.out.end(), 0.0f);
         return;
     }
-    analyseBasis(g_, s.windowBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
-    for (const Leaf& leaf : s.windowBasis) {
+    // Only the core of the estimate is used: the runs of leaves that meet it, rolled by the shift.
+    runsMeeting(g_, s.windowBasis, ((3 * n / 8 - s.shift) % n + n) % n, n / 4, s.coreBasis);
+    analyseBasis(g_, s.coreBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
+    for (const Leaf& leaf : s.coreBasis) {
         const int len = g_.segmentLength(leaf.level);
         const float* __restrict c = leafCoefs(g_, s.treeX.data(), leaf);
         const float* __restrict pilot = s.pilot.data() + leaf.index * len;
@@ -333,7 +337,7 @@ void WindowDenoiser::wienerStep(Slot& s) {
             weigh([blind](int) { return blind; });
         }
     }
-    synthesise(g_, s.windowBasis, s.coefs.data(), s.x.data(), s.scratch);
+    synthesise(g_, s.coreBasis, s.coefs.data(), s.x.data(), s.scratch);
     unroll(s.x.data(), n, s.shift, s.out.data());
 }
 

@@ -139,13 +139,20 @@ void analyse(const TreeGeometry& g, const float* x, float* tree, float* folded, 
 
 namespace {
 
+// One past the last leaf of the run that starts at leaves[i]: neighbours of its level.
+size_t runEnd(const std::vector<Leaf>& leaves, size_t i) {
+    size_t end = i + 1;
+    while (end < leaves.size() && leaves[end].level == leaves[i].level && leaves[end].index == leaves[end - 1].index + 1)
+        ++end;
+    return end;
+}
+
 // The transforms of each leaf, runs of neighbouring leaves of one level batched.
 void transformLeaves(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* from, float* to,
                      Dct4Scratch& scratch) {
     size_t i = 0;
     while (i < leaves.size()) {
-        size_t end = i + 1;
-        while (end < leaves.size() && leaves[end].level == leaves[i].level) ++end;
+        const size_t end = runEnd(leaves, i);
         const int start = leaves[i].index * g.segmentLength(leaves[i].level);
         scratch.run(g.dct(leaves[i].level, static_cast<int>(end - i)), from + start, to + start);
         i = end;
@@ -154,11 +161,39 @@ void transformLeaves(const TreeGeometry& g, const std::vector<Leaf>& leaves, con
 
 }  // namespace
 
+void runsMeeting(const TreeGeometry& g, const std::vector<Leaf>& leaves, int from, int count,
+                 std::vector<Leaf>& meeting) {
+    meeting.clear();
+    size_t i = 0;
+    while (i < leaves.size()) {
+        const size_t end = runEnd(leaves, i);
+        bool meets = false;
+        for (size_t k = i; k < end && !meets; ++k) {
+            const int len = g.segmentLength(leaves[k].level);
+            const int reached = len + 2 * g.reach;
+            // Two arcs of the circle meet when either starts inside the other.
+            const int start = leaves[k].index * len - g.reach;
+            const int gap = ((from - start) % g.n + g.n) % g.n;
+            meets = reached + count > g.n || gap < reached || gap + count > g.n;
+        }
+        if (meets) meeting.insert(meeting.end(), leaves.begin() + i, leaves.begin() + end);
+        i = end;
+    }
+}
+
 void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, int shift, float* coefs,
                   float* folded, Dct4Scratch& scratch) {
     std::copy(x + shift, x + g.n, folded);
     std::copy(x, x + shift, folded + (g.n - shift));
-    for (const Leaf& leaf : leaves) fold(g, folded, leaf.index * g.segmentLength(leaf.level));
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const int len = g.segmentLength(leaves[i].level);
+        const int start = leaves[i].index * len;
+        fold(g, folded, start);
+        // A leaf whose successor is missing is folded at its end too.
+        const Leaf& next = leaves[(i + 1) % leaves.size()];
+        const int end = (start + len) % g.n;
+        if (next.index * g.segmentLength(next.level) != end) fold(g, folded, end);
+    }
     transformLeaves(g, leaves, folded, coefs, scratch);
 }
 

@@ -79,14 +79,25 @@ void analyseGroup(const TreeGeometry& g, const float* x, int shift, int level, i
 // `residualTree`, which may be `tree`.
 void residualLevel(const TreeGeometry& g, const float* tree, int level, const float* extracted, float* residualTree);
 
+// The runs of `leaves` (a segmentation in time order; a run: neighbouring leaves of one level) that hold
+// a leaf whose samples, with the folds' reach at both of its ends, meet the samples from .. from +
+// count - 1 of the periodic window: all a synthesis needs for those samples, and all an analysis needs
+// for their leaves. Whole runs, as a run is transformed in one call and FFTW's plans for other counts of
+// segments round otherwise.
+void runsMeeting(const TreeGeometry& g, const std::vector<Leaf>& leaves, int from, int count,
+                 std::vector<Leaf>& meeting);
+
 // The coefficients of x rolled by `shift` (x[(i + shift) mod n], 0 <= shift < n) in the segmentation
 // `leaves` alone, position-aligned as gatherLeaves leaves them: the inverse of synthesise, at the cost
-// of one level. `folded` is n floats of scratch.
+// of one level. `leaves` may be some of a segmentation's (in time order); the others' places are left
+// as they were. `folded` is n floats of scratch.
 void analyseBasis(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* x, int shift, float* coefs,
                   float* folded, Dct4Scratch& scratch);
 
 // The signal whose coefficients in the segmentation `leaves` are coefs[start of the leaf + k] (the leaves
-// tile [0, n), so one n-long array holds them). `coefs` and `x` may be the same array.
+// tile [0, n), so one n-long array holds them). `coefs` and `x` may be the same array. With some of a
+// segmentation's leaves, the samples within the reach of an end whose neighbour is missing hold no
+// value of meaning; the others are the whole segmentation's, bit for bit.
 void synthesise(const TreeGeometry& g, const std::vector<Leaf>& leaves, const float* coefs, float* x,
                 Dct4Scratch& scratch);
 

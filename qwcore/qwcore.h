@@ -25,12 +25,13 @@ using QwCostFunction = float (*)(const float* coefficients, int32_t count, float
 
 // Ordinal 1: denoises one window in place.
 //
-// window: n floats, read whole and rewritten whole with the estimate of its coherent part. Any unit
-//   (the engine passes unscaled integer sample values): the rule is scale-equivariant, so scaling the
-//   window scales the result, down to values near 1e-19, below which squares underflow in single
-//   precision (results stay finite; silence stays 0). The core holds the estimate the engine uses;
-//   sample 3n/8 - 1, just before the core, holds the mark for ordinal 3, not an estimate. The window
-//   must not overlap a work buffer.
+// window: n floats, read whole and rewritten whole. Its core comes back with the estimate of its
+//   coherent part, which is all the engine reads; sample 3n/8 - 1, just before the core, holds the mark
+//   for ordinal 3; the other samples hold values of no meaning (finite where the window was), as only
+//   what the core needs is synthesised. Any unit (the engine passes unscaled integer sample values):
+//   the rule is scale-equivariant, so scaling the window scales the result, down to values near 1e-19,
+//   below which squares underflow in single precision (results stay finite; silence stays 0). The
+//   window must not overlap a work buffer.
 // log2Length: 6..14.
 // energyThreshold, entropyRatio, entropy: 0..1; values outside are clamped, NaN takes the default.
 // bellReachLog2: the folding cutoff's reach is r = 2^bellReachLog2, clamped to 2..log2Length and then

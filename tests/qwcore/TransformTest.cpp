@@ -124,6 +124,48 @@ TEST(LocalCosineTree, EveryDyadicSegmentationReconstructsPerfectly)
     }
 }
 
+// The runs of a segmentation that meet a stretch of the window give that stretch's samples, and their
+// leaves' coefficients, bit for bit as the whole segmentation does: the stretch inside, across the
+// wrap, and next to runs of the same level that are left out (which must not be taken as one run).
+TEST(LocalCosineTree, TheRunsMeetingAStretchGiveItsSamplesAsTheWholeSegmentationDoes)
+{
+    const qw::TreeGeometry g(4096, 4);
+    std::vector<qw::Leaf> leaves;  // runs: 0-1023 at level 3, 1024-1535 at level 4, 1536-2047 at level 5,
+    for (int m = 0; m < 2; ++m) leaves.push_back({3, m});
+    for (int m = 4; m < 6; ++m) leaves.push_back({4, m});
+    for (int m = 12; m < 16; ++m) leaves.push_back({5, m});
+    for (int m = 4; m < 8; ++m) leaves.push_back({3, m});  // then 2048-4095 at level 3 again
+    const auto x = gaussian(g.n, 11);
+    const auto coefs = gaussian(g.n, 12);
+    std::vector<float> folded(g.n), whole(g.n), part(g.n), wholeCoefs(g.n), partCoefs(g.n);
+    qw::Dct4Scratch scratch(g.n);
+    qw::synthesise(g, leaves, coefs.data(), whole.data(), scratch);
+    const int shift = 19;
+    qw::analyseBasis(g, leaves, x.data(), shift, wholeCoefs.data(), folded.data(), scratch);
+    struct Stretch {
+        int from, count;
+        size_t runs;  // leaves of the runs that meet it
+    };
+    for (const Stretch& st : {Stretch{1536, 1024, 10}, Stretch{1100, 100, 2}, Stretch{4000, 200, 6},
+                              Stretch{600, 2000, 12}, Stretch{0, 4096, 12}}) {
+        SCOPED_TRACE(testing::Message() << "from " << st.from << ", " << st.count << " samples");
+        std::vector<qw::Leaf> meeting;
+        qw::runsMeeting(g, leaves, st.from, st.count, meeting);
+        EXPECT_EQ(meeting.size(), st.runs);
+        std::fill(part.begin(), part.end(), 7.0f);
+        qw::synthesise(g, meeting, coefs.data(), part.data(), scratch);
+        for (int k = 0; k < st.count; ++k) {
+            const int i = (st.from + k) % g.n;
+            ASSERT_EQ(part[i], whole[i]) << "sample " << i;
+        }
+        qw::analyseBasis(g, meeting, x.data(), shift, partCoefs.data(), folded.data(), scratch);
+        for (const qw::Leaf& leaf : meeting) {
+            const int len = g.segmentLength(leaf.level);
+            for (int k = leaf.index * len; k < (leaf.index + 1) * len; ++k) ASSERT_EQ(partCoefs[k], wholeCoefs[k]) << k;
+        }
+    }
+}
+
 // A basis function of one segment, made by synthesis, analyses back to that single coefficient at its
 // level: the levels of the tree are consistent with one another.
 TEST(LocalCosineTree, ASegmentsBasisFunctionIsOneCoefficientOfItsLevel)
