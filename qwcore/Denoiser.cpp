@@ -108,12 +108,6 @@ void roll(const float* from, int n, int shift, float* to) {
     std::copy(from, from + shift, to + (n - shift));
 }
 
-// to[(i + shift) mod n] = from[i]
-void unroll(const float* from, int n, int shift, float* to) {
-    std::copy(from, from + (n - shift), to + shift);
-    std::copy(from + (n - shift), from + n, to);
-}
-
 // to[(i + shift) mod n] = a[i] - b[i]
 void unrollDifference(const float* a, const float* b, int n, int shift, float* to) {
     for (int i = 0; i < n - shift; ++i) to[i + shift] = a[i] - b[i];
@@ -312,7 +306,7 @@ void WindowDenoiser::wienerStep(Slot& s) {
         return;
     }
     // Only the core of the estimate is used: the runs of leaves that meet it, rolled by the shift.
-    runsMeeting(g_, s.windowBasis, ((3 * n / 8 - s.shift) % n + n) % n, n / 4, s.coreBasis);
+    runsMeeting(g_, s.windowBasis, ((coreStart() - s.shift) % n + n) % n, coreLength(), s.coreBasis);
     analyseBasis(g_, s.coreBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
     for (const Leaf& leaf : s.coreBasis) {
         const int len = g_.segmentLength(leaf.level);
@@ -338,7 +332,11 @@ void WindowDenoiser::wienerStep(Slot& s) {
         }
     }
     synthesise(g_, s.coreBasis, s.coefs.data(), s.x.data(), s.scratch);
-    unroll(s.x.data(), n, s.shift, s.out.data());
+    // out[p] = x[(p - shift) mod n] over the core
+    const int from = ((coreStart() - s.shift) % n + n) % n;
+    const int run = std::min(coreLength(), n - from);
+    std::copy_n(s.x.data() + from, run, s.out.data() + coreStart());
+    std::copy_n(s.x.data(), coreLength() - run, s.out.data() + coreStart() + run);
 }
 
 void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float sigma, const Survey& survey,
@@ -386,17 +384,17 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
                  [&](int t) { analysePart(*slots_[pending[made + t / parts_]], t % parts_, set.cost); });
         return waiting;
     };
-    // Averages the shifts' outputs, summed in shift order from 0.0f (so -0.0f comes out +0.0f), one
-    // shift per pass so that each pass is a vector loop.
-    auto average = [&](float* to) {
+    // Averages samples from .. to - 1 of the shifts' outputs, summed in shift order from 0.0f (so -0.0f
+    // comes out +0.0f), one shift per pass so that each pass is a vector loop.
+    auto average = [&](float* into, int from, int to) {
         const float scale = 1.0f / count;
         const float* first = slots_[0]->out.data();
-        for (int i = 0; i < n; ++i) to[i] = 0.0f + first[i];
+        for (int i = from; i < to; ++i) into[i] = 0.0f + first[i];
         for (int k = 1; k < count; ++k) {
             const float* out = slots_[k]->out.data();
-            for (int i = 0; i < n; ++i) to[i] += out[i];
+            for (int i = from; i < to; ++i) into[i] += out[i];
         }
-        for (int i = 0; i < n; ++i) to[i] *= scale;
+        for (int i = from; i < to; ++i) into[i] *= scale;
     };
 
     // The DCT-IV has no constant basis function: an offset spreads over many coefficients, so the
@@ -461,12 +459,13 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
 
     // The pilot is spin-cycled too: each shift's Wiener stage takes the average of the shifts' pilots,
     // in the window's own best basis for that shift.
-    average(pilot_.data());
+    average(pilot_.data(), 0, n);
     pilotLive_ = energy(pilot_.data(), n) > 0.0;
     runTasks(count, [&](int t) { wienerStep(*slots_[t]); });
-    average(window);
+    // The estimate is the core's; the rest of the window keeps the samples less the level.
+    average(window, coreStart(), coreStart() + coreLength());
     if (level != 0.0f) {
-        for (int i = 0; i < n; ++i) window[i] += level;
+        for (int i = coreStart(); i < coreStart() + coreLength(); ++i) window[i] += level;
     }
 }
 

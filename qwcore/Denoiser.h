@@ -95,6 +95,9 @@ private:
     // or stops; for the lead shift, also whether it stops well above the threshold.
     enum class Test { kUntested, kGoOn, kStop, kStopWellAbove };
     Test stoppingTest(Slot& slot, const DenoiseSettings& settings, bool lead);
+    // The samples of a window that the engine uses: its core.
+    int coreStart() const { return 3 * g_.n / 8; }
+    int coreLength() const { return g_.n / 4; }
     // The dimension at which a residual is taken for noise: the entropy ratio's share of white noise's.
     double stopDimension(const DenoiseSettings& settings) const {
         return settings.entropyRatio * kNoiseDimension * g_.n;
