@@ -53,7 +53,7 @@ private:
     const DenoiseSettings& m_settings;
     IMessagePump& m_pump;
     int32_t m_steps;
-    std::vector<FloatBuffer> m_buffers;
+    FloatBuffer m_windows;
     std::vector<float*> m_firsts[2];
     std::vector<float*> m_seconds[2];
     int m_side = 0;
