@@ -3,6 +3,7 @@
 
 #include "qwcore/AdaptiveNoise.h"
 #include "qwcore/Denoiser.h"
+#include "qwcore/InOrder.h"
 #include "qwcore/Kernels.h"
 #include "qwcore/Mark.h"
 #include "qwcore/NeighbourRuns.h"
@@ -48,7 +49,7 @@ qw::DenoiseSettings settingsOf(float energyThreshold, float entropyRatio, float 
 bool usableLength(int32_t log2Length) { return log2Length >= 6 && log2Length <= 14; }
 
 // A batch is worked through in chunks of 256 windows, or of this many samples where that is more (narrow
-// windows): each chunk is two rounds of the pool, its surveys and then its windows.
+// windows): each chunk is one round of the pool, its surveys and then its windows.
 constexpr int kBatchChunkSamples = 256 * 4096;
 
 // Workers take the windows of their runs this many samples at a time (one window of 4096).
@@ -104,9 +105,9 @@ int32_t qwDenoiseWindow(float* window, int32_t log2Length, float energyThreshold
     return result;
 }
 
-// The windows' surveys in parallel, then the run's state (call count, noise floor) updated in window
-// order as ordinal 1 would, then the windows in parallel, each whole on one thread with a workspace of
-// its own: the same bytes as one call after another.
+// The windows' surveys in parallel, the run's state (call count, noise floor) updated from them in
+// window order as ordinal 1 would, and the windows in parallel, each whole on one thread with a
+// workspace of its own, all in one round of the pool: the same bytes as one call after another.
 int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t count, int32_t log2Length,
                          float energyThreshold, float entropyRatio, int32_t bellReachLog2, float entropy,
                          QwCostFunction cost, const int16_t* freqShifts, const QwNoiseProfile* noise, float* work1) {
@@ -139,30 +140,35 @@ int32_t qwDenoiseWindows(float* const* windows, const int32_t* steps, int32_t co
             const int size = std::min(chunkWindows, count - first);
             const int workers =
                 static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(size) * n / kSamplesPerWorker, 1, threads));
-            // Each worker surveys runs of neighbours, as a window's level is counted from the one before.
-            qw::NeighbourRuns surveyRuns(size, workers, grain);
-            runTasks(workers, [&](int w) {
-                qw::WorkspaceLease workspace(n, reach);
-                for (int i = surveyRuns.next(w); i >= 0; i = surveyRuns.next(w)) {
-                    surveys[i] = workspace->survey(chunk[i], nullptr);
-                }
-            });
+            // Each worker surveys runs of neighbours, as a window's level is counted from the one before,
+            // and then denoises runs of neighbours, each window once the surveys before it are recorded.
             // Only the recording is in window order; each window's quantile is taken with its window.
-            qw::NoiseFloorHistory history(work1, n);
-            for (int i = 0; i < size; ++i) {
+            qw::NoiseFloorHistory history(work1, n, size);
+            qw::InOrder recorded(size, [&](int i) {
                 indices[i] = takeCallIndex(work1);
                 leads[i] = indices[i] == 0 && steps[first + i] == 0;
                 floors[i] = history.record(surveys[i].noise);
-            }
+            });
+            qw::NeighbourRuns surveyRuns(size, workers, grain);
             qw::NeighbourRuns runs(size, workers, grain);
             runTasks(workers, [&](int w) {
-                qw::WorkspaceLease workspace(n, reach);
-                qw::NoiseLevels followed;
-                if (adaptive) followed.shape(adaptive->geometry());
-                for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
-                    if (adaptive) adaptive->levelsFor(indices[i], followed);
-                    workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i],
-                                       adaptive ? &followed : profile, nullptr);
+                try {
+                    qw::WorkspaceLease workspace(n, reach);
+                    for (int i = surveyRuns.next(w); i >= 0; i = surveyRuns.next(w)) {
+                        surveys[i] = workspace->survey(chunk[i], nullptr);
+                        recorded.done(i);
+                    }
+                    qw::NoiseLevels followed;
+                    if (adaptive) followed.shape(adaptive->geometry());
+                    for (int i = runs.next(w); i >= 0; i = runs.next(w)) {
+                        if (!recorded.waitTaken(i)) return;
+                        if (adaptive) adaptive->levelsFor(indices[i], followed);
+                        workspace->denoise(chunk[i], set, history.floor(floors[i]), surveys[i],
+                                           adaptive ? &followed : profile, nullptr);
+                    }
+                } catch (...) {
+                    recorded.abandon();
+                    throw;
                 }
             });
             for (int i = 0; i < size; ++i) qw::setLeadMark(chunk[i] + 3 * n / 8 - 1, leads[i] != 0);

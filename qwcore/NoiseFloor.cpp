@@ -17,11 +17,12 @@ uint32_t recordedIn(const float* work1) {
 
 }  // namespace
 
-NoiseFloorHistory::NoiseFloorHistory(float* work1, int work1Length)
+NoiseFloorHistory::NoiseFloorHistory(float* work1, int work1Length, int windows)
     : work1_(work1), capacity_(std::min(kFloorHistory, work1Length - kFloorRingWord)) {
     if (capacity_ <= 0) return;
     const uint32_t recorded = recordedIn(work1);
     const int known = static_cast<int>(std::min<uint32_t>(recorded, capacity_));
+    estimates_.reserve(static_cast<size_t>(known) + std::max(windows, 0));
     const float* ring = work1 + kFloorRingWord;
     for (int i = known; i > 0; --i) estimates_.push_back(ring[(recorded - i) % capacity_]);
 }

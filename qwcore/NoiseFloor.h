@@ -19,8 +19,9 @@ inline constexpr float kFloorQuantile = 0.2f;
 // on any thread.
 class NoiseFloorHistory {
 public:
-    // Starts from the estimates work1 holds.
-    NoiseFloorHistory(float* work1, int work1Length);
+    // Starts from the estimates work1 holds, with room for `windows` more: up to that many records, a
+    // floor may be taken on one thread while later windows are recorded on another.
+    NoiseFloorHistory(float* work1, int work1Length, int windows = 1);
 
     // What one window sees: the `known` estimates ending at `end`, and its own.
     struct View {
