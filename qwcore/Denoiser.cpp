@@ -362,17 +362,26 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     // The residuals' trees serve only their stopping tests, and the shifts' residuals mostly agree: the
     // lead shift's (0) is made and tested first, and where it stops well above the threshold, the shifts
     // whose residuals are as spread in their own extraction's basis stop with it, without their trees.
+    // A quiet window that the lead takes for noise alone is the others' too where each one's whole-window
+    // coefficients are as spread: all of them, as a shift that goes on would need every basis.
     Slot& lead = *slots_[0];
+    auto spreadAtLevelZero = [&](Slot& s) {
+        analyseLevels(g_, s.x.data(), 0, 1, s.treeX.data(), s.folded[0].data(), *s.partScratch[0]);
+        return alignedDimensionReaches(s.treeX.data(), n, kOwnMargin * stopDimension(set));
+    };
     auto treeRound = [&]() -> int {
         const bool others =
             std::any_of(slots_.begin() + 1, slots_.begin() + count, [](const auto& s) { return s->pending; });
-        const bool leadFirst = lead.pending && lead.pass > 0 && others;
+        const bool leadFirst = lead.pending && others;
         if (leadFirst) {
             runTasks(parts_, [&](int t) { analysePart(lead, t, set.cost); });
             lead.test = stoppingTest(lead, set, true);
+            const bool noise = lead.test == Test::kStopWellAbove && lead.pass == 0 &&
+                               std::all_of(slots_.begin() + 1, slots_.begin() + count,
+                                           [&](const auto& s) { return spreadAtLevelZero(*s); });
             for (int i = 1; lead.test == Test::kStopWellAbove && i < count; ++i) {
                 Slot& s = *slots_[i];
-                if (s.pending && s.pass == lead.pass && s.spreadInOwnBasis) s.pending = false;
+                if (s.pending && s.pass == lead.pass && (lead.pass == 0 ? noise : s.spreadInOwnBasis)) s.pending = false;
             }
         }
         int waiting = 0;
@@ -443,7 +452,9 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         s.pending = true;
     }
     int waiting = treeRound();
-    for (int i = 0; i < count; ++i) slots_[i]->rawShift = slots_[i]->shift;
+    for (int i = 0; i < count; ++i) {
+        if (slots_[i]->pending) slots_[i]->rawShift = slots_[i]->shift;  // its groups were made
+    }
     rawWindowLive_ = true;
     for (; waiting > 0; waiting = treeRound()) {
         runTasks(waiting, [&](int t) { extractionStep(*slots_[pending[t]], set); });

@@ -198,11 +198,13 @@ TEST(DenoiseWindow, ResultsDoNotDependOnTheThreadCount)
 
 // A window an eighth after the last one takes the groups of its tree the two share; every window must
 // come out as it does from a workspace that saw nothing before it. The run has a level to take out, a
-// window that is left alone (silence) and a jump, at shifts on both sides of the groups' edges.
+// window that is left alone (silence), a jump, and noise alone (whose windows the lead shift takes for
+// noise, so the other shifts make no groups there), at shifts on both sides of the groups' edges.
 TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore)
 {
     const int n = 1024;
     NoisyTones s(40 * n / 8 + n, 600.0f, 9);
+    for (int i = 22 * n / 8; i < 33 * n / 8; ++i) s.noisy[i] -= s.clean[i];
     for (float& v : s.noisy) v += 1000.0f;
     std::fill(s.noisy.begin() + 12 * n / 8, s.noisy.begin() + 12 * n / 8 + n, 0.0f);
     qw::DenoiseSettings set;
@@ -212,7 +214,8 @@ TEST(DenoiseWindow, AWindowComesOutTheSameWhateverTheWorkspaceSawBefore)
     std::copy(std::begin(shifts), std::end(shifts), set.shifts);
     qw::WindowDenoiser kept(n, 4);
     int compared = 0;
-    for (int at : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 30, 31, 32, 33, 34}) {
+    for (int at : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 28, 29,
+                   30, 31, 32, 33, 34}) {
         std::vector<float> window(s.noisy.begin() + at * n / 8, s.noisy.begin() + at * n / 8 + n);
         std::vector<float> fresh = window;
         const auto survey = kept.survey(window.data(), nullptr);
