@@ -2,6 +2,7 @@
 
 #include "qwcore/Kernels.h"
 #include "qwcore/PilotPower.h"
+#include "qwcore/WienerGain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,25 +312,14 @@ void WindowDenoiser::wienerStep(Slot& s) {
     for (const Leaf& leaf : s.coreBasis) {
         const int len = g_.segmentLength(leaf.level);
         const float* __restrict c = leafCoefs(g_, s.treeX.data(), leaf);
-        const float* __restrict pilot = s.pilot.data() + leaf.index * len;
+        float* pilot = s.pilot.data() + leaf.index * len;
         float* __restrict to = s.coefs.data() + leaf.index * len;
-        // The signal's power from the pilot, smoothed across neighbours, into the output's place.
+        // The signal's power from the pilot, smoothed across neighbours, into the output's place. The
+        // gain's scratch: the pilot's own place, read by then, and the window's samples (s.x), which
+        // the synthesis makes again.
         smoothPilotPower(pilot, len, to);
-        auto weigh = [&](auto noise) {
-            for (int k = 0; k < len; ++k) {
-                const float p = to[k];
-                const float sum = p + noise(k);
-                const float weighed = c[k] * (p / sum);  // taken whatever sum is, so the loop is a vector one
-                to[k] = sum > 0.0f ? weighed : 0.0f;     // both underflow on values near 1e-20
-            }
-        };
-        if (profile_) {
-            const float* deviation = profile_->deviations(leaf.level);
-            weigh([deviation](int k) { return deviation[k] * deviation[k]; });
-        } else {
-            const float blind = sigma_ * sigma_;
-            weigh([blind](int) { return blind; });
-        }
+        weighSegment(c, profile_ ? profile_->deviations(leaf.level) : nullptr, sigma_ * sigma_, len, to,
+                     s.x.data() + leaf.index * len, pilot, to);
     }
     synthesise(g_, s.coreBasis, s.coefs.data(), s.x.data(), s.scratch);
     // out[p] = x[(p - shift) mod n] over the core
