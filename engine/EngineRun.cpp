@@ -164,100 +164,151 @@ DenoiseResult CEngineRun::Run()
             m_stopped = true;
             break;
         }
-        if (auto failure = RunBlock()) return *failure;
+        if (auto failure = m_block.Batched() ? RunBatchBlock() : RunBlock()) return *failure;
         if (m_stopped || m_written >= m_total) break;
     }
     if (auto failure = FinishWrites()) return *failure;
     return Finish();
 }
 
-std::optional<DenoiseResult> CEngineRun::RunBlock()
+CEngineRun::BlockPlan CEngineRun::PlanBlock() const
 {
     const int32_t W = m_g.width, T = m_settings.nTimeShift;
+    BlockPlan plan;
     // The block's last step is the one that completes the output, if it comes first.
     const int64_t left = m_total - m_written + (m_step == 0 ? T : 0);
-    const int32_t steps = static_cast<int32_t>(std::min<int64_t>(m_block.StepsPerBlock(), (left + W - 1) / W));
+    plan.steps = static_cast<int32_t>(std::min<int64_t>(m_block.StepsPerBlock(), (left + W - 1) / W));
     // The block's samples, from its first step's first written sample on: both files get them at once.
-    const int32_t blockFrom = m_step == 0 ? T : 0;
-    const int32_t blockSamples = static_cast<int32_t>(std::min<int64_t>(steps * W - blockFrom, m_total - m_written));
-    const bool lastBlock = m_written + blockSamples >= m_total;
-    const int32_t* inputCore = m_samplesIn.get() + m_g.coreStart + blockFrom;
-    bool reading = false;
-    if (m_block.Batched()) {
-        if (m_step == 0) {
-            for (int32_t i = 0; i < steps; ++i) m_block.Copy(m_stream.get(), i);
-        }
-        std::copy(inputCore, inputCore + blockSamples, m_writer.Minuends() + blockFrom);
-        if (!lastBlock) {
-            m_reader.Start([this] { Refill(); });
-            reading = true;
-        }
-        if (!m_block.DenoiseBlock(steps, m_step, m_noise)) {
-            if (auto failure = FinishWrites()) return failure;
-            return Failure(DenoiseStatus::noMemory);
-        }
-    }
+    plan.from = m_step == 0 ? T : 0;
+    plan.samples = static_cast<int32_t>(std::min<int64_t>(plan.steps * W - plan.from, m_total - m_written));
+    plan.last = m_written + plan.samples >= m_total;
+    return plan;
+}
+
+void CEngineRun::TakeMinuends(const BlockPlan& plan)
+{
+    const int32_t* inputCore = m_samplesIn.get() + m_g.coreStart + plan.from;
+    std::copy(inputCore, inputCore + plan.samples, m_writer.Minuends() + plan.from);
+}
+
+int32_t CEngineRun::TakeStep()
+{
+    const int32_t T = m_settings.nTimeShift;
+    // The first step's T leading samples lie before the input and are not written.
+    const int32_t from = m_step == 0 ? T : 0;
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(m_g.width - from, m_total - m_written));
+    m_written += count;
+    ++m_step;
+    return count;
+}
+
+std::optional<DenoiseResult> CEngineRun::RunBlock()
+{
+    const BlockPlan plan = PlanBlock();
     int32_t blockCount = 0;
-    for (int32_t i = 0; i < steps; ++i) {
-        // Stop acts on whole blocks of four steps, as when the library is called window by window.
-        if (m_block.Batched() && i > 0 && i % 4 == 0 && !m_running.load()) {
-            m_stopped = true;
-            break;
-        }
+    int32_t steps = 0;
+    for (; steps < plan.steps; ++steps) {
         m_progress.ShowCurrent(m_step + 1);
-        if (!m_block.Batched()) {
-            m_block.Copy(m_stream.get(), i);
-            m_block.DenoiseStep(i, m_step);
-        }
-        FinishStep(i);
-        // The first step's T leading samples lie before the input and are not written.
-        const int32_t from = m_step == 0 ? T : 0;
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(W - from, m_total - m_written));
-        blockCount += count;
-        m_written += count;
-        ++m_step;
+        m_block.Copy(m_stream.get(), steps);
+        m_block.DenoiseStep(steps, m_step);
+        FinishStep(m_block.Side(), steps);
+        blockCount += TakeStep();
     }
     if (blockCount > 0) {
-        if (!m_block.Batched()) std::copy(inputCore, inputCore + blockCount, m_writer.Minuends() + blockFrom);
+        TakeMinuends(plan);
         try {
-            m_writer.Write(blockFrom, blockCount);
+            m_writer.Write(plan.from, blockCount);
         } catch (const CFileException& e) {
             FinishWrites();
             return FileFailure(DenoiseStatus::writeError, e);
         }
     }
-    if (m_stopped) {
-        try {
-            m_reader.Wait();  // what it read is not needed, nor is its error
-        } catch (const CFileException&) {
-        }
-        return std::nullopt;
-    }
     if (m_written >= m_total) return std::nullopt;
     try {
-        if (reading)
-            m_reader.Wait();
-        else
-            Refill();
+        Refill();
     } catch (const CFileException& e) {
         if (auto failure = FinishWrites()) return failure;  // the earlier block's write failed first
         return FileFailure(DenoiseStatus::readError, e);
     }
     m_total = m_readTotal;
-    m_block.EndBlock(steps);
+    m_block.KeepTail(m_block.Side(), steps);
+    m_block.Turn();
     return std::nullopt;
 }
 
-void CEngineRun::FinishStep(int32_t i)
+std::optional<DenoiseResult> CEngineRun::RunBatchBlock()
+{
+    const BlockPlan plan = PlanBlock();
+    if (m_step == 0) {
+        for (int32_t i = 0; i < plan.steps; ++i) m_block.Copy(m_stream.get(), i);
+        TakeMinuends(plan);
+        if (!plan.last) m_blockJob.Start([this] { Refill(); });
+    }
+    if (!m_block.DenoiseBlock(plan.steps, m_step, m_noise)) {
+        if (auto failure = FinishWrites()) return failure;
+        return Failure(DenoiseStatus::noMemory);
+    }
+    int32_t blockCount = 0;
+    int32_t steps = 0;
+    for (; steps < plan.steps; ++steps) {
+        // Stop acts on whole blocks of four steps, as when the library is called window by window.
+        if (steps > 0 && steps % 4 == 0 && !m_running.load()) {
+            m_stopped = true;
+            break;
+        }
+        m_progress.ShowCurrent(m_step + 1);
+        blockCount += TakeStep();
+    }
+
+    // The job before, which finished and wrote the block before and read the next one's samples.
+    std::optional<DenoiseResult> readFailure;
+    try {
+        m_blockJob.Wait();
+    } catch (const CFileException& e) {
+        if (m_jobWriteFailed) {
+            FinishWrites();
+            return FileFailure(DenoiseStatus::writeError, e);
+        }
+        // A stopped run needs nothing more from the input; else this block is still written.
+        if (!m_stopped) readFailure = FileFailure(DenoiseStatus::readError, e);
+    }
+    m_total = m_readTotal;
+    const int side = m_block.Side();
+    m_block.Turn();
+    const bool more = !m_stopped && !readFailure && m_written < m_total;
+    const BlockPlan next = more ? PlanBlock() : BlockPlan{};
+    m_blockJob.Start([this, side, steps, from = plan.from, blockCount, more, next] {
+        for (int32_t i = 0; i < steps; ++i) FinishStep(side, i);
+        if (blockCount > 0) {
+            try {
+                m_writer.Write(from, blockCount);
+            } catch (const CFileException&) {
+                m_jobWriteFailed = true;
+                throw;
+            }
+        }
+        m_block.KeepTail(side, steps);
+        if (!more) return;
+        TakeMinuends(next);
+        if (!next.last) Refill();
+    });
+    if (readFailure) {
+        if (auto failure = FinishWrites()) return failure;  // the earlier block's write failed first
+        return readFailure;
+    }
+    return std::nullopt;
+}
+
+void CEngineRun::FinishStep(int side, int32_t i)
 {
     const int32_t H = m_g.hop;
     const float* bellCentre = m_bell.get() + m_g.halfBell;
-    float* first = m_block.First(i);
-    float* second = m_block.Second(i);
+    float* first = m_block.First(side, i);
+    float* second = m_block.Second(side, i);
     m_library.finishWindow(first + m_g.coreStart, m_g.halfBell, bellCentre);
     m_library.finishWindow(second + m_g.coreStart, m_g.halfBell, bellCentre);
     float* stepOutput = m_writer.Values() + m_g.width * i;
-    AddSamples(m_block.PreviousTail(i), first + m_g.coreStart, stepOutput, 0, H, 0);
+    AddSamples(m_block.PreviousTail(side, i), first + m_g.coreStart, stepOutput, 0, H, 0);
     AddSamples(first, second + m_g.coreStart, stepOutput, 4 * H, H, H);
 }
 
@@ -265,9 +316,15 @@ std::optional<DenoiseResult> CEngineRun::FinishWrites()
 {
     std::optional<DenoiseResult> failure;
     try {
+        m_blockJob.Wait();
+    } catch (const CFileException& e) {
+        // A read's failure is the caller's to report, or of no account once the run stops.
+        if (m_jobWriteFailed) failure = FileFailure(DenoiseStatus::writeError, e);
+    }
+    try {
         m_writer.Finish();
     } catch (const CFileException& e) {
-        failure = FileFailure(DenoiseStatus::writeError, e);
+        if (!failure) failure = FileFailure(DenoiseStatus::writeError, e);
     }
     *m_pnCoherentBytes = m_writer.CoherentBytes();
     *m_pnNoiseBytes = m_writer.NoiseBytes();

@@ -35,11 +35,28 @@ private:
     void ReadStream(int32_t offset, int32_t count);
     // Moves the stream on by a block and reads the input's next samples in behind.
     void Refill();
-    // The next block of steps; a failure ends the run.
+    // What the next block holds: its steps, and the samples it writes from its first step's sample
+    // `from` on (T for the run's first block); `last` when they complete the output.
+    struct BlockPlan {
+        int32_t steps = 0;
+        int32_t from = 0;
+        int32_t samples = 0;
+        bool last = true;
+    };
+    BlockPlan PlanBlock() const;
+    // The input's own samples of the planned block, from the stream, for the writer's next side.
+    void TakeMinuends(const BlockPlan& plan);
+    // Counts the step under way as done; the samples it writes.
+    int32_t TakeStep();
+    // The next block of steps, window by window; a failure ends the run.
     std::optional<DenoiseResult> RunBlock();
-    // Finishes block step i's two windows and overlap-adds them into the step's output.
-    void FinishStep(int32_t i);
-    // Waits for the writes handed over and takes their counts; a write that failed is the run's error.
+    // The next block of steps in one batch call. Its windows are finished and written, and the samples
+    // of the block after next read, by the block job while the library works on the next block.
+    std::optional<DenoiseResult> RunBatchBlock();
+    // Finishes block step i's two windows on `side` and overlap-adds them into the step's output.
+    void FinishStep(int side, int32_t i);
+    // Waits for the block job and the writes handed over, and takes their counts; a write that failed
+    // is the run's error.
     std::optional<DenoiseResult> FinishWrites();
     // Both outputs cut to the last whole frame, and the run's outcome.
     DenoiseResult Finish();
@@ -80,7 +97,10 @@ private:
     int32_t m_step = 0;     // the run's next step
     bool m_stopped = false;
 
-    // With a batch the windows own their samples once copied, so the next block is read and cut while
-    // the library works on this one. Last, so that it is stopped before what its job uses goes.
-    CBackgroundJob m_reader;
+    // With a batch the windows own their samples once copied, so while the library works on a block,
+    // the block before is finished (core weights, overlap-add) and handed to the writer, and the block
+    // after is read and cut: the library's threads waited for the finishing between two batch calls,
+    // about 4 % of an all-core run. Last, so that it is stopped before what its jobs use goes.
+    CBackgroundJob m_blockJob;
+    bool m_jobWriteFailed = false;  // the block job's exception came from a write; read after its Wait
 };

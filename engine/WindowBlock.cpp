@@ -78,9 +78,10 @@ void CWindowBlock::CopyAhead(const float* stream)
     for (int32_t i = 0; i < m_steps; ++i) CopyStep(g, stream, i, m_firsts[next][i], m_seconds[next][i]);
 }
 
-const float* CWindowBlock::PreviousTail(int32_t i) const
+const float* CWindowBlock::PreviousTail(int side, int32_t i) const
 {
-    return i == 0 ? m_previousTail.get() : Second(i - 1) + 4 * WindowGeometry::ForWidth(m_settings.nWindowWidth).hop;
+    return i == 0 ? m_previousTail.get()
+                  : Second(side, i - 1) + 4 * WindowGeometry::ForWidth(m_settings.nWindowWidth).hop;
 }
 
 void CWindowBlock::DenoiseStep(int32_t i, int32_t step)
@@ -114,9 +115,8 @@ bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseP
     return done == 1;
 }
 
-void CWindowBlock::EndBlock(int32_t steps)
+void CWindowBlock::KeepTail(int side, int32_t steps)
 {
-    const float* tail = PreviousTail(steps);
+    const float* tail = PreviousTail(side, steps);
     std::copy(tail, tail + WindowGeometry::ForWidth(m_settings.nWindowWidth).hop, m_previousTail.get());
-    m_side = 1 - m_side;
 }

@@ -1,6 +1,7 @@
 // The windows of one block of steps and how they go to the library: in one batch call when the library
 // offers it, else ordinal 1 on each window in turn with a message dispatched after each call. There are
-// two sides of windows, so that the next block's can be filled while the library works on this one's.
+// two sides of windows, so that the last block's can be finished and the next block's filled while the
+// library works on this one's.
 #pragma once
 
 #include "DenoiseEngine.h"
@@ -32,11 +33,15 @@ public:
     void Copy(const float* stream, int32_t i);
     // The windows of every step of the next block, from the stream as it will stand for it.
     void CopyAhead(const float* stream);
-    float* First(int32_t i) const { return m_firsts[m_side][i]; }
-    float* Second(int32_t i) const { return m_seconds[m_side][i]; }
-    // The H samples of the finished second window of the step before i that overlap step i's first
-    // window's core (for step 0, from the previous block's last; zero at first).
-    const float* PreviousTail(int32_t i) const;
+    // The side the library works on: Copy and the calls use it, CopyAhead fills the other.
+    int Side() const { return m_side; }
+    float* First(int32_t i) const { return First(m_side, i); }
+    float* Second(int32_t i) const { return Second(m_side, i); }
+    float* First(int side, int32_t i) const { return m_firsts[side][i]; }
+    float* Second(int side, int32_t i) const { return m_seconds[side][i]; }
+    // The H samples of the finished second window of the step before i on `side` that overlap step i's
+    // first window's core (for step 0, from the previous block's last; zero at first).
+    const float* PreviousTail(int side, int32_t i) const;
 
     // Ordinal 1 on both windows of block step i, the run's step number `step`, a dispatch after each.
     void DenoiseStep(int32_t i, int32_t step);
@@ -44,9 +49,11 @@ public:
     // the dispatches the calls one by one would have made. False when the library failed.
     bool DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise);
 
-    // After a block of `steps` steps, whose windows are finished: keeps the tail of its last second window
-    // for the next block and turns to the other side.
-    void EndBlock(int32_t steps);
+    // After a block of `steps` steps on `side`, whose windows are finished: keeps the tail of its last
+    // second window for the next block.
+    void KeepTail(int side, int32_t steps);
+    // The library turns to the other side.
+    void Turn() { m_side = 1 - m_side; }
 
 private:
     const QwEntryPoints& m_library;

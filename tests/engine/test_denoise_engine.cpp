@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ struct Call {
 
 std::vector<Call> g_calls;
 int g_workLength = 0;
+// A batched run finishes its windows on the engine's block job while the pump dispatches.
+std::mutex g_callsLock;
+
+void Record(const Call& c)
+{
+    std::lock_guard<std::mutex> guard(g_callsLock);
+    g_calls.push_back(c);
+}
 
 int32_t StubDenoise(float*, int32_t log2Length, float energyThreshold, float entropyRatio, int32_t bellReachLog2,
                     float entropy, QwCostFunction cost, int32_t step, const int16_t* shifts, int32_t one, float* work1,
@@ -60,7 +69,7 @@ int32_t StubDenoise(float*, int32_t log2Length, float energyThreshold, float ent
     work1[n - 1] += 1.0f;
     std::fill(work4, work4 + n, 7.0f);  // the engine must clear this before the next call
     g_workLength = n;
-    g_calls.push_back(c);
+    Record(c);
     return 0;
 }
 
@@ -72,7 +81,7 @@ int32_t StubFinish(float*, int32_t halfBell, const float* bellCentre)
     c.halfBell = halfBell;
     c.bellCentre = bellCentre;
     c.bell.assign(bellCentre - halfBell, bellCentre + halfBell);
-    g_calls.push_back(c);
+    Record(c);
     return 0;
 }
 
@@ -97,7 +106,7 @@ struct RecordingHost : IDenoiseProgress, IMessagePump {
     void ShowCurrent(int32_t step) override { current.push_back(step); }
     void DispatchOne() override
     {
-        g_calls.push_back(Call{'p'});
+        Record(Call{'p'});
         if (clearOnDispatch) *clearOnDispatch = false;
         if (onFirstDispatch) std::exchange(onFirstDispatch, nullptr)();
     }
@@ -550,27 +559,30 @@ TEST_F(EngineTest, WriteFailureIsReportedWithTheCompletedWritesCounted)
     WavLayout layout;
     layout.samples = Ramp(500, 100);
     const std::string in = dir.Write("in.wav", WavBytes(layout));
-    for (bool coherentFails : {false, true}) {
-        CFile input(in, CFile::modeRead);
-        std::optional<CWaveSource> source = CWaveSource::Open(input);
-        ASSERT_TRUE(source);
-        CFile good(dir.Path("good.wav"), CFile::modeCreate | CFile::modeWrite);
-        CFile full(::open("/dev/full", O_WRONLY), "/dev/full");
-        const DenoiseSettings s = SettingsForWidth(16, 4);
-        CDenoiseEngine engine(kPassThrough, s, host, host, running);
-        DWORD coherentBytes = 99, noiseBytes = 99;
-        const DenoiseResult r = coherentFails
-                                    ? engine.Denoise(*source, 0, 0, &full, &good, &coherentBytes, &noiseBytes)
-                                    : engine.Denoise(*source, 0, 0, &good, &full, &coherentBytes, &noiseBytes);
-        EXPECT_EQ(r.status, DenoiseStatus::writeError);
-        ASSERT_TRUE(r.error.has_value());
-        EXPECT_EQ(r.error->m_cause, CFileException::diskFull);
-        EXPECT_NE(r.Message().find("could not be written"), std::string::npos);
-        // A block of four steps is written to each file at once: the first step's 16 - 4 samples and three more.
-        constexpr DWORD kFirstBlockBytes = (16 - 4 + 3 * 16) * 2;
-        EXPECT_EQ(coherentBytes, coherentFails ? 0u : kFirstBlockBytes);
-        EXPECT_EQ(noiseBytes, 0u);
-        EXPECT_EQ(good.GetLength(), coherentFails ? 0 : kFirstBlockBytes);
+    for (const QwEntryPoints* library : {&kPassThrough, &kPassThroughBatched}) {
+        for (bool coherentFails : {false, true}) {
+            CFile input(in, CFile::modeRead);
+            std::optional<CWaveSource> source = CWaveSource::Open(input);
+            ASSERT_TRUE(source);
+            CFile good(dir.Path("good.wav"), CFile::modeCreate | CFile::modeWrite);
+            CFile full(::open("/dev/full", O_WRONLY), "/dev/full");
+            const DenoiseSettings s = SettingsForWidth(16, 4);
+            CDenoiseEngine engine(*library, s, host, host, running);
+            DWORD coherentBytes = 99, noiseBytes = 99;
+            const DenoiseResult r = coherentFails
+                                        ? engine.Denoise(*source, 0, 0, &full, &good, &coherentBytes, &noiseBytes)
+                                        : engine.Denoise(*source, 0, 0, &good, &full, &coherentBytes, &noiseBytes);
+            EXPECT_EQ(r.status, DenoiseStatus::writeError);
+            ASSERT_TRUE(r.error.has_value());
+            EXPECT_EQ(r.error->m_cause, CFileException::diskFull);
+            EXPECT_NE(r.Message().find("could not be written"), std::string::npos);
+            // A block is written to each file at once: window by window four steps, the first step's 16 - 4
+            // samples and three more; with a batch the whole file, which one block holds.
+            const DWORD firstBlockBytes = library->batch ? 500 * 2 : (16 - 4 + 3 * 16) * 2;
+            EXPECT_EQ(coherentBytes, coherentFails ? 0u : firstBlockBytes);
+            EXPECT_EQ(noiseBytes, 0u);
+            EXPECT_EQ(good.GetLength(), coherentFails ? 0 : firstBlockBytes);
+        }
     }
 }
 
@@ -595,6 +607,46 @@ public:
 private:
     WaveFileInfo m_info{};
 };
+
+// A source that fails after its first `good` samples, as a device failing during the run.
+class FailingSource : public UnreadableSource {
+public:
+    explicit FailingSource(int32_t good, uint32_t frames) : m_good(good) { m_frames = frames; }
+    int64_t FrameCount() const override { return m_frames; }
+    int32_t ReadSamples(int32_t* to, int32_t count) override
+    {
+        if (count > m_good) return UnreadableSource::ReadSamples(to, count);
+        std::fill(to, to + count, 100);
+        m_good -= count;
+        return count;
+    }
+
+private:
+    int32_t m_good;
+    uint32_t m_frames;
+};
+
+// A read failing after the first blocks: the blocks before it are written, whole, and the failure is
+// the run's, window by window and with a batch (whose reads run beside the library's work).
+TEST_F(EngineTest, ReadFailureDuringTheRunKeepsTheBlocksBeforeIt)
+{
+    for (const QwEntryPoints* library : {&kPassThrough, &kPassThroughBatched}) {
+        FailingSource input(5000, 6144);
+        CFile coherentFile(dir.Path("c.wav"), CFile::modeCreate | CFile::modeWrite);
+        CFile noiseFile(dir.Path("n.wav"), CFile::modeCreate | CFile::modeWrite);
+        const DenoiseSettings s = SettingsForWidth(16);
+        CDenoiseEngine engine(*library, s, host, host, running);
+        DWORD coherentBytes = 0, noiseBytes = 0;
+        const DenoiseResult r = engine.Denoise(input, 0, 0, &coherentFile, &noiseFile, &coherentBytes, &noiseBytes);
+        const char* path = library->batch ? "batched" : "window by window";
+        EXPECT_EQ(r.status, DenoiseStatus::readError) << path;
+        EXPECT_GT(coherentBytes, 0u) << path;
+        EXPECT_LT(coherentBytes, 6144u * 2) << path;
+        EXPECT_EQ(noiseBytes, coherentBytes) << path;
+        EXPECT_EQ(coherentFile.GetLength(), coherentBytes) << path;
+        EXPECT_EQ(noiseFile.GetLength(), noiseBytes) << path;
+    }
+}
 
 TEST_F(EngineTest, ReadFailureEndsTheRunBeforeAnyWrite)
 {
