@@ -244,7 +244,10 @@ std::optional<DenoiseResult> CEngineRun::RunBatchBlock()
         TakeMinuends(plan);
         if (!plan.last) m_blockJob.Start([this] { Refill(); });
     }
-    if (!m_block.DenoiseBlock(plan.steps, m_step, m_noise)) {
+    // The last step's second window serves only that step's second half: not denoised where nothing of
+    // that half is written (a 0.1 s file at W 1024: 9 windows instead of 10).
+    const bool lastSecond = plan.from + plan.samples > (plan.steps - 1) * m_g.width + m_g.hop;
+    if (!m_block.DenoiseBlock(plan.steps, m_step, m_noise, lastSecond)) {
         if (auto failure = FinishWrites()) return failure;
         return Failure(DenoiseStatus::noMemory);
     }

@@ -97,14 +97,16 @@ void CWindowBlock::DenoiseStep(int32_t i, int32_t step)
     }
 }
 
-bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise)
+bool CWindowBlock::DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise, bool lastSecond)
 {
     m_batch.clear();
     m_batchSteps.clear();
     for (int32_t i = 0; i < steps; ++i) {
         m_batch.push_back(First(i));
+        m_batchSteps.push_back(firstStep + i);
+        if (i + 1 == steps && !lastSecond) break;
         m_batch.push_back(Second(i));
-        m_batchSteps.insert(m_batchSteps.end(), 2, firstStep + i);
+        m_batchSteps.push_back(firstStep + i);
     }
     const int32_t done = m_library.batch->denoiseWindows(
         m_batch.data(), m_batchSteps.data(), static_cast<int32_t>(m_batch.size()), m_settings.nWindowLog2 + 2,

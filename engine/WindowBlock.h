@@ -46,8 +46,9 @@ public:
     // Ordinal 1 on both windows of block step i, the run's step number `step`, a dispatch after each.
     void DenoiseStep(int32_t i, int32_t step);
     // The batch call on the windows of block steps 0 .. steps - 1, the first numbered firstStep, then
-    // the dispatches the calls one by one would have made. False when the library failed.
-    bool DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise);
+    // a dispatch for each window. Without lastSecond, the last step's second window is left as copied
+    // (the run writes nothing of what it would add). False when the library failed.
+    bool DenoiseBlock(int32_t steps, int32_t firstStep, const QwNoiseProfile* noise, bool lastSecond);
 
     // After a block of `steps` steps on `side`, whose windows are finished: keeps the tail of its last
     // second window for the next block.
