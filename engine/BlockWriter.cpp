@@ -4,6 +4,15 @@
 
 #include <new>
 
+namespace {
+
+// Write-back is started once this many bytes of each output are written since it last was: per block,
+// the blocks of a small window or of a batch's one-thread runs (16 KB) each made the kernel start a
+// write of their own, and 200 files of 30 s started 64800.
+constexpr DWORD kWriteBackBytes = 1 << 20;
+
+}  // namespace
+
 CBlockWriter::CBlockWriter(CFile* coherent, CFile* noise, int16_t bitsPerSample, bool floatSamples, bool onGrid)
     : m_coherent(coherent), m_noise(noise), m_bits(bitsPerSample), m_float(floatSamples), m_onGrid(onGrid)
 {}
@@ -35,8 +44,11 @@ void CBlockWriter::Write(int32_t first, int32_t count)
         }
         // Written back as the run goes, beside the library's work: replacing an output by rename made
         // the file system write both out at the end (0.06 s each for a 10-minute file on ext4).
-        m_coherent->StartWriteBack();
-        m_noise->StartWriteBack();
+        if (m_coherentBytes - m_writtenBack >= kWriteBackBytes) {
+            m_coherent->StartWriteBack();
+            m_noise->StartWriteBack();
+            m_writtenBack = m_coherentBytes;
+        }
     });
     m_side = 1 - m_side;
 }

@@ -1,6 +1,6 @@
 // Writes a run's outputs one block behind, in the background: the library's threads go on with the
-// next block instead of waiting for the conversion and the system calls. Each block's write-back to the
-// device is started as it is written.
+// next block instead of waiting for the conversion and the system calls. Write-back to the device is
+// started as the outputs grow, every megabyte.
 #pragma once
 
 #include "BackgroundJob.h"
@@ -45,5 +45,6 @@ private:
     int m_side = 0;
     DWORD m_coherentBytes = 0;
     DWORD m_noiseBytes = 0;
+    DWORD m_writtenBack = 0;  // the coherent bytes when write-back was last started
     CBackgroundJob m_job;  // last, so that it ends before the buffers go
 };
