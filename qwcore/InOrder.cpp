@@ -18,6 +18,9 @@ void InOrder::done(int i) {
 // An item marked done while another thread held the lock is taken by the next caller: every waiter
 // calls this in its loop, so nothing done stays untaken while anyone waits for it.
 void InOrder::takeReady() {
+    // Only read while the next item is not done, so that waiters do not take the lock's line in turns.
+    const int next = taken_.load(std::memory_order_acquire);
+    if (next >= count_ || !done_[next].load(std::memory_order_acquire)) return;
     std::unique_lock<std::mutex> guard(taking_, std::try_to_lock);
     if (!guard.owns_lock()) return;
     int i = taken_.load(std::memory_order_relaxed);
