@@ -81,25 +81,47 @@ template <class Feed> bool entropy(const Feed& feed, EntropySums& sums, double& 
     return true;
 }
 
-// exp(H) >= threshold for the n coefficients that `feed` adds, from the rough sums where they settle it.
-template <class Feed> bool reaches(const Feed& feed, int n, double threshold) {
-    EntropySums rough(EntropySums::kRough);
-    double h = 0.0;
-    if (!entropy(feed, rough, h)) return 0.0 >= threshold;
-    if (rough.lnError() == 0.0) return std::exp(h) >= threshold;  // the exact sums already
-    // The rough logarithm moves H by at most its error. Rounding moves each form's H by at most 89 (the
-    // largest |ln c^2| of a float) times the relative error of a lane's sum (n/8 terms), and the exact
-    // logarithm's own error by a few of its units in the last place.
-    const double rounding = 2.0 * 89.0 * (n / 8 + 8) * 0x1p-24 + 89.0 * 0x1p-21;
-    const double margin = rough.lnError() + rounding;
-    if (threshold > 0.0) {
-        const double target = std::log(threshold);
-        if (h - margin >= target) return true;
-        if (h + margin < target) return false;
+// exp(H) >= threshold for the n coefficients that `feed` adds, from the rough sums where they settle it:
+// they are taken once for every threshold asked, the exact sums at most once.
+template <class Feed> class Reach {
+public:
+    Reach(const Feed& feed, int n) : feed_(feed), n_(n) {
+        EntropySums rough(EntropySums::kRough);
+        roughLive_ = entropy(feed, rough, h_);
+        lnError_ = rough.lnError();
     }
-    EntropySums exact;
-    return (entropy(feed, exact, h) ? std::exp(h) : 0.0) >= threshold;
-}
+
+    bool operator()(double threshold) {
+        if (!roughLive_) return 0.0 >= threshold;
+        if (lnError_ == 0.0) return std::exp(h_) >= threshold;  // the exact sums already
+        // The rough logarithm moves H by at most its error. Rounding moves each form's H by at most 89
+        // (the largest |ln c^2| of a float) times the relative error of a lane's sum (n/8 terms), and the
+        // exact logarithm's own error by a few of its units in the last place.
+        const double rounding = 2.0 * 89.0 * (n_ / 8 + 8) * 0x1p-24 + 89.0 * 0x1p-21;
+        const double margin = lnError_ + rounding;
+        if (threshold > 0.0) {
+            const double target = std::log(threshold);
+            if (h_ - margin >= target) return true;
+            if (h_ + margin < target) return false;
+        }
+        if (exactDimension_ < 0.0) {
+            EntropySums exact;
+            double h = 0.0;
+            exactDimension_ = entropy(feed_, exact, h) ? std::exp(h) : 0.0;
+        }
+        return exactDimension_ >= threshold;
+    }
+
+private:
+    const Feed& feed_;
+    int n_;
+    bool roughLive_ = false;
+    double h_ = 0.0;
+    double lnError_ = 0.0;
+    double exactDimension_ = -1.0;  // not taken yet
+};
+
+template <class Feed> bool reaches(const Feed& feed, int n, double threshold) { return Reach<Feed>(feed, n)(threshold); }
 
 auto leavesOf(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves) {
     return [&g, tree, &leaves](EntropySums& sums) {
@@ -117,6 +139,13 @@ double theoreticalDimension(const TreeGeometry& g, const float* tree, const std:
 
 bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold) {
     return reaches(leavesOf(g, tree, leaves), g.n, threshold);
+}
+
+int thresholdsReached(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double low,
+                      double high) {
+    const auto feed = leavesOf(g, tree, leaves);
+    Reach<decltype(feed)> reach(feed, g.n);
+    return reach(high) ? 2 : reach(low) ? 1 : 0;
 }
 
 bool alignedDimensionReaches(const float* coefs, int n, double threshold) {

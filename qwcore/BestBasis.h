@@ -47,5 +47,9 @@ double theoreticalDimension(const TreeGeometry& g, const float* tree, const std:
 bool dimensionReaches(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double threshold);
 // The same for the n coefficients at `coefs` (a basis's, position-aligned: its leaves tile the window).
 bool alignedDimensionReaches(const float* coefs, int n, double threshold);
+// Which of two thresholds (low <= high) the dimension of `leaves` in `tree` reaches, each decided as
+// dimensionReaches decides it: 2 the higher, 1 the lower only, 0 neither; the sums are taken once.
+int thresholdsReached(const TreeGeometry& g, const float* tree, const std::vector<Leaf>& leaves, double low,
+                      double high);
 
 }  // namespace qw

@@ -236,8 +236,9 @@ WindowDenoiser::Test WindowDenoiser::stoppingTest(Slot& s, const DenoiseSettings
                                : s.total > kLoudWindow * n * static_cast<double>(sigma_) * sigma_;
     if (s.pass == 0 && loud) return Test::kGoOn;
     const double stop = stopDimension(set);
-    if (lead && dimensionReaches(g_, s.tree, s.leaves, kLeadMargin * stop)) return Test::kStopWellAbove;
-    return dimensionReaches(g_, s.tree, s.leaves, stop) ? Test::kStop : Test::kGoOn;
+    if (!lead) return dimensionReaches(g_, s.tree, s.leaves, stop) ? Test::kStop : Test::kGoOn;
+    const int reached = thresholdsReached(g_, s.tree, s.leaves, stop, kLeadMargin * stop);
+    return reached == 2 ? Test::kStopWellAbove : reached == 1 ? Test::kStop : Test::kGoOn;
 }
 
 void WindowDenoiser::extractionStep(Slot& s, const DenoiseSettings& set) {

@@ -291,12 +291,16 @@ TEST(TheoreticalDimension, ReachingAThresholdIsDecidedAsTheExactDimensionDecides
         }
         const double exact = qw::theoreticalDimension(g, tree.data(), leaves);
         ASSERT_GT(exact, 100.0);
-        for (double ratio : {0.5, 0.95, 0.99, 0.999, 0.9998, 0.9999, 1.0, 1.0001, 1.0002, 1.001, 1.01, 1.05, 2.0}) {
+        for (double ratio : {0.5, 1.0 / 1.1, 0.95, 0.99, 0.999, 0.9998, 0.9999, 1.0, 1.0001, 1.0002, 1.001, 1.01, 1.05, 2.0}) {
             const double threshold = exact * ratio;
             EXPECT_EQ(qw::dimensionReaches(g, tree.data(), leaves, threshold), exact >= threshold)
                 << "scale " << scale << ", threshold " << ratio << " of the dimension";
             EXPECT_EQ(qw::alignedDimensionReaches(aligned.data(), g.n, threshold), exact >= threshold)
                 << "aligned, scale " << scale << ", threshold " << ratio << " of the dimension";
+            // Both thresholds from one set of sums, the higher 1.1 times the lower as the lead's test has it.
+            const int reached = (exact >= 1.1 * threshold) ? 2 : (exact >= threshold) ? 1 : 0;
+            EXPECT_EQ(qw::thresholdsReached(g, tree.data(), leaves, threshold, 1.1 * threshold), reached)
+                << "two thresholds, scale " << scale << ", the lower " << ratio << " of the dimension";
         }
         EXPECT_TRUE(qw::dimensionReaches(g, tree.data(), leaves, 0.0));
     }
