@@ -351,27 +351,29 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
     };
     int pending[kMaxShifts];
     // The residuals' trees serve only their stopping tests, and the shifts' residuals mostly agree: the
-    // lead shift's (0) is made and tested first, and where it stops well above the threshold, the shifts
-    // whose residuals are as spread in their own extraction's basis stop with it, without their trees.
-    // A quiet window that the lead takes for noise alone is the others' too where each one's whole-window
-    // coefficients are as spread: all of them, as a shift that goes on would need every basis.
-    Slot& lead = *slots_[0];
+    // lead's (the first shift with a tree to make, mostly shift 0) is made and tested first, and where it
+    // stops well above the threshold, the later shifts whose residuals are as spread in their own
+    // extraction's basis stop with it, without their trees. A quiet window that the lead takes for noise
+    // alone is the others' too where each one's whole-window coefficients are as spread: all of them, as
+    // a shift that goes on would need every basis.
     auto spreadAtLevelZero = [&](Slot& s) {
         analyseLevels(g_, s.x.data(), 0, 1, s.treeX.data(), s.folded[0].data(), *s.partScratch[0]);
         return alignedDimensionReaches(s.treeX.data(), n, kOwnMargin * stopDimension(set));
     };
     auto treeRound = [&]() -> int {
-        const bool others =
-            std::any_of(slots_.begin() + 1, slots_.begin() + count, [](const auto& s) { return s->pending; });
-        const bool leadFirst = lead.pending && others;
+        const auto isPending = [](const auto& s) { return s->pending; };
+        const auto leadAt = std::find_if(slots_.begin(), slots_.begin() + count, isPending);
+        const bool leadFirst =
+            leadAt != slots_.begin() + count && std::any_of(leadAt + 1, slots_.begin() + count, isPending);
         if (leadFirst) {
+            Slot& lead = **leadAt;
             runTasks(parts_, [&](int t) { analysePart(lead, t, set.cost); });
             lead.test = stoppingTest(lead, set, true);
             const bool noise = lead.test == Test::kStopWellAbove && lead.pass == 0 &&
-                               std::all_of(slots_.begin() + 1, slots_.begin() + count,
+                               std::all_of(leadAt + 1, slots_.begin() + count,
                                            [&](const auto& s) { return spreadAtLevelZero(*s); });
-            for (int i = 1; lead.test == Test::kStopWellAbove && i < count; ++i) {
-                Slot& s = *slots_[i];
+            for (auto it = leadAt + 1; lead.test == Test::kStopWellAbove && it != slots_.begin() + count; ++it) {
+                Slot& s = **it;
                 if (s.pending && s.pass == lead.pass && (lead.pass == 0 ? noise : s.spreadInOwnBasis)) s.pending = false;
             }
         }
@@ -379,7 +381,7 @@ void WindowDenoiser::denoise(float* window, const DenoiseSettings& set, float si
         for (int i = 0; i < count; ++i) {
             if (slots_[i]->pending) pending[waiting++] = i;
         }
-        const int made = leadFirst ? 1 : 0;  // the lead is slot 0, first in `pending`
+        const int made = leadFirst ? 1 : 0;  // the lead is first in `pending`
         runTasks((waiting - made) * parts_,
                  [&](int t) { analysePart(*slots_[pending[made + t / parts_]], t % parts_, set.cost); });
         return waiting;
