@@ -68,8 +68,9 @@ private:
         std::vector<int> histogram;
         Dct4Scratch dct;
     };
-    // Windows held until this many are measured at once.
-    static constexpr int kPending = 64;
+    // Windows held until this many are measured at once: 64 at a time left the workers three quarters
+    // idle while the next ones were read (256: 0.96 of the run's wall time on all cores, 1024 no less).
+    static constexpr int kPending = 256;
     void measurePending();
     // Its bands' powers into power (bands_.size() of them) and its median.
     void measure(const float* window, Scratch& scratch, float* power, float& median) const;
