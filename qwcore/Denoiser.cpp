@@ -308,7 +308,8 @@ void WindowDenoiser::wienerStep(Slot& s) {
         return;
     }
     // Only the core of the estimate is used: the runs of leaves that meet it, rolled by the shift.
-    runsMeeting(g_, s.windowBasis, ((coreStart() - s.shift) % n + n) % n, coreLength(), s.coreBasis);
+    const int from = ((coreStart() - s.shift) % n + n) % n;  // the core's start in the rolled window
+    runsMeeting(g_, s.windowBasis, from, coreLength(), s.coreBasis);
     analyseBasis(g_, s.coreBasis, pilot_.data(), s.shift, s.pilot.data(), s.folded[0].data(), s.scratch);
     for (const Leaf& leaf : s.coreBasis) {
         const int len = g_.segmentLength(leaf.level);
@@ -324,7 +325,6 @@ void WindowDenoiser::wienerStep(Slot& s) {
     }
     synthesise(g_, s.coreBasis, s.coefs.data(), s.x.data(), s.scratch);
     // out[p] = x[(p - shift) mod n] over the core
-    const int from = ((coreStart() - s.shift) % n + n) % n;
     const int run = std::min(coreLength(), n - from);
     std::copy_n(s.x.data() + from, run, s.out.data() + coreStart());
     std::copy_n(s.x.data(), coreLength() - run, s.out.data() + coreStart() + run);
